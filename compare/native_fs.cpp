@@ -1,0 +1,103 @@
+#include "compare/native_fs.h"
+
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mirvel::native {
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+// Retries a system call that a signal interrupted.
+template <typename Call>
+auto Retry(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+}  // namespace
+
+ReadOnlyFile::~ReadOnlyFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::error_code ReadOnlyFile::Open(const std::string& path) {
+  fd_ = Retry([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  if (fd_ < 0) return LastError();
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return LastError();
+  regular_ = S_ISREG(st.st_mode);
+  size_ = regular_ ? static_cast<std::uint64_t>(st.st_size) : 0;
+  if (regular_) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return {};
+}
+
+std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t count,
+                                     std::size_t& got) const {
+  got = 0;
+  while (got < count) {
+    const ssize_t n = Retry([&] {
+      return ::pread(fd_, buffer + got, count - got, static_cast<off_t>(offset + got));
+    });
+    if (n < 0) return LastError();
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
+  entries.subdirectories.clear();
+  entries.files.clear();
+  const int fd = Retry([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) return LastError();
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const std::error_code error = LastError();
+    ::close(fd);
+    return error;
+  }
+  std::error_code error;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) {
+    entries.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  } else {
+    error = LastError();
+  }
+  while (!error) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) error = LastError();
+      break;
+    }
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+      // Follow the link, or learn the kind the directory did not tell.
+      if (::fstatat(fd, name, &st, 0) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) continue;  // dangling
+        error = LastError();
+        break;
+      }
+      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type == DT_DIR) {
+      entries.subdirectories.emplace_back(name);
+    } else if (type == DT_REG) {
+      entries.files.emplace_back(name);
+    }
+  }
+  ::closedir(dir);
+  return error;
+}
+
+}  // namespace mirvel::native

@@ -1,0 +1,57 @@
+// The few file-system operations the standard library has no answer for:
+// opening without blocking, reading at an offset, and reading a directory
+// once with the kinds of its entries and its identity.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace mirvel::native {
+
+// A file opened for reading bytes only, closed when it goes.
+class ReadOnlyFile {
+ public:
+  ReadOnlyFile() = default;
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  ~ReadOnlyFile();
+
+  // Opens path without ever blocking: a FIFO, socket or device is opened
+  // non-blocking (or refused) and then reported as not regular, never read.
+  std::error_code Open(const std::string& path);
+  bool IsRegular() const { return regular_; }
+  std::uint64_t Size() const { return size_; }
+  // Reads up to count bytes at offset into buffer; stops early only at the
+  // end of the file. Sets got to the bytes read.
+  std::error_code ReadAt(std::uint64_t offset, char* buffer, std::size_t count,
+                         std::size_t& got) const;
+
+ private:
+  int fd_ = -1;
+  bool regular_ = false;
+  std::uint64_t size_ = 0;
+};
+
+// Who a directory is, whatever path reached it.
+struct DirectoryId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const DirectoryId&) const = default;
+};
+
+// One directory's entries, read once: the names of its subdirectories and of
+// its regular files, each following links. Dangling links and other kinds
+// (FIFOs, sockets, devices) are left out.
+struct DirectoryEntries {
+  DirectoryId id;
+  std::vector<std::string> subdirectories;
+  std::vector<std::string> files;
+};
+
+// Reads the directory at path into entries, in the order the system gives.
+std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries);
+
+}  // namespace mirvel::native

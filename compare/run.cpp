@@ -1,0 +1,167 @@
+#include "compare/run.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <system_error>
+
+#include "compare/file_compare.h"
+#include "compare/texts.h"
+#include "compare/tree_listing.h"
+#include "startup/app_folder.h"
+
+namespace mirvel {
+namespace {
+
+constexpr char kPattern[] = "*.*";
+
+std::string Trim(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// directory and relative joined by exactly one separator, whatever
+// separators end the one and begin the other.
+std::string JoinPath(const std::string& directory, const std::string& relative) {
+  const std::size_t end = directory.find_last_not_of(kSeparator);
+  std::string joined = end == std::string::npos ? std::string{} : directory.substr(0, end + 1);
+  joined += kSeparator;
+  const std::size_t begin = relative.find_first_not_of(kSeparator);
+  if (begin != std::string::npos) joined.append(relative, begin);
+  return joined;
+}
+
+std::string ProgressText(const std::string& relative, std::uint64_t count) {
+  return std::string(texts::kProcessing) + "\n[" + relative + "]\n" + texts::kProcessedCount +
+         std::to_string(count) + ")";
+}
+
+// A box text for a check that could not be made: what, where, why.
+std::string TroubleText(const char* what, std::string path, const std::error_code& error) {
+  for (char& c : path) {
+    if (c == '\r' || c == '\n') c = '?';
+  }
+  std::string text = std::string(what) + "\n" + path;
+  if (error) text += "\n" + error.message();
+  return text + "\n" + texts::kNotCompared;
+}
+
+std::string ListingTrouble(const ListingError& failure) {
+  static constexpr const char* kWhat[] = {
+      texts::kRootUnreadable, texts::kDirectoryUnreadable, texts::kListNotCreated,
+      texts::kListNotWritten, texts::kLineBreakInName};
+  return TroubleText(kWhat[static_cast<int>(failure.step)], failure.path, failure.error);
+}
+
+// The last line of the label for a pair that is not equal, and the outcome.
+RunOutcome Verdict(const FileComparison& comparison, std::string& line) {
+  if (comparison.result == Comparison::kDifferent) {
+    line = texts::kMismatch;
+    return RunOutcome::kMismatch;
+  }
+  if (comparison.side == Side::kControlled &&
+      (comparison.error == std::errc::no_such_file_or_directory ||
+       comparison.error == std::errc::not_a_directory)) {
+    line = texts::kMissingInCopy;
+    return RunOutcome::kMissingInCopy;
+  }
+  line = comparison.side == Side::kControl ? texts::kControlUnreadable
+                                           : texts::kControlledUnreadable;
+  line += comparison.error.message();
+  return RunOutcome::kTrouble;
+}
+
+class Run {
+ public:
+  explicit Run(RunHost& host) : host_(host) {}
+
+  // Ends the run with a message box.
+  RunResult Box(RunOutcome outcome, std::string text) {
+    host_.SetWaitPointer(false);
+    host_.ShowMessage(text);
+    return {outcome, std::move(text), processed_};
+  }
+
+  // Ends a run that could not be made: the label stops claiming work.
+  RunResult Trouble(std::string text) {
+    host_.SetCaption(texts::kNotCompared);
+    return Box(RunOutcome::kTrouble, std::move(text));
+  }
+
+  RunResult Execute(const std::string& list_path) {
+    host_.SetWaitPointer(true);
+    const std::string control = Trim(host_.ControlText());
+    const std::string controlled = Trim(host_.ControlledText());
+    if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
+    if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
+
+    host_.SetCaption(texts::kBuildingTree);
+    if (const auto failure = BuildTree(control, kPattern, list_path, [this] { host_.ServiceEvents(); })) {
+      return Trouble(ListingTrouble(*failure));
+    }
+    host_.SetCaption(texts::kTreeBuilt);
+
+    std::ifstream list;
+    char buffer[1 << 16];
+    list.rdbuf()->pubsetbuf(buffer, sizeof buffer);
+    list.open(list_path, std::ios::binary);
+    if (!list) {
+      return Trouble(TroubleText(texts::kListUnreadable, list_path, {errno, std::generic_category()}));
+    }
+    const std::function<void()> pulse = [this] { host_.Pulse(); };
+    std::string line;
+    while (std::getline(list, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.compare(0, control.size(), control) != 0) {
+        return Trouble(TroubleText(texts::kForeignLine, line, {}));
+      }
+      const std::string control_path = line;
+      SplitFirst(line, control);
+      ++processed_;
+      std::string text = ProgressText(line, processed_);
+      host_.SetCaption(text);
+      host_.RepaintNow();
+      const FileComparison comparison = FilesEqual(control_path, JoinPath(controlled, line), pulse);
+      if (comparison.result == Comparison::kEqual) continue;
+
+      host_.SetWaitPointer(false);
+      list.close();
+      std::string verdict;
+      const RunOutcome outcome = Verdict(comparison, verdict);
+      text += "\n" + verdict;
+      host_.SetCaption(text);
+      host_.RepaintNow();
+      return {outcome, std::move(text), processed_};
+    }
+    if (list.bad()) {
+      return Trouble(TroubleText(texts::kListUnreadable, list_path, {errno, std::generic_category()}));
+    }
+    list.close();
+    std::error_code ignored;  // a list that outlives a successful run misleads no one
+    std::filesystem::remove(list_path, ignored);
+    return Box(RunOutcome::kSuccess, texts::kAllEqual);
+  }
+
+ private:
+  RunHost& host_;
+  std::uint64_t processed_ = 0;
+};
+
+}  // namespace
+
+std::string SplitFirst(std::string& text, const std::string& separator) {
+  if (text.empty() || separator.empty()) return {};
+  const std::size_t at = text.find(separator);
+  if (at == std::string::npos) return {};
+  std::string before = text.substr(0, at);
+  text.erase(0, at + separator.size());
+  return before;
+}
+
+RunResult ExecuteRun(RunHost& host, const std::string& list_path) {
+  return Run(host).Execute(list_path);
+}
+
+}  // namespace mirvel

@@ -1,0 +1,59 @@
+// The comparison run behind the start button, apart from any window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace mirvel {
+
+// What a run needs of its window, or of whatever stands in for one.
+// Texts are UTF-8; directory texts and paths are the names' own bytes.
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+
+  // Hourglass while true, the default pointer while false.
+  virtual void SetWaitPointer(bool wait) = 0;
+  // The two text boxes, untrimmed.
+  virtual std::string ControlText() = 0;
+  virtual std::string ControlledText() = 0;
+  // A modal box with an OK button and the exclamation-mark icon.
+  virtual void ShowMessage(const std::string& text) = 0;
+  // The message label: its text, then its repaint without servicing events.
+  virtual void SetCaption(const std::string& text) = 0;
+  virtual void RepaintNow() = 0;
+  // Called between the blocks of a comparison. A host may pay a repaint it
+  // owes here; it must not service events.
+  virtual void Pulse() {}
+  // Processes pending events; the listing calls it once per directory.
+  virtual void ServiceEvents() = 0;
+};
+
+// How a run ended.
+enum class RunOutcome {
+  kNoControlText,     // the control box was blank
+  kNoControlledText,  // the controlled box was blank
+  kSuccess,           // every listed pair matched
+  kMismatch,          // a pair differs in length or bytes
+  kMissingInCopy,     // a controlled file does not exist
+  kTrouble,           // the check could not be made: listing, list or read failure
+};
+
+struct RunResult {
+  RunOutcome outcome = RunOutcome::kTrouble;
+  // The run's last word: the text of its closing message box, or the
+  // label's text for a pair that did not match or could not be read.
+  std::string last_word;
+  std::uint64_t processed = 0;  // pairs taken from the list
+};
+
+// One press of the start button. The list file at list_path is written
+// afresh, read back, deleted after success and kept after a mismatch.
+RunResult ExecuteRun(RunHost& host, const std::string& list_path);
+
+// Cuts text at the first occurrence of separator: returns what precedes it
+// and leaves in text what follows it. When there is nothing to cut (either
+// argument empty, or no occurrence) returns "" and leaves text unchanged.
+std::string SplitFirst(std::string& text, const std::string& separator);
+
+}  // namespace mirvel

@@ -1,0 +1,32 @@
+// The run's own texts.
+#pragma once
+
+namespace mirvel::texts {
+
+inline constexpr char kNoControlText[] = "Не указан контрольный каталог.";
+inline constexpr char kNoControlledText[] = "Не указан контролируемый каталог.";
+inline constexpr char kBuildingTree[] = "Производится построение дерева подкаталогов";
+inline constexpr char kTreeBuilt[] = "Закончено построение дерева подкаталогов";
+inline constexpr char kAllEqual[] = "Сравнение закончено. ОК!";
+inline constexpr char kNotCompared[] = "Сравнение не выполнено.";
+
+// The progress text: kProcessing, "[", path, "]", kProcessedCount, count, ")".
+inline constexpr char kProcessing[] = "Обрабатываю файл";
+inline constexpr char kProcessedCount[] = "Количество обработанных файлов - (";
+
+// The last line of the label for a pair that did not match.
+inline constexpr char kMismatch[] = "Несовпадение файлов";
+inline constexpr char kMissingInCopy[] = "Файл отсутствует в контролируемом каталоге";
+inline constexpr char kControlUnreadable[] = "Не читается контрольный файл: ";
+inline constexpr char kControlledUnreadable[] = "Не читается контролируемый файл: ";
+
+// The first line of a box for a check that could not be made.
+inline constexpr char kRootUnreadable[] = "Не удалось прочитать контрольный каталог";
+inline constexpr char kDirectoryUnreadable[] = "Не удалось прочитать подкаталог";
+inline constexpr char kListNotCreated[] = "Не удалось создать файл списка";
+inline constexpr char kListNotWritten[] = "Не удалось записать файл списка";
+inline constexpr char kListUnreadable[] = "Не удалось прочитать файл списка";
+inline constexpr char kLineBreakInName[] = "Имя файла содержит перевод строки";
+inline constexpr char kForeignLine[] = "Строка файла списка не начинается с контрольного каталога";
+
+}  // namespace mirvel::texts

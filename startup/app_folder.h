@@ -1,0 +1,24 @@
+// The application folder and the folder-path helper.
+#pragma once
+
+#include <string>
+
+namespace mirvel {
+
+// The folder path separator of this platform.
+inline constexpr char kSeparator = '/';
+
+// text with one separator at its end: unchanged when it already ends with one.
+std::string AddSlash(const std::string& text);
+
+// The folder of the running executable, ending with a separator; empty when
+// the system cannot tell it.
+std::string AppFolder();
+
+// Sets AppPath() to AppFolder(). Called once at start-up.
+void SetUpFolders();
+
+// The application folder as SetUpFolders left it.
+const std::string& AppPath();
+
+}  // namespace mirvel
