@@ -1,12 +1,11 @@
 #include "compare/run.h"
 
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <system_error>
 
 #include "compare/file_compare.h"
+#include "compare/list_file.h"
 #include "compare/texts.h"
 #include "compare/tree_listing.h"
 #include "startup/app_folder.h"
@@ -103,17 +102,13 @@ class Run {
     }
     host_.SetCaption(texts::kTreeBuilt);
 
-    std::ifstream list;
-    char buffer[1 << 16];
-    list.rdbuf()->pubsetbuf(buffer, sizeof buffer);
-    list.open(list_path, std::ios::binary);
-    if (!list) {
-      return Trouble(TroubleText(texts::kListUnreadable, list_path, {errno, std::generic_category()}));
+    ListReader list;
+    if (const std::error_code error = list.Open(list_path)) {
+      return Trouble(TroubleText(texts::kListUnreadable, list_path, error));
     }
     const std::function<void()> pulse = [this] { host_.Pulse(); };
     std::string line;
-    while (std::getline(list, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (list.Next(line)) {
       if (line.compare(0, control.size(), control) != 0) {
         return Trouble(TroubleText(texts::kForeignLine, line, {}));
       }
@@ -127,7 +122,6 @@ class Run {
       if (comparison.result == Comparison::kEqual) continue;
 
       host_.SetWaitPointer(false);
-      list.close();
       std::string verdict;
       const RunOutcome outcome = Verdict(comparison, verdict);
       text += "\n" + verdict;
@@ -135,10 +129,9 @@ class Run {
       host_.RepaintNow();
       return {outcome, std::move(text), processed_};
     }
-    if (list.bad()) {
-      return Trouble(TroubleText(texts::kListUnreadable, list_path, {errno, std::generic_category()}));
+    if (const std::error_code error = list.Error()) {
+      return Trouble(TroubleText(texts::kListUnreadable, list_path, error));
     }
-    list.close();
     std::error_code ignored;  // a list that outlives a successful run misleads no one
     std::filesystem::remove(list_path, ignored);
     return Box(RunOutcome::kSuccess, texts::kAllEqual);

@@ -1,12 +1,9 @@
 #include "compare/tree_listing.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <utility>
 #include <vector>
 
+#include "compare/list_file.h"
 #include "compare/native_fs.h"
 #include "startup/app_folder.h"
 
@@ -22,19 +19,9 @@ std::string Prefix(const std::string& directory) {
   return IsRoot(directory) ? directory : directory + kSeparator;
 }
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
-
-// Closes a list file on every path out of the walk.
-struct ListFile {
-  std::FILE* file = nullptr;
-  ~ListFile() {
-    if (file != nullptr) std::fclose(file);
-  }
-};
-
 class Walker {
  public:
-  Walker(std::FILE* list, const std::string& pattern, const std::string& list_path,
+  Walker(ListWriter& list, const std::string& pattern, const std::string& list_path,
          const std::function<void()>& service_events)
       : list_(list), pattern_(pattern), list_path_(list_path), service_events_(service_events) {}
 
@@ -71,38 +58,23 @@ class Walker {
                                          const native::DirectoryEntries& entries) {
     for (const std::string& name : entries.files) {
       if (!MatchesPattern(name, pattern_)) continue;
-      if ((prefix + name).find_first_of("\r\n") != std::string::npos) {
-        return ListingError{ListingStep::kLineBreakInName, prefix + name, {}};
+      const std::string line = prefix + name;
+      if (line.find_first_of("\r\n") != std::string::npos) {
+        return ListingError{ListingStep::kLineBreakInName, line, {}};
       }
-      if (std::fputs(prefix.c_str(), list_) < 0 || std::fputs(name.c_str(), list_) < 0 ||
-          std::fputs(kLineEnd, list_) < 0) {
-        return ListingError{ListingStep::kWriteList, list_path_, LastError()};
+      if (const std::error_code error = list_.Write(line)) {
+        return ListingError{ListingStep::kWriteList, list_path_, error};
       }
     }
     return std::nullopt;
   }
 
-  std::FILE* list_;
+  ListWriter& list_;
   const std::string& pattern_;
   const std::string& list_path_;
   const std::function<void()>& service_events_;
   std::vector<native::DirectoryId> chain_;
 };
-
-// Creates the list file afresh: whatever stands at its path, a link
-// included, is removed first, and the file is created exclusively.
-std::optional<ListingError> CreateList(const std::string& list_path, ListFile& list) {
-  std::error_code error;
-  const auto status = std::filesystem::symlink_status(list_path, error);
-  if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
-    std::filesystem::remove(list_path, error);
-    if (error) return ListingError{ListingStep::kCreateList, list_path, error};
-  }
-  list.file = std::fopen(list_path.c_str(), "wbx");
-  if (list.file == nullptr) return ListingError{ListingStep::kCreateList, list_path, LastError()};
-  std::setvbuf(list.file, nullptr, _IOFBF, 1 << 16);
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -142,13 +114,12 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
   }
   Walker::Sort(entries);
 
-  ListFile list;
-  if (auto failure = CreateList(list_path, list)) return failure;
-  auto failure = Walker(list.file, pattern, list_path, service_events).ListTree(directory, entries);
-  std::FILE* file = std::exchange(list.file, nullptr);
-  std::error_code close_error;
-  if (std::fflush(file) != 0 || std::ferror(file) != 0) close_error = LastError();
-  if (std::fclose(file) != 0 && !close_error) close_error = LastError();
+  ListWriter list;
+  if (const std::error_code error = list.Create(list_path)) {
+    return ListingError{ListingStep::kCreateList, list_path, error};
+  }
+  auto failure = Walker(list, pattern, list_path, service_events).ListTree(directory, entries);
+  const std::error_code close_error = list.Close();
   if (!failure && close_error) failure = ListingError{ListingStep::kWriteList, list_path, close_error};
   return failure;
 }

@@ -23,9 +23,6 @@ struct ListingError {
   std::error_code error;  // the system's reason; empty for kLineBreakInName
 };
 
-// The line end of the list file.
-inline constexpr char kLineEnd[] = "\r\n";
-
 // Writes the list file at list_path afresh for the tree under root. Each line
 // is a file's full path: root as given (less one final separator), the path
 // below it and the name, with one separator between each. Order: depth first,

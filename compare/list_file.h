@@ -1,0 +1,54 @@
+// The list file: one full file path per line, each line ending CR LF.
+//
+// A line holds the path's own bytes, untranslated. A system whose list must be
+// in a code page translates in ListWriter::Write and ListReader::Next, and
+// nowhere else.
+#pragma once
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace mirvel {
+
+inline constexpr char kLineEnd[] = "\r\n";
+
+// Writes a list file through a buffer.
+class ListWriter {
+ public:
+  ListWriter() = default;
+  ListWriter(const ListWriter&) = delete;
+  ListWriter& operator=(const ListWriter&) = delete;
+  ~ListWriter();
+
+  // Creates the file afresh: whatever stands at path, a link included, is
+  // removed first, and the file is created exclusively, so nothing is ever
+  // written through a link planted there.
+  std::error_code Create(const std::string& path);
+  std::error_code Write(std::string_view path);
+  // Flushes and closes; reports any write that failed on the way.
+  std::error_code Close();
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+// Reads a list file through a buffer, one path at a time.
+class ListReader {
+ public:
+  std::error_code Open(const std::string& path);
+  // The next path, without its line end; false at the end or on an error.
+  bool Next(std::string& path);
+  // After Next returned false: why, or nothing at the end of the file.
+  std::error_code Error() const { return error_; }
+
+ private:
+  std::unique_ptr<char[]> buffer_;
+  std::ifstream file_;
+  std::error_code error_;
+};
+
+}  // namespace mirvel
