@@ -1,0 +1,249 @@
+#include "startup/platform.h"
+
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace mirvel::platform {
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+
+MessageSink& Sink() {
+  static MessageSink sink;
+  return sink;
+}
+
+std::function<void()>& EndHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+// The frame last reported for any window: assumed for a window that is not
+// framed yet.
+QMargins& LastFrame() {
+  static QMargins frame;
+  return frame;
+}
+
+QMargins FrameOf(const QWidget* window) {
+  const QWindow* handle = window->windowHandle();
+  if (window->isVisible() && handle != nullptr) {
+    const QMargins real = handle->frameMargins();
+    if (!real.isNull()) {
+      LastFrame() = real;
+      return real;
+    }
+  }
+  return LastFrame();
+}
+
+// Keeps the outer size and place asked for a window until the window
+// manager has framed it, then applies them again with the real frame.
+class FrameKeeper : public QObject {
+ public:
+  explicit FrameKeeper(QWidget* window) : QObject(window), window_(window) {
+    setObjectName(QStringLiteral("mirvelFrameKeeper"));
+    window->installEventFilter(this);
+  }
+
+  static FrameKeeper* Of(QWidget* window) {
+    auto* keeper = window->findChild<FrameKeeper*>(
+        QStringLiteral("mirvelFrameKeeper"), Qt::FindDirectChildrenOnly);
+    return keeper != nullptr ? keeper : new FrameKeeper(window);
+  }
+
+  void Remember(const QMargins& used) { used_ = used; }
+  int outer_width = -1;
+  int outer_height = -1;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Expose:
+      case QEvent::WindowActivate:
+        if (watched == window_) Check();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void Check() {
+    const QWindow* handle = window_->windowHandle();
+    if (!window_->isVisible() || handle == nullptr) return;
+    const QMargins real = handle->frameMargins();
+    if (real.isNull()) return;
+    LastFrame() = real;
+    QWidget* window = window_;
+    const int width = outer_width;
+    const int height = outer_height;
+    const bool changed = real != used_;
+    deleteLater();  // the frame is known from now on
+    window->removeEventFilter(this);
+    if (!changed) return;
+    QSize client = window->size();
+    if (width >= 0) client.setWidth(width - real.left() - real.right());
+    if (height >= 0) client.setHeight(height - real.top() - real.bottom());
+    window->resize(client);
+  }
+
+  QWidget* window_;
+  QMargins used_;
+};
+
+void SetOuterSize(QWidget* window, int width, int height) {
+  const QMargins frame = FrameOf(window);
+  FrameKeeper* keeper = nullptr;
+  if (window->windowHandle() == nullptr || !window->isVisible() ||
+      window->windowHandle()->frameMargins().isNull()) {
+    keeper = FrameKeeper::Of(window);
+    keeper->Remember(frame);
+  }
+  QSize client = window->size();
+  if (width >= 0) {
+    client.setWidth(width - frame.left() - frame.right());
+    if (keeper != nullptr) keeper->outer_width = width;
+  }
+  if (height >= 0) {
+    client.setHeight(height - frame.top() - frame.bottom());
+    if (keeper != nullptr) keeper->outer_height = height;
+  }
+  window->resize(client);
+}
+
+QScreen* Screen() { return QGuiApplication::primaryScreen(); }
+
+void FlushDisplay() {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 != nullptr && x11->connection() != nullptr) xcb_flush(x11->connection());
+}
+
+}  // namespace
+
+QString FromNative(const std::string& bytes) {
+  return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size())));
+}
+
+std::string ToNative(const QString& text) {
+  const QByteArray bytes = QFile::encodeName(text);
+  return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+double TwipsPerPixelX() { return kTwipsPerInch / Screen()->logicalDotsPerInchX(); }
+double TwipsPerPixelY() { return kTwipsPerInch / Screen()->logicalDotsPerInchY(); }
+int PixelsX(double twips) { return int(std::lround(twips / TwipsPerPixelX())); }
+int PixelsY(double twips) { return int(std::lround(twips / TwipsPerPixelY())); }
+
+double ScreenWidth() { return Screen()->geometry().width() * TwipsPerPixelX(); }
+double ScreenHeight() { return Screen()->geometry().height() * TwipsPerPixelY(); }
+
+double OuterWidth(const QWidget* window) {
+  const QMargins frame = FrameOf(window);
+  return (window->width() + frame.left() + frame.right()) * TwipsPerPixelX();
+}
+
+double OuterHeight(const QWidget* window) {
+  const QMargins frame = FrameOf(window);
+  return (window->height() + frame.top() + frame.bottom()) * TwipsPerPixelY();
+}
+
+void SetOuterWidth(QWidget* window, double twips) {
+  SetOuterSize(window, PixelsX(twips), -1);
+}
+
+void SetOuterHeight(QWidget* window, double twips) {
+  SetOuterSize(window, -1, PixelsY(twips));
+}
+
+// A top-level window's position is that of its frame.
+void SetOuterLeft(QWidget* window, double twips) {
+  window->move(PixelsX(twips), window->pos().y());
+}
+
+void SetOuterTop(QWidget* window, double twips) {
+  window->move(window->pos().x(), PixelsY(twips));
+}
+
+double ClientWidth(const QWidget* window) { return window->width() * TwipsPerPixelX(); }
+double ClientHeight(const QWidget* window) { return window->height() * TwipsPerPixelY(); }
+
+void PlaceControl(QWidget* control, double left, double top, double width,
+                  double height) {
+  const int x = PixelsX(left);
+  const int y = PixelsY(top);
+  // Both edges are rounded, so neighbours meet where their twips meet.
+  control->setGeometry(x, y, PixelsX(left + width) - x, PixelsY(top + height) - y);
+}
+
+void ShowModeless(QWidget* window) {
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void ShowModal(QDialog* dialog) { dialog->exec(); }
+
+void Unload(QWidget* window) { delete window; }
+
+void MsgBox(const std::string& text, int style, QWidget* owner) {
+  if (Sink()) {
+    Sink()(text, style);
+    return;
+  }
+  QMessageBox box(style == kMsgExclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
+                  QString::fromLatin1(kAppTitle), FromNative(text), QMessageBox::Ok,
+                  owner);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void SetMessageSink(MessageSink sink) { Sink() = std::move(sink); }
+
+void SetWaitPointer(bool wait) {
+  if (wait) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+  }
+  FlushDisplay();  // the thread may stay busy: send the change now
+}
+
+void RepaintNow(QWidget* widget) {
+  widget->repaint();
+  FlushDisplay();
+}
+
+void ServiceEvents() { QCoreApplication::processEvents(); }
+
+void EndAtOnce() {
+  if (EndHook()) {
+    EndHook()();
+    return;
+  }
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+void SetEndHook(std::function<void()> hook) { EndHook() = std::move(hook); }
+
+bool MakeDriveCurrent(const std::string& drive) { return ::chdir(drive.c_str()) == 0; }
+
+}  // namespace mirvel::platform

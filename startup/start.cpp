@@ -1,0 +1,26 @@
+#include "startup/start.h"
+
+#include "startup/app_folder.h"
+#include "startup/platform.h"
+#include "startup/single_instance.h"
+#include "ui/frm_main.h"
+
+namespace mirvel {
+
+std::string AlreadyRunningText() {
+  return std::string("Программа ") + platform::kProgramName + " уже запущена!";
+}
+
+void Main() {
+  if (AnotherCopyRuns(InstanceLockPath())) {
+    platform::MsgBox(AlreadyRunningText(), platform::kMsgPlain);
+    platform::EndAtOnce();
+    return;
+  }
+  SetUpFolders();
+  auto* main_window = new FrmMain;
+  main_window->setAttribute(Qt::WA_DeleteOnClose);
+  platform::ShowModeless(main_window);
+}
+
+}  // namespace mirvel

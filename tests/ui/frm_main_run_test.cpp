@@ -1,0 +1,242 @@
+// The start button's run with the main window as its host.
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+
+#include "ui/frm_main.h"
+#include "ui_fixture.h"
+
+namespace mirvel {
+namespace {
+
+constexpr const char* kFirstHint = "Задайте контрольный и контролируемый каталог";
+constexpr const char* kAllEqual = "Сравнение закончено. ОК!";
+
+std::string Progress(const std::string& relative, int count) {
+  return "Обрабатываю файл\n[" + relative + "]\nКоличество обработанных файлов - (" +
+         std::to_string(count) + ")";
+}
+
+// Records the label's text at each of its paints.
+class PaintLog : public QObject {
+ public:
+  explicit PaintLog(QLabel* label) : label_(label) { label->installEventFilter(this); }
+  std::vector<std::string> painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted.push_back(label_->text().toStdString());
+    return false;
+  }
+
+ private:
+  QLabel* label_;
+};
+
+class RunTest : public testing::PlatformFixture {
+ protected:
+  void SetUp() override {
+    PlatformFixture::SetUp();
+    list_ = Path("app/TREE.DAT");
+    Dir("app");
+    frm_ = std::make_unique<FrmMain>(list_);
+    platform::ShowModeless(frm_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frm_.get()));
+    paints_ = std::make_unique<PaintLog>(frm_->lblMsg);
+  }
+  void TearDown() override {
+    paints_.reset();
+    frm_.reset();
+    PlatformFixture::TearDown();
+  }
+  void OnBox(const std::string&) override {
+    painted_at_box_ = paints_->painted.empty() ? "" : paints_->painted.back();
+    cursor_at_box_ = QApplication::overrideCursor() != nullptr;
+  }
+
+  // Two equal trees, control/ and copy/.
+  void EqualTrees() {
+    for (const char* name : {"a.txt", "sub/b.bin", "sub/deeper/c.txt"}) {
+      Write(QStringLiteral("control/") + name, QByteArray("bytes of ") + name);
+      Write(QStringLiteral("copy/") + name, QByteArray("bytes of ") + name);
+    }
+  }
+  // Equal trees deep enough that the listing services events several times.
+  void DeepTrees() {
+    for (int i = 0; i < 5; ++i) {
+      const QString name = QStringLiteral("d%1/e/f.txt").arg(i);
+      Write(QStringLiteral("control/") + name, "same");
+      Write(QStringLiteral("copy/") + name, "same");
+    }
+  }
+  void Start(const std::string& control, const std::string& controlled) {
+    frm_->txtInp->setText(platform::FromNative(control));
+    frm_->txtOut->setText(platform::FromNative(controlled));
+    QTest::mouseClick(frm_->cmdStart, Qt::LeftButton);
+  }
+  std::string Label() const { return platform::ToNative(frm_->lblMsg->text()); }
+  bool ListKept() const { return std::filesystem::exists(list_); }
+
+  std::string list_;
+  std::unique_ptr<FrmMain> frm_;
+  std::unique_ptr<PaintLog> paints_;
+  std::string painted_at_box_;
+  bool cursor_at_box_ = true;
+};
+
+struct Blank {
+  const char* control;     // "@" stands for the control tree
+  const char* controlled;  // "@" stands for the copy
+  const char* warning;
+};
+
+class RunWarningTest : public RunTest, public ::testing::WithParamInterface<Blank> {};
+
+TEST_P(RunWarningTest, BlankBoxIsWarnedAboutAndNothingIsWritten) {
+  EqualTrees();
+  const auto fill = [](const char* text, const std::string& tree) {
+    std::string filled = text;
+    if (const auto at = filled.find('@'); at != std::string::npos) filled.replace(at, 1, tree);
+    return filled;
+  };
+  Start(fill(GetParam().control, Path("control")), fill(GetParam().controlled, Path("copy")));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, GetParam().warning);
+  EXPECT_EQ(boxes_[0].style, platform::kMsgExclamation);
+  EXPECT_FALSE(cursor_at_box_);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(Label(), kFirstHint);
+  EXPECT_FALSE(ListKept());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, RunWarningTest,
+    ::testing::Values(Blank{"", "", "Не указан контрольный каталог."},
+                      Blank{"   ", "  ", "Не указан контрольный каталог."},
+                      Blank{"", "@", "Не указан контрольный каталог."},
+                      Blank{"@", "", "Не указан контролируемый каталог."},
+                      Blank{"  @ ", "    ", "Не указан контролируемый каталог."}));
+
+TEST_F(RunTest, EqualTreesEndInTheSuccessBoxAndTheListIsDeleted) {
+  EqualTrees();
+  Write("copy/only-in-copy.txt", "never looked at");
+  Start("  " + Path("control") + " ", Path("copy"));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, kAllEqual);
+  EXPECT_EQ(boxes_[0].style, platform::kMsgExclamation);
+  EXPECT_FALSE(ListKept());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(cursor_at_box_);
+  // The label keeps the last pair, and it was on screen when the box came.
+  EXPECT_EQ(Label().rfind("Обрабатываю файл\n[", 0), 0u) << Label();
+  EXPECT_NE(Label().find("(3)"), std::string::npos) << Label();
+  EXPECT_EQ(painted_at_box_, Label());
+}
+
+TEST_F(RunTest, EmptyControlTreeSucceedsWithTheTreeBuiltText) {
+  Dir("control/empty");
+  Dir("copy");
+  Start(Path("control"), Path("copy"));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, kAllEqual);
+  EXPECT_EQ(Label(), "Закончено построение дерева подкаталогов");
+  EXPECT_FALSE(ListKept());
+}
+
+struct Difference {
+  const char* copy_bytes;  // nullptr: the copy lacks the file
+  const char* last_line;
+};
+
+class RunDifferenceTest : public RunTest, public ::testing::WithParamInterface<Difference> {};
+
+TEST_P(RunDifferenceTest, DifferenceIsNamedInTheLabelAndTheListKept) {
+  Write("control/a.txt", "the original");
+  if (GetParam().copy_bytes != nullptr) Write("copy/a.txt", GetParam().copy_bytes);
+  Dir("copy");
+  Start(Path("control") + "/", Path("copy") + "/");
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(Label(), Progress("a.txt", 1) + "\n" + GetParam().last_line);
+  EXPECT_TRUE(ListKept());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  // Painted before the handler returns, with no event serviced after it.
+  ASSERT_FALSE(paints_->painted.empty());
+  EXPECT_EQ(paints_->painted.back(), Label());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, RunDifferenceTest,
+    ::testing::Values(Difference{"the 0riginal", "Несовпадение файлов"},
+                      Difference{"the original, longer", "Несовпадение файлов"},
+                      Difference{"", "Несовпадение файлов"},
+                      Difference{nullptr, "Файл отсутствует в контролируемом каталоге"}));
+
+TEST_F(RunTest, UnlistableControlDirectoryIsNeverASuccess) {
+  Dir("copy");
+  Start(Path("no-such-control"), Path("copy"));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].text, kAllEqual);
+  EXPECT_EQ(boxes_[0].text.rfind("Не удалось прочитать контрольный каталог", 0), 0u)
+      << boxes_[0].text;
+  EXPECT_EQ(Label(), "Сравнение не выполнено.");
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(RunTest, UnwritableListFolderIsSaidInABox) {
+  EqualTrees();
+  frm_ = std::make_unique<FrmMain>(Path("no-such-folder/TREE.DAT"));
+  Start(Path("control"), Path("copy"));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text.rfind("Не удалось создать файл списка", 0), 0u) << boxes_[0].text;
+  EXPECT_NE(Label(), Progress("a.txt", 1));
+}
+
+TEST_F(RunTest, StartDuringTheListingIsRefused) {
+  DeepTrees();
+  bool running_at_click = false;
+  bool wait_pointer = false;
+  QTimer::singleShot(0, frm_.get(), [&] {
+    running_at_click = frm_->Running();
+    wait_pointer = QApplication::overrideCursor() != nullptr &&
+                   QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    frm_->txtInp->setText(QStringLiteral("changed under the run"));
+    QTest::mouseClick(frm_->cmdStart, Qt::LeftButton);
+  });
+  Start(Path("control"), Path("copy"));
+  EXPECT_TRUE(running_at_click);
+  EXPECT_TRUE(wait_pointer);
+  ASSERT_EQ(boxes_.size(), 1u);  // one run, undisturbed
+  EXPECT_EQ(boxes_[0].text, kAllEqual);
+  EXPECT_NE(Label().find("(5)"), std::string::npos) << Label();
+  EXPECT_FALSE(frm_->Running());
+}
+
+// Closing the window or pressing exit while the run lists ends the program
+// at once; the run is never left working on a destroyed window.
+class RunEndTest : public RunTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RunEndTest, EndingDuringTheListingEndsTheProgramAtOnce) {
+  DeepTrees();
+  const bool by_close = GetParam();
+  QTimer::singleShot(0, frm_.get(), [&] {
+    if (by_close) {
+      frm_->close();
+    } else {
+      QTest::mouseClick(frm_->cmdExit, Qt::LeftButton);
+    }
+  });
+  Start(Path("control"), Path("copy"));
+  EXPECT_EQ(ends_, 1);
+  EXPECT_TRUE(frm_->isVisible());  // the real end never returns; the window stayed whole
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RunEndTest, ::testing::Values(true, false));
+
+}  // namespace
+}  // namespace mirvel

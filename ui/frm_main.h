@@ -1,0 +1,76 @@
+// The main window: the two directory boxes, the start button, the message
+// label, the About and exit buttons.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace mirvel {
+
+class FrmMain : public QWidget {
+ public:
+  // A place and size in twips, as the layout computed them.
+  struct Twips {
+    float left = 0, top = 0, width = 0, height = 0;
+  };
+
+  // Loads the window: creates the controls and runs the load step. The
+  // window is not shown. The run writes its list file at list_path.
+  explicit FrmMain(std::string list_path = DefaultListPath());
+
+  // TREE.DAT in AppPath.
+  static std::string DefaultListPath();
+
+  std::int16_t MinWidth = 0;
+  std::int16_t MinHeight = 0;
+  // The directories last picked in the picker, each ending with a separator.
+  std::string InpPath;
+  std::string OutPath;
+
+  QFrame* fraMain = nullptr;
+  QPushButton* cmdInp = nullptr;
+  QLineEdit* txtInp = nullptr;
+  QPushButton* cmdOut = nullptr;
+  QLineEdit* txtOut = nullptr;
+  QPushButton* cmdStart = nullptr;
+  QPushButton* cmdAbout = nullptr;
+  QPushButton* cmdExit = nullptr;
+  QLabel* lblMsg = nullptr;
+
+  void cmdInp_Click();
+  void cmdOut_Click();
+  void cmdStart_Click();
+  void cmdAbout_Click();
+  void cmdExit_Click();
+
+  // True while cmdStart_Click runs.
+  bool Running() const { return running_; }
+  // The control's place and size in twips; fraMain's is the client area.
+  Twips TwipsOf(const QWidget* control) const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QPushButton* AddButton(const char* name, const char* text, Twips place);
+  QLineEdit* AddTextBox(const char* name, Twips place);
+  void Place(QWidget* control, Twips place);
+  void Form_Load();
+  void Form_Resize();
+  void ArrangeControls();
+
+  std::string list_path_;
+  std::unordered_map<const QWidget*, Twips> twips_;
+  bool running_ = false;
+};
+
+}  // namespace mirvel

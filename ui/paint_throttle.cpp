@@ -1,0 +1,36 @@
+#include "ui/paint_throttle.h"
+
+#include <utility>
+
+namespace mirvel {
+
+PaintThrottle::PaintThrottle(std::function<void()> paint, Now now)
+    : paint_(std::move(paint)), now_(now) {}
+
+void PaintThrottle::Request() {
+  const Clock::time_point at = now_();
+  if (!painted_ || at - last_ >= kFrame) {
+    Paint(at);
+  } else {
+    owed_ = true;
+  }
+}
+
+void PaintThrottle::Pulse() {
+  if (!owed_) return;
+  const Clock::time_point at = now_();
+  if (at - last_ >= kFrame) Paint(at);
+}
+
+void PaintThrottle::Settle() {
+  if (owed_) Paint(now_());
+}
+
+void PaintThrottle::Paint(Clock::time_point at) {
+  paint_();
+  last_ = at;
+  painted_ = true;
+  owed_ = false;
+}
+
+}  // namespace mirvel
