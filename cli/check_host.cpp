@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "compare/texts.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -16,14 +18,45 @@ std::size_t TerminalColumns() {
   return 80;
 }
 
-// The caption as one line of at most columns characters (UTF-8 aware).
+std::size_t Characters(const std::string& text) {
+  std::size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// The byte at which the characters of text after the first `skip` begin.
+std::size_t ByteOf(const std::string& text, std::size_t skip) {
+  std::size_t at = 0;
+  while (skip > 0 && at < text.size()) {
+    if ((static_cast<unsigned char>(text[++at]) & 0xC0) != 0x80) --skip;
+  }
+  return at;
+}
+
+// The last `columns` characters of text.
+std::string KeepEnd(const std::string& text, std::size_t columns) {
+  const std::size_t length = Characters(text);
+  return length > columns ? text.substr(ByteOf(text, length - columns)) : text;
+}
+
+// The label's text as one line of at most columns characters. A progress
+// text becomes its count and path, the path losing its start if need be.
 std::string OneLine(const std::string& caption, std::size_t columns) {
+  const std::string head = std::string(texts::kProcessing) + "\n[";
+  const std::string tail = std::string("]\n") + texts::kProcessedCount;
+  const std::size_t path_end = caption.rfind(tail);
   std::string line;
-  std::size_t characters = 0;
-  for (char c : caption) {
-    const bool starts_character = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    if (starts_character && ++characters > columns) break;
-    line += (c == '\n' || c == '\r') ? ' ' : c;
+  if (caption.rfind(head, 0) == 0 && path_end != std::string::npos) {
+    std::string count = caption.substr(path_end + tail.size());
+    if (!count.empty() && count.back() == ')') count.pop_back();
+    line = count + "  ";
+    const std::size_t room = columns > Characters(line) ? columns - Characters(line) : 0;
+    line += KeepEnd(caption.substr(head.size(), path_end - head.size()), room);
+  } else {
+    line = caption.substr(0, ByteOf(caption, columns));
+  }
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
   }
   return line;
 }
