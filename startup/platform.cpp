@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 namespace mirvel::platform {
@@ -50,6 +52,17 @@ QMargins FrameOf(const QWidget* window) {
   return LastFrame();
 }
 
+constexpr int kNotAsked = std::numeric_limits<int>::min();
+
+// What was asked of a window before the window manager framed it.
+struct Asked {
+  QMargins frame;  // the frame assumed then
+  int outer_width = -1;
+  int outer_height = -1;
+  int left = kNotAsked;
+  int top = kNotAsked;
+};
+
 // Keeps the outer size and place asked for a window until the window
 // manager has framed it, then applies them again with the real frame.
 class FrameKeeper : public QObject {
@@ -59,15 +72,18 @@ class FrameKeeper : public QObject {
     window->installEventFilter(this);
   }
 
-  static FrameKeeper* Of(QWidget* window) {
-    auto* keeper = window->findChild<FrameKeeper*>(
-        QStringLiteral("mirvelFrameKeeper"), Qt::FindDirectChildrenOnly);
-    return keeper != nullptr ? keeper : new FrameKeeper(window);
+  // The keeper of a window not framed yet, or nullptr once it is framed.
+  static Asked* Of(QWidget* window) {
+    if (window->isVisible() && window->windowHandle() != nullptr &&
+        !window->windowHandle()->frameMargins().isNull()) {
+      return nullptr;
+    }
+    auto* keeper = window->findChild<FrameKeeper*>(QStringLiteral("mirvelFrameKeeper"),
+                                                   Qt::FindDirectChildrenOnly);
+    if (keeper == nullptr) keeper = new FrameKeeper(window);
+    keeper->asked_.frame = FrameOf(window);
+    return &keeper->asked_;
   }
-
-  void Remember(const QMargins& used) { used_ = used; }
-  int outer_width = -1;
-  int outer_height = -1;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -93,40 +109,48 @@ class FrameKeeper : public QObject {
     if (real.isNull()) return;
     LastFrame() = real;
     QWidget* window = window_;
-    const int width = outer_width;
-    const int height = outer_height;
-    const bool changed = real != used_;
-    deleteLater();  // the frame is known from now on
+    const Asked asked = asked_;
     window->removeEventFilter(this);
-    if (!changed) return;
-    QSize client = window->size();
-    if (width >= 0) client.setWidth(width - real.left() - real.right());
-    if (height >= 0) client.setHeight(height - real.top() - real.bottom());
-    window->resize(client);
+    deleteLater();  // the frame is known from now on
+    if (real != asked.frame) {
+      QSize client = window->size();
+      if (asked.outer_width >= 0) client.setWidth(asked.outer_width - real.left() - real.right());
+      if (asked.outer_height >= 0) client.setHeight(asked.outer_height - real.top() - real.bottom());
+      window->resize(client);
+    }
+    // A place asked for before the window was framed may have gone to the
+    // inside of the frame.
+    const QPoint at(asked.left != kNotAsked ? asked.left : window->x(),
+                    asked.top != kNotAsked ? asked.top : window->y());
+    if (window->frameGeometry().topLeft() != at) window->move(at);
   }
 
   QWidget* window_;
-  QMargins used_;
+  Asked asked_;
 };
 
 void SetOuterSize(QWidget* window, int width, int height) {
   const QMargins frame = FrameOf(window);
-  FrameKeeper* keeper = nullptr;
-  if (window->windowHandle() == nullptr || !window->isVisible() ||
-      window->windowHandle()->frameMargins().isNull()) {
-    keeper = FrameKeeper::Of(window);
-    keeper->Remember(frame);
-  }
+  Asked* asked = FrameKeeper::Of(window);
   QSize client = window->size();
   if (width >= 0) {
     client.setWidth(width - frame.left() - frame.right());
-    if (keeper != nullptr) keeper->outer_width = width;
+    if (asked != nullptr) asked->outer_width = width;
   }
   if (height >= 0) {
     client.setHeight(height - frame.top() - frame.bottom());
-    if (keeper != nullptr) keeper->outer_height = height;
+    if (asked != nullptr) asked->outer_height = height;
   }
   window->resize(client);
+}
+
+// A top-level window's position is that of its frame.
+void SetOuterPlace(QWidget* window, int left, int top) {
+  if (Asked* asked = FrameKeeper::Of(window)) {
+    if (left != kNotAsked) asked->left = left;
+    if (top != kNotAsked) asked->top = top;
+  }
+  window->move(left != kNotAsked ? left : window->x(), top != kNotAsked ? top : window->y());
 }
 
 QScreen* Screen() { return QGuiApplication::primaryScreen(); }
@@ -173,14 +197,9 @@ void SetOuterHeight(QWidget* window, double twips) {
   SetOuterSize(window, -1, PixelsY(twips));
 }
 
-// A top-level window's position is that of its frame.
-void SetOuterLeft(QWidget* window, double twips) {
-  window->move(PixelsX(twips), window->pos().y());
-}
+void SetOuterLeft(QWidget* window, double twips) { SetOuterPlace(window, PixelsX(twips), kNotAsked); }
 
-void SetOuterTop(QWidget* window, double twips) {
-  window->move(window->pos().x(), PixelsY(twips));
-}
+void SetOuterTop(QWidget* window, double twips) { SetOuterPlace(window, kNotAsked, PixelsY(twips)); }
 
 double ClientWidth(const QWidget* window) { return window->width() * TwipsPerPixelX(); }
 double ClientHeight(const QWidget* window) { return window->height() * TwipsPerPixelY(); }
@@ -212,6 +231,7 @@ void MsgBox(const std::string& text, int style, QWidget* owner) {
                   QString::fromLatin1(kAppTitle), FromNative(text), QMessageBox::Ok,
                   owner);
   box.setTextFormat(Qt::PlainText);
+  box.button(QMessageBox::Ok)->setIcon(QIcon());  // a standard push button
   box.exec();
 }
 
