@@ -11,6 +11,8 @@
 #include "startup/app_folder.h"
 #include "startup/look.h"
 #include "startup/platform.h"
+#include "ui/frm_about.h"
+#include "ui/frm_dir.h"
 #include "ui/frm_main_host.h"
 
 namespace mirvel {
@@ -179,10 +181,9 @@ void FrmMain::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
-// The directory picker and the About box open here.
-void FrmMain::cmdInp_Click() {}
-void FrmMain::cmdOut_Click() {}
-void FrmMain::cmdAbout_Click() {}
+void FrmMain::cmdInp_Click() { PickDirectory(InpPath, txtInp); }
+void FrmMain::cmdOut_Click() { PickDirectory(OutPath, txtOut); }
+void FrmMain::cmdAbout_Click() { ShowAbout(); }
 
 void FrmMain::cmdStart_Click() {
   // A start during a run (the listing services events) is refused: the

@@ -1,0 +1,36 @@
+// The drives of a system without drive letters: the mount points of the file
+// systems that hold data.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirvel::drives {
+
+struct Mount {
+  std::string point;  // the mount point, the file system's own bytes
+  std::string type;   // the file system type
+};
+
+// The mounts of a /proc/self/mountinfo text, in its order, with the octal
+// escapes of the mount points undone. Lines that do not parse are skipped.
+std::vector<Mount> ParseMountInfo(std::string_view text);
+
+// False for pseudo file systems (proc, sysfs, cgroup, devpts...) and for the
+// memory file systems the system keeps under /dev, /run, /proc and /sys.
+bool HoldsData(const Mount& mount);
+
+// The drives: "/" first, then the other mount points that hold data and are
+// directories, in ascending byte order, each once.
+std::vector<std::string> Drives();
+
+// Replaces the system's drives for tests; an empty source restores them.
+void SetDriveSource(std::function<std::vector<std::string>()> source);
+
+// The drive on which path lies: the longest mount point that is path or one
+// of its ancestors; "/" when none is.
+std::string DriveOf(const std::vector<std::string>& drives, const std::string& path);
+
+}  // namespace mirvel::drives

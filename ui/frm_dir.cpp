@@ -1,0 +1,159 @@
+#include "ui/frm_dir.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <filesystem>
+
+#include "startup/app_folder.h"
+#include "startup/drives.h"
+#include "startup/look.h"
+#include "startup/platform.h"
+#include "ui/dialog_look.h"
+#include "ui/dir_list_box.h"
+
+namespace mirvel {
+namespace {
+
+const QColor kTeal{0, 192, 192};
+constexpr double kClientWidth = 3015;
+constexpr double kClientHeight = 3735;
+
+}  // namespace
+
+FrmDir::FrmDir() {
+  setObjectName(QStringLiteral("frmDir"));
+  setWindowTitle(QStringLiteral("Выбор каталога"));
+  MakeFixedDialog(this, kTeal);
+  setFixedSize(platform::PixelsX(kClientWidth), platform::PixelsY(kClientHeight));
+
+  dirBox = new DirListBox(this);
+  dirBox->setObjectName(QStringLiteral("dirBox"));
+  platform::PlaceControl(dirBox, 120, 120, 2775, 2505);
+
+  drives_ = drives::Drives();
+  if (drives_.empty()) drives_.push_back("/");
+  drvBox = new QComboBox(this);
+  drvBox->setObjectName(QStringLiteral("drvBox"));
+  for (const std::string& drive : drives_) drvBox->addItem(platform::FromNative(drive));
+  drvBox->setStyleSheet(QStringLiteral("QComboBox { border: 1px solid black; background: white;"
+                                       " color: black; padding: 0 4px; }"));
+  platform::PlaceControl(drvBox, 120, 2760, 2775, 315);
+
+  cmdOK = AddButton("cmdOK", "ОК", 120);
+  cmdCancel = AddButton("cmdCancel", "Отмена", 1680);
+
+  setTabOrder(drvBox, dirBox);
+  setTabOrder(dirBox, cmdOK);
+  setTabOrder(cmdOK, cmdCancel);
+
+  // The current drive and directory until the activation step moves them.
+  SetDrive(dirBox->Path());
+  dirBox->PathChanged = [this] { SetDrive(dirBox->Path()); };
+  connect(drvBox, &QComboBox::currentIndexChanged, this, &FrmDir::drvBox_Change);
+  connect(cmdOK, &QPushButton::clicked, this, &FrmDir::cmdOK_Click);
+  connect(cmdCancel, &QPushButton::clicked, this, &FrmDir::cmdCancel_Click);
+
+  Form_Load();
+  drvBox->setFocus();
+}
+
+QPushButton* FrmDir::AddButton(const char* name, const char* text, double left) {
+  auto* button = new QPushButton(QString::fromUtf8(text), this);
+  button->setObjectName(QString::fromLatin1(name));
+  // Neither button is pressed by Enter.
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  platform::PlaceControl(button, left, 3240, 1215, 375);
+  return button;
+}
+
+std::string FrmDir::Drive() const {
+  const int index = drvBox->currentIndex();
+  return index < 0 ? std::string() : drives_[std::size_t(index)];
+}
+
+void FrmDir::Form_Load() {
+  platform::SetOuterLeft(this, (platform::ScreenWidth() - platform::OuterWidth(this)) / 2);
+  platform::SetOuterTop(this, (platform::ScreenHeight() - platform::OuterHeight(this)) / 2);
+}
+
+void FrmDir::Form_Activate() {
+  // A tag that no longer opens falls back to a directory above it, then to
+  // the current directory.
+  if (Tag.empty() || !OpenNearest(Tag)) OpenNearest({});
+  SetDrive(dirBox->Path());
+}
+
+bool FrmDir::OpenNearest(const std::string& path) {
+  std::filesystem::path at(CleanPath(path));
+  while (!at.empty()) {
+    if (dirBox->SetPath(at.native())) return true;
+    if (at == at.root_path()) return false;
+    at = at.parent_path();
+  }
+  return false;
+}
+
+void FrmDir::SetDrive(const std::string& path) {
+  const auto found = std::find(drives_.begin(), drives_.end(), drives::DriveOf(drives_, path));
+  const QSignalBlocker quiet(drvBox);
+  drvBox->setCurrentIndex(found == drives_.end() ? 0 : int(found - drives_.begin()));
+}
+
+void FrmDir::drvBox_Change() {
+  const std::string drive = Drive();
+  const bool current = platform::MakeDriveCurrent(drive);
+  const bool listed = dirBox->SetPath(drive);
+  // A drive that is not ready: back to the list's drive, silently.
+  if (!current || !listed) SetDrive(dirBox->Path());
+}
+
+void FrmDir::cmdOK_Click() {
+  Tag = dirBox->Path();
+  hide();
+}
+
+void FrmDir::cmdCancel_Click() { hide(); }
+
+void FrmDir::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (activated_) return;
+  activated_ = true;
+  Form_Activate();
+}
+
+void FrmDir::keyPressEvent(QKeyEvent* event) {
+  // Esc presses no button and does not close the dialog.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void FrmDir::closeEvent(QCloseEvent* event) {
+  // Closed from the title bar: the dialog goes, and its tag with it.
+  Tag.clear();
+  QDialog::closeEvent(event);
+}
+
+void PickDirectory(std::string& remembered, QLineEdit* box) {
+  auto* dialog = new FrmDir;
+  if (!remembered.empty()) dialog->Tag = remembered;
+  platform::ShowModal(dialog);
+  // Blanks decide only whether anything was chosen: a directory name may
+  // end with one.
+  const std::string picked = dialog->Tag;
+  if (picked.find_first_not_of(' ') != std::string::npos) {
+    remembered = AddSlash(picked);
+    box->setText(platform::FromNative(remembered));
+  }
+  platform::Unload(dialog);
+}
+
+}  // namespace mirvel
