@@ -20,7 +20,9 @@ ListWriter::~ListWriter() {
 std::error_code ListWriter::Create(const std::string& path) {
   std::error_code error;
   const auto status = std::filesystem::symlink_status(path, error);
-  if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
+  // Only a file or a link is replaced; a folder, FIFO or device stays, and
+  // the exclusive create below then fails on it.
+  if (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status)) {
     std::filesystem::remove(path, error);
     if (error) return error;
   }

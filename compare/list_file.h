@@ -24,9 +24,10 @@ class ListWriter {
   ListWriter& operator=(const ListWriter&) = delete;
   ~ListWriter();
 
-  // Creates the file afresh: whatever stands at path, a link included, is
-  // removed first, and the file is created exclusively, so nothing is ever
-  // written through a link planted there.
+  // Creates the file afresh: a file or link at path is removed first, and the
+  // file is created exclusively, so nothing is ever written through a link
+  // planted there. Anything else at path (a folder, FIFO, device) is left
+  // alone and reported.
   std::error_code Create(const std::string& path);
   std::error_code Write(std::string_view path);
   // Flushes and closes; reports any write that failed on the way.
