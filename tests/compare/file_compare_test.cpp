@@ -1,0 +1,247 @@
+#include "compare/file_compare.h"
+
+#include <cstdint>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fixture.h"
+
+namespace mirvel {
+namespace {
+
+using test::TempDir;
+
+// n bytes that are not all alike, so a shifted or skipped block shows.
+std::string Bytes(std::size_t n) {
+  std::string bytes(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>('a' + i * 7 % 26);
+  return bytes;
+}
+
+std::string WithByte(std::string bytes, std::size_t at, char value) {
+  bytes[at] = value;
+  return bytes;
+}
+
+struct ContentCase {
+  const char* name;
+  std::string control;
+  std::string controlled;
+  Comparison expected;
+};
+
+class FilesEqualContent : public testing::TestWithParam<ContentCase> {};
+
+TEST_P(FilesEqualContent, ComparesLengthsThenBlocks) {
+  const ContentCase& c = GetParam();
+  TempDir dir;
+  const FileComparison got =
+      FilesEqual(dir.Write("control", c.control), dir.Write("controlled", c.controlled));
+  EXPECT_EQ(got.result, c.expected);
+  EXPECT_FALSE(got.error) << got.error.message();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilesEqualContent,
+    testing::Values(
+        ContentCase{"BothEmpty", "", "", Comparison::kEqual},
+        ContentCase{"OneBlock", Bytes(5000), Bytes(5000), Comparison::kEqual},
+        ContentCase{"TwoBlocksLastOfOneByte", Bytes(5001), Bytes(5001), Comparison::kEqual},
+        ContentCase{"ManyBlocks", Bytes(23456), Bytes(23456), Comparison::kEqual},
+        ContentCase{"EmptyAndOneByte", "", "a", Comparison::kDifferent},
+        ContentCase{"Length5000And5001", Bytes(5000), Bytes(5001), Comparison::kDifferent},
+        ContentCase{"LongerWithSamePrefix", "abc", "abcd", Comparison::kDifferent},
+        ContentCase{"ShorterWithSamePrefix", "abcd", "abc", Comparison::kDifferent},
+        ContentCase{"FirstByte", Bytes(5001), WithByte(Bytes(5001), 0, 'Z'), Comparison::kDifferent},
+        ContentCase{"LastByteOfSecondBlock", Bytes(5001), WithByte(Bytes(5001), 5000, 'Z'),
+                    Comparison::kDifferent},
+        ContentCase{"LastByteOfFirstBlock", Bytes(5000), WithByte(Bytes(5000), 4999, 'Z'),
+                    Comparison::kDifferent},
+        ContentCase{"MiddleBlock", Bytes(23456), WithByte(Bytes(23456), 12000, 'Z'),
+                    Comparison::kDifferent}),
+    [](const testing::TestParamInfo<ContentCase>& info) { return std::string(info.param.name); });
+
+TEST(FilesEqual, FileWithItselfIsEqual) {
+  TempDir dir;
+  const std::string file = dir.Write("f", Bytes(12345));
+  EXPECT_EQ(FilesEqual(file, file).result, Comparison::kEqual);
+}
+
+TEST(FilesEqual, HoldsNoFileOpenAndChangesNothing) {
+  TempDir dir;
+  const std::string a = dir.Write("a", Bytes(12000));
+  const std::string same = dir.Write("same", Bytes(12000));
+  const std::string longer = dir.Write("longer", Bytes(12001));
+  const std::string other = dir.Write("other", WithByte(Bytes(12000), 11999, 'Z'));
+  const std::string folder = dir.MakeDir("folder");
+  const int before = test::OpenDescriptorCount();
+  for (const std::string* second : {&same, &longer, &other, &folder}) {
+    SCOPED_TRACE(*second);
+    FilesEqual(a, *second);
+    EXPECT_EQ(test::OpenDescriptorCount(), before);
+  }
+  FilesEqual(dir / "missing", a);
+  FilesEqual(a, dir / "missing");
+  EXPECT_EQ(test::OpenDescriptorCount(), before);
+  EXPECT_EQ(test::ReadFile(a), Bytes(12000));
+  EXPECT_EQ(test::ReadFile(longer), Bytes(12001));
+  EXPECT_EQ(test::ReadFile(other), WithByte(Bytes(12000), 11999, 'Z'));
+  // Both can go at once.
+  EXPECT_EQ(::unlink(a.c_str()), 0);
+  EXPECT_EQ(::unlink(other.c_str()), 0);
+}
+
+TEST(FilesEqual, MissingFileIsUnreadableWithItsSide) {
+  TempDir dir;
+  const std::string file = dir.Write("f", "x");
+  const FileComparison no_control = FilesEqual(dir / "missing", file);
+  EXPECT_EQ(no_control.result, Comparison::kUnreadable);
+  EXPECT_EQ(no_control.side, Side::kControl);
+  EXPECT_EQ(no_control.error, std::errc::no_such_file_or_directory);
+
+  const FileComparison no_copy = FilesEqual(file, dir / "missing");
+  EXPECT_EQ(no_copy.result, Comparison::kUnreadable);
+  EXPECT_EQ(no_copy.side, Side::kControlled);
+  EXPECT_EQ(no_copy.error, std::errc::no_such_file_or_directory);
+
+  // A folder of the controlled path is a file.
+  const FileComparison through_file = FilesEqual(file, file + "/below");
+  EXPECT_EQ(through_file.side, Side::kControlled);
+  EXPECT_EQ(through_file.error, std::errc::not_a_directory);
+}
+
+TEST(FilesEqual, NotRegularFileIsNeverEqual) {
+  TempDir dir;
+  const std::string file = dir.Write("f", "");
+  const std::string folder = dir.MakeDir("folder");
+  EXPECT_EQ(FilesEqual(file, folder).result, Comparison::kDifferent);
+  EXPECT_EQ(FilesEqual(file, "/dev/null").result, Comparison::kDifferent);
+
+  const FileComparison control_folder = FilesEqual(folder, file);
+  EXPECT_EQ(control_folder.result, Comparison::kUnreadable);
+  EXPECT_EQ(control_folder.side, Side::kControl);
+  EXPECT_EQ(control_folder.error, CompareError::kNotRegularFile);
+  EXPECT_FALSE(control_folder.error.message().empty());
+}
+
+// A FIFO or socket at the controlled path is refused at once, never waited on.
+TEST(FilesEqual, FifoOrSocketIsNotOpenedBlocking) {
+  TempDir dir;
+  const std::string file = dir.Write("f", "");
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string socket_path = dir / "socket";
+  const test::BoundSocket socket(socket_path);
+
+  const test::ChildResult child = test::RunChild(
+      [&] {
+        const FileComparison at_fifo = FilesEqual(file, fifo);
+        const FileComparison at_socket = FilesEqual(file, socket_path);
+        const bool refused = at_fifo.result != Comparison::kEqual &&
+                             at_socket.result != Comparison::kEqual;
+        return at_fifo.result == Comparison::kDifferent && refused ? 0 : 1;
+      },
+      test::WithTimeout(std::chrono::seconds(5)));
+  EXPECT_FALSE(child.timed_out) << "FilesEqual waited on a FIFO";
+  EXPECT_EQ(child.exit_code, 0);
+}
+
+// Runs without the power to read any file, as a user would.
+TEST(FilesEqual, UnreadableFileNamesSideAndReason) {
+  if (!test::CanDropReadOverride()) GTEST_SKIP() << "cannot drop the read override";
+  TempDir dir;
+  const std::string readable = dir.Write("readable", "x");
+  const std::string locked = dir.Write("locked", "x");
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  const test::ChildResult child = test::RunChild(
+      [&] {
+        const FileComparison control = FilesEqual(locked, readable);
+        const FileComparison controlled = FilesEqual(readable, locked);
+        const auto denied = [](const FileComparison& c, Side side) {
+          return c.result == Comparison::kUnreadable && c.side == side &&
+                 c.error == std::errc::permission_denied;
+        };
+        return denied(control, Side::kControl) && denied(controlled, Side::kControlled) ? 0 : 1;
+      },
+      test::WithoutReadOverride());
+  EXPECT_EQ(child.exit_code, 0);
+}
+
+// The hook runs between blocks, never before the first or after the last.
+TEST(FilesEqual, BetweenBlocksRunsBetweenBlocks) {
+  struct Case {
+    std::size_t length;
+    std::size_t difference_at;  // npos for equal files
+    int calls;
+  };
+  const Case cases[] = {
+      {0, std::string::npos, 0},     {5000, std::string::npos, 0},
+      {5001, std::string::npos, 1},  {20000, std::string::npos, 3},
+      {20000, 7000, 1},              {20000, 0, 0},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " bytes, difference at " << c.difference_at);
+    std::string copy = Bytes(c.length);
+    if (c.difference_at != std::string::npos) copy[c.difference_at] = 'Z';
+    int calls = 0;
+    FilesEqual(dir.Write("a", Bytes(c.length)), dir.Write("b", copy), [&] { ++calls; });
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
+// Sparse files past 4 GiB take no disk space.
+class LargeFiles : public testing::Test {
+ protected:
+  static constexpr std::uint64_t k4GiB = std::uint64_t{1} << 32;
+
+  std::string Sparse(const std::string& name, std::uint64_t length) {
+    const std::string path = dir_ / name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(length)), 0);
+    ::close(fd);
+    return path;
+  }
+  void Poke(const std::string& path, std::uint64_t offset, char byte) {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    EXPECT_EQ(::pwrite(fd, &byte, 1, static_cast<off_t>(offset)), 1);
+    ::close(fd);
+  }
+
+  TempDir dir_{test::MemoryFolder()};
+};
+
+// Lengths cut to 32 bits would make these 1 and 1, or 1 and 2 bytes long.
+TEST_F(LargeFiles, LengthsPast4GiBAreCompared) {
+  const std::string one_byte = dir_.Write("one", std::string(1, '\0'));
+  EXPECT_EQ(FilesEqual(one_byte, Sparse("big", k4GiB + 1)).result, Comparison::kDifferent);
+  EXPECT_EQ(FilesEqual(Sparse("a", k4GiB + 1), Sparse("b", k4GiB + 2)).result,
+            Comparison::kDifferent);
+}
+
+// Offsets cut to 32 bits would wrap back to the start of the file.
+TEST_F(LargeFiles, DifferencePast4GiBIsFound) {
+  const std::uint64_t length = k4GiB + 5001;
+  const std::string control = Sparse("control", length);
+  const std::string copy = Sparse("copy", length);
+  Poke(copy, length - 1, 'x');
+  EXPECT_EQ(FilesEqual(control, copy).result, Comparison::kDifferent);
+}
+
+TEST_F(LargeFiles, EqualPairPast4GiBIsEqual) {
+  const std::uint64_t length = k4GiB + 5001;
+  const std::string control = Sparse("control", length);
+  const std::string copy = Sparse("copy", length);
+  Poke(control, length - 1, 'x');
+  Poke(copy, length - 1, 'x');
+  EXPECT_EQ(FilesEqual(control, copy).result, Comparison::kEqual);
+}
+
+}  // namespace
+}  // namespace mirvel

@@ -1,0 +1,427 @@
+#include "compare/run.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "compare/tree_listing.h"
+#include "tests/support/fixture.h"
+
+namespace mirvel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProgressText;
+using test::TempDir;
+
+constexpr char kOk[] = "Сравнение закончено. ОК!";
+constexpr char kBuilding[] = "Производится построение дерева подкаталогов";
+constexpr char kBuilt[] = "Закончено построение дерева подкаталогов";
+constexpr char kMismatch[] = "Несовпадение файлов";
+constexpr char kMissing[] = "Файл отсутствует в контролируемом каталоге";
+constexpr char kNotCompared[] = "Сравнение не выполнено.";
+
+
+// Stands in for the main window and records every call, in order.
+class RecordingHost final : public RunHost {
+ public:
+  RecordingHost(std::string control, std::string controlled)
+      : control_(std::move(control)), controlled_(std::move(controlled)) {}
+
+  void SetWaitPointer(bool wait) override { calls.push_back(wait ? "wait" : "default pointer"); }
+  std::string ControlText() override {
+    calls.push_back("read control");
+    return control_;
+  }
+  std::string ControlledText() override {
+    calls.push_back("read controlled");
+    return controlled_;
+  }
+  void ShowMessage(const std::string& text) override { calls.push_back("box: " + text); }
+  void SetCaption(const std::string& text) override {
+    calls.push_back("caption: " + text);
+    caption = text;
+  }
+  void RepaintNow() override { calls.push_back("repaint"); }
+  void Pulse() override { calls.push_back("pulse"); }
+  void ServiceEvents() override { calls.push_back("events"); }
+
+  long Count(const std::string& call) const { return std::count(calls.begin(), calls.end(), call); }
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> boxes;
+    for (const std::string& call : calls) {
+      if (call.rfind("box: ", 0) == 0) boxes.push_back(call.substr(5));
+    }
+    return boxes;
+  }
+  // The pointer calls: the hourglass first, the default pointer last.
+  void ExpectPointerRestored() const {
+    std::vector<std::string> pointer;
+    for (const std::string& call : calls) {
+      if (call == "wait" || call == "default pointer") pointer.push_back(call);
+    }
+    ASSERT_FALSE(pointer.empty());
+    EXPECT_EQ(pointer.front(), "wait");
+    EXPECT_EQ(pointer.back(), "default pointer");
+  }
+
+  std::vector<std::string> calls;
+  std::string caption;
+
+ private:
+  std::string control_;
+  std::string controlled_;
+};
+
+// A control tree R, a copy C and the list file's place.
+class Run : public testing::Test {
+ protected:
+  Run() : control_(dir_.MakeDir("R")), copy_(dir_.MakeDir("C")), list_(dir_ / "TREE.DAT") {}
+
+  // Writes the same file under R and C.
+  void Both(const std::string& relative, const std::string& content = "same") {
+    dir_.Write("R/" + relative, content);
+    dir_.Write("C/" + relative, content);
+  }
+  RunResult Execute(RecordingHost& host) { return ExecuteRun(host, list_); }
+
+  TempDir dir_;
+  std::string control_;
+  std::string copy_;
+  std::string list_;
+};
+
+TEST_F(Run, SuccessCallsTheHostInOrder) {
+  Both("x");
+  RecordingHost host(control_ + "/", copy_ + "/");
+  const RunResult result = Execute(host);
+  EXPECT_EQ(result.outcome, RunOutcome::kSuccess);
+  EXPECT_EQ(result.last_word, kOk);
+  EXPECT_EQ(result.processed, 1u);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{
+                            "wait", "read control", "read controlled",
+                            std::string("caption: ") + kBuilding, "events",
+                            std::string("caption: ") + kBuilt, "caption: " + ProgressText("x", 1),
+                            "repaint", "default pointer", std::string("box: ") + kOk}));
+  EXPECT_FALSE(fs::exists(list_));
+}
+
+TEST_F(Run, BlankDirectoryTextIsReportedAndNothingWritten) {
+  struct Case {
+    const char* control;
+    const char* controlled;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"", "", "Не указан контрольный каталог."},
+      {"   ", "  ", "Не указан контрольный каталог."},
+      {"", "/tmp", "Не указан контрольный каталог."},
+      {"/tmp", "", "Не указан контролируемый каталог."},
+      {"/tmp", "    ", "Не указан контролируемый каталог."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.control << "\" \"" << c.controlled << '"');
+    RecordingHost host(c.control, c.controlled);
+    Execute(host);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"wait", "read control", "read controlled",
+                                                    "default pointer",
+                                                    std::string("box: ") + c.box}));
+    EXPECT_FALSE(fs::exists(list_));
+  }
+}
+
+TEST_F(Run, BlanksAroundDirectoryTextsAreIgnored) {
+  Both("sub/x");
+  RecordingHost host("  " + control_ + "/  ", "   " + copy_ + " ");
+  const RunResult result = Execute(host);
+  EXPECT_EQ(result.outcome, RunOutcome::kSuccess);
+  EXPECT_EQ(host.Count("caption: " + ProgressText("sub/x", 1)), 1);
+}
+
+TEST_F(Run, ControlTreeWithoutFilesSucceeds) {
+  dir_.MakeDir("R/empty");
+  RecordingHost host(control_, copy_);
+  const RunResult result = Execute(host);
+  EXPECT_EQ(result.outcome, RunOutcome::kSuccess);
+  EXPECT_EQ(result.processed, 0u);
+  EXPECT_EQ(host.caption, kBuilt);
+  EXPECT_EQ(host.Boxes(), std::vector<std::string>{kOk});
+  EXPECT_FALSE(fs::exists(list_));
+}
+
+TEST_F(Run, FirstPairThatDiffersEndsTheRun) {
+  dir_.Write("R/a", "one");
+  dir_.Write("C/a", "two");
+  Both("b");
+  RecordingHost host(control_ + "/", copy_);
+  const RunResult result = Execute(host);
+  EXPECT_EQ(result.outcome, RunOutcome::kMismatch);
+  EXPECT_EQ(result.processed, 1u);
+  const std::string text = ProgressText("a", 1) + "\n" + kMismatch;
+  EXPECT_EQ(result.last_word, text);
+  EXPECT_EQ(host.caption, text);
+  EXPECT_EQ(host.calls.back(), "repaint");
+  EXPECT_TRUE(host.Boxes().empty());
+  EXPECT_EQ(host.Count("caption: " + ProgressText("b", 2)), 0);
+  // The list stays, whole.
+  EXPECT_EQ(test::ReadFile(list_), control_ + "/a\r\n" + control_ + "/b\r\n");
+}
+
+TEST_F(Run, TenthPairShowsItsCount) {
+  for (int i = 1; i <= 12; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "f%02d", i);
+    dir_.Write(std::string("R/") + name, "same");
+    dir_.Write(std::string("C/") + name, i == 10 ? "diff" : "same");
+  }
+  RecordingHost host(control_ + "/", copy_ + "/");
+  const RunResult result = Execute(host);
+  EXPECT_EQ(result.outcome, RunOutcome::kMismatch);
+  EXPECT_EQ(result.processed, 10u);
+  EXPECT_EQ(result.last_word,
+            "Обрабатываю файл\n[f10]\nКоличество обработанных файлов - (10)\nНесовпадение файлов");
+}
+
+TEST_F(Run, OnlyControlFilesAreChecked) {
+  Both("a");
+  dir_.Write("C/only_in_copy", "extra");
+  RecordingHost host(control_, copy_);
+  EXPECT_EQ(Execute(host).outcome, RunOutcome::kSuccess);
+
+  RecordingHost same(control_, control_);
+  EXPECT_EQ(Execute(same).outcome, RunOutcome::kSuccess);
+  EXPECT_EQ(same.Boxes(), std::vector<std::string>{kOk});
+}
+
+TEST_F(Run, FileMissingInCopyIsNamed) {
+  Both("a");
+  dir_.Write("R/s/b");
+  for (const std::string& controlled : {copy_, dir_ / "no copy"}) {
+    SCOPED_TRACE(controlled);
+    RecordingHost host(control_ + "/", controlled);
+    const RunResult result = Execute(host);
+    EXPECT_EQ(result.outcome, RunOutcome::kMissingInCopy);
+    EXPECT_EQ(result.last_word, ProgressText("s/b", 1) + "\n" + kMissing);
+    EXPECT_TRUE(host.Boxes().empty());
+    EXPECT_TRUE(fs::exists(list_));
+  }
+}
+
+TEST_F(Run, CopyThatIsNoRegularFileDiffers) {
+  Both("a");
+  dir_.Write("R/dir");
+  dir_.MakeDir("C/dir");
+  dir_.Write("R/fifo");
+  ASSERT_EQ(::mkfifo((copy_ + "/fifo").c_str(), 0644), 0);
+  dir_.Write("R/null");
+  fs::create_symlink("/dev/null", copy_ + "/null");
+  for (const char* name : {"dir", "fifo", "null"}) {
+    SCOPED_TRACE(name);
+    TempDir tree;
+    tree.Write(name);
+    const test::ChildResult child = test::RunChild(
+        [&] {
+          RecordingHost host(tree.path() + "/", copy_ + "/");
+          const RunResult result = ExecuteRun(host, list_);
+          std::fputs(result.last_word.c_str(), stdout);
+          return result.outcome == RunOutcome::kMismatch ? 0 : 1;
+        },
+        test::WithTimeout(std::chrono::seconds(5)));
+    EXPECT_FALSE(child.timed_out) << "the run waited on " << name;
+    EXPECT_EQ(child.exit_code, 0);
+    EXPECT_EQ(child.out, ProgressText(name, 1) + "\n" + kMismatch);
+  }
+}
+
+// Whatever final separators the two texts carry, one separator joins the
+// directory and the relative path. A sibling Cs or Cx would be met by plain
+// concatenation.
+TEST_F(Run, ControlledPathTakesExactlyOneSeparator) {
+  Both("x");
+  Both("s/y");
+  dir_.Write("Cx", "other");
+  dir_.Write("Cs/y", "other");
+  for (const char* control_end : {"", "/", "//"}) {
+    for (const char* copy_end : {"", "/", "//"}) {
+      SCOPED_TRACE(testing::Message() << "R" << control_end << " C" << copy_end);
+      RecordingHost host(control_ + control_end, copy_ + copy_end);
+      const RunResult result = Execute(host);
+      EXPECT_EQ(result.outcome, RunOutcome::kSuccess) << result.last_word;
+      EXPECT_EQ(result.processed, 2u);
+    }
+  }
+}
+
+// A controlled text of separators only is the root: the relative path
+// follows one separator.
+TEST_F(Run, ControlledRootTakesOneSeparator) {
+  const std::string original = dir_.Write("original/f", "bytes");
+  // Under R the file lies at the original's full path.
+  dir_.Write("R" + original, "bytes");
+  for (const char* root : {"/", "//"}) {
+    SCOPED_TRACE(root);
+    RecordingHost host(control_ + "/", root);
+    const RunResult result = Execute(host);
+    EXPECT_EQ(result.outcome, RunOutcome::kSuccess) << result.last_word;
+    EXPECT_EQ(host.Count("caption: " + ProgressText(original.substr(1), 1)), 1);
+  }
+}
+
+TEST_F(Run, EventsAreServicedOncePerDirectoryDuringTheListingOnly) {
+  Both("a/b/x");
+  Both("a/y");
+  Both("c/z");
+  Both("top");
+  dir_.MakeDir("R/d");
+  RecordingHost host(control_, copy_);
+  EXPECT_EQ(Execute(host).outcome, RunOutcome::kSuccess);
+  EXPECT_EQ(host.Count("events"), 5);  // R, a, a/b, c, d
+  const auto built = std::find(host.calls.begin(), host.calls.end(), std::string("caption: ") + kBuilt);
+  EXPECT_EQ(std::count(built, host.calls.end(), "events"), 0);
+}
+
+TEST_F(Run, PulsesBetweenTheBlocksOfALongFile) {
+  Both("long", std::string(15001, 'q'));  // four blocks
+  RecordingHost host(control_ + "/", copy_);
+  EXPECT_EQ(Execute(host).outcome, RunOutcome::kSuccess);
+  const auto progress = std::find(host.calls.begin(), host.calls.end(),
+                                  "caption: " + ProgressText("long", 1));
+  ASSERT_NE(progress, host.calls.end());
+  EXPECT_EQ(std::vector<std::string>(progress + 1, progress + 5),
+            (std::vector<std::string>{"repaint", "pulse", "pulse", "pulse"}));
+  EXPECT_EQ(host.Count("pulse"), 3);
+}
+
+// A check that could not be made ends with a box naming what, where and why,
+// never with the all-equal box, whatever list an earlier run left.
+TEST_F(Run, ListingTroubleIsABoxNamingPathAndReason) {
+  Both("a");
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string control;
+    std::string list;
+    std::vector<std::string> box_holds;
+  };
+  const std::string missing = dir_ / "missing";
+  const std::string bad_name = "bad\nname";
+  const std::string list_elsewhere = dir_ / "no folder/TREE.DAT";
+  const Case cases[] = {
+      {"ControlMissing", [] {}, missing, list_,
+       {"Не удалось прочитать контрольный каталог", missing, "No such file or directory"}},
+      {"ListCannotBeCreated", [] {}, control_, list_elsewhere,
+       {"Не удалось создать файл списка", list_elsewhere, "No such file or directory"}},
+      {"NameWithLineBreak", [&] { dir_.Write("R/sub/" + bad_name); }, control_, list_,
+       {"Имя файла содержит перевод строки", control_ + "/sub/bad?name"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    // A stale list of a run that matched.
+    dir_.Write("TREE.DAT", control_ + "/a\r\n");
+    RecordingHost host(c.control, copy_);
+    const RunResult result = ExecuteRun(host, c.list);
+    EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
+    EXPECT_EQ(result.processed, 0u);
+    ASSERT_EQ(host.Boxes().size(), 1u);
+    const std::string box = host.Boxes()[0];
+    EXPECT_EQ(box, result.last_word);
+    for (const std::string& part : c.box_holds) EXPECT_NE(box.find(part), std::string::npos) << part;
+    EXPECT_NE(box.find(kNotCompared), std::string::npos);
+    EXPECT_EQ(host.caption, kNotCompared);
+    EXPECT_EQ(host.Count("repaint"), 0);  // no pair was taken from the list
+    host.ExpectPointerRestored();
+  }
+}
+
+// Every ending restores the default pointer, and only success deletes the list.
+TEST_F(Run, EveryEndingRestoresThePointer) {
+  Both("a");
+  dir_.Write("R/b", "one");
+  dir_.Write("C/b", "two");
+  dir_.Write("R/c");
+  dir_.Write("R2/a", "same");
+  struct Case {
+    std::string control;
+    std::string controlled;
+    RunOutcome outcome;
+    bool list_kept;
+  };
+  const Case cases[] = {
+      {"", copy_, RunOutcome::kNoControlText, false},
+      {control_, " ", RunOutcome::kNoControlledText, false},
+      {dir_ / "R2", copy_, RunOutcome::kSuccess, false},
+      {control_, copy_, RunOutcome::kMismatch, true},
+      {control_, dir_ / "nothing", RunOutcome::kMissingInCopy, true},
+      {dir_ / "nothing", copy_, RunOutcome::kTrouble, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.control << " " << c.controlled);
+    fs::remove(list_);
+    RecordingHost host(c.control, c.controlled);
+    EXPECT_EQ(Execute(host).outcome, c.outcome);
+    host.ExpectPointerRestored();
+    EXPECT_EQ(fs::exists(list_), c.list_kept);
+    EXPECT_EQ(host.Count(std::string("box: ") + kOk), c.outcome == RunOutcome::kSuccess ? 1 : 0);
+  }
+}
+
+TEST(RunCounts, FortyThousandFilesInOneDirectory) {
+  constexpr int kFiles = 40000;
+  const TempDir dir(test::MemoryFolder());
+  const std::string control = dir.MakeDir("R");
+  const std::string list_path = dir / "TREE.DAT";
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string path = control + "/" + std::to_string(100000 + i);
+    ::close(::creat(path.c_str(), 0644));
+  }
+  const std::string last = std::to_string(100000 + kFiles - 1);
+  ASSERT_FALSE(BuildTree(control, "*.*", list_path));
+  const std::string list = test::ReadFile(list_path);
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), kFiles);
+  EXPECT_TRUE(list.ends_with("/" + last + "\r\n"));
+
+  RecordingHost host(control, control + "/");
+  const RunResult result = ExecuteRun(host, list_path);
+  EXPECT_EQ(result.outcome, RunOutcome::kSuccess);
+  EXPECT_EQ(result.processed, static_cast<std::uint64_t>(kFiles));
+  EXPECT_EQ(host.Count("caption: " + ProgressText("/" + last, kFiles)), 1);
+}
+
+struct SplitCase {
+  const char* text;
+  const char* separator;
+  const char* result;
+  const char* rest;
+};
+
+TEST(SplitFirst, CutsAtTheFirstOccurrence) {
+  const SplitCase cases[] = {
+      {"ab12cd12ef", "12", "ab", "cd12ef"},
+      {"ab12cd12ef", "ef", "ab12cd12", ""},
+      {"ab12cd12ef", "ab", "", "12cd12ef"},
+      {"ab12cd12ef", "34", "", "ab12cd12ef"},
+      {"ab12cd12ef", "", "", "ab12cd12ef"},
+      {"", "12", "", ""},
+      {"abc", "B", "", "abc"},
+      {"/r/sub/a.txt", "/r/", "", "sub/a.txt"},
+      {"/r/sub/a.txt", "/r", "", "/sub/a.txt"},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " at " << c.separator);
+    std::string text = c.text;
+    EXPECT_EQ(SplitFirst(text, c.separator), c.result);
+    EXPECT_EQ(text, c.rest);
+  }
+}
+
+}  // namespace
+}  // namespace mirvel

@@ -1,0 +1,295 @@
+#include "compare/tree_listing.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fixture.h"
+
+namespace mirvel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+// The list file's text for these lines, each ended with CR LF.
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+class Listing : public testing::Test {
+ protected:
+  Listing() : root_(dir_.MakeDir("R")), list_(dir_ / "TREE.DAT") {}
+
+  // Lists root into list_, expecting no failure; returns the list's text.
+  std::string List(const std::string& root, const std::string& pattern = "*.*") {
+    const std::optional<ListingError> failure = BuildTree(root, pattern, list_);
+    EXPECT_FALSE(failure) << failure->path << ": " << failure->error.message();
+    return test::ReadFile(list_);
+  }
+  std::string Under(const std::string& relative) const { return root_ + "/" + relative; }
+  void Link(const std::string& target, const std::string& relative) const {
+    fs::create_symlink(target, Under(relative));
+  }
+
+  TempDir dir_;
+  std::string root_;
+  std::string list_;
+};
+
+// a.txt beside SUB1 and SUB2, which holds DEEP.
+TEST_F(Listing, SubdirectoryTreesComeBeforeOwnFiles) {
+  dir_.Write("R/a.txt");
+  dir_.Write("R/SUB1/b.txt");
+  dir_.Write("R/SUB2/c.txt");
+  dir_.Write("R/SUB2/DEEP/d.txt");
+  EXPECT_EQ(List(root_), Lines({Under("SUB1/b.txt"), Under("SUB2/DEEP/d.txt"), Under("SUB2/c.txt"),
+                                Under("a.txt")}));
+}
+
+TEST_F(Listing, NamesInAscendingByteOrder) {
+  for (const char* name : {"b", "B", "_", "a", "\xC3\xA9", "Z", "a b", "a.b", "10", "9"}) {
+    dir_.Write(std::string("R/") + name);
+  }
+  dir_.Write("R/sub_b/x");
+  dir_.Write("R/Sub_a/x");
+  EXPECT_EQ(List(root_),
+            Lines({Under("Sub_a/x"), Under("sub_b/x"), Under("10"), Under("9"), Under("B"),
+                   Under("Z"), Under("_"), Under("a"), Under("a b"), Under("a.b"), Under("b"),
+                   Under("\xC3\xA9")}));
+}
+
+TEST_F(Listing, RootWithOrWithoutFinalSeparatorGivesSameLines) {
+  dir_.Write("R/x");
+  dir_.Write("R/s/y");
+  const std::string plain = List(root_);
+  EXPECT_EQ(plain, Lines({Under("s/y"), Under("x")}));
+  EXPECT_EQ(List(root_ + "/"), plain);
+}
+
+TEST_F(Listing, TreeWithoutFilesGivesEmptyList) {
+  EXPECT_EQ(List(root_), "");
+  EXPECT_TRUE(fs::is_regular_file(list_));
+  dir_.MakeDir("R/empty/deeper");
+  dir_.MakeDir("R/other");
+  EXPECT_EQ(List(root_), "");
+  EXPECT_EQ(fs::file_size(list_), 0u);
+}
+
+TEST_F(Listing, HiddenReadOnlyAndDotlessFilesAreListed) {
+  dir_.Write(".hidden");
+  dir_.Write("R/.hidden");
+  dir_.Write("R/.hidden dir/inside");
+  dir_.Write("R/noextension");
+  ::chmod(dir_.Write("R/readonly.txt").c_str(), 0444);
+  EXPECT_EQ(List(root_), Lines({Under(".hidden dir/inside"), Under(".hidden"), Under("noextension"),
+                                Under("readonly.txt")}));
+}
+
+TEST_F(Listing, PatternSelectsFiles) {
+  dir_.Write("R/a.txt");
+  dir_.Write("R/b.dat");
+  dir_.Write("R/s.dat/c.txt");
+  EXPECT_EQ(List(root_, "*.txt"), Lines({Under("s.dat/c.txt"), Under("a.txt")}));
+}
+
+TEST_F(Listing, SecondListingLeavesNoLineOfTheFirst) {
+  for (int i = 0; i < 50; ++i) dir_.Write("R/old" + std::to_string(i));
+  List(root_);
+  fs::remove_all(root_);
+  dir_.Write("R/new");
+  EXPECT_EQ(List(root_), Lines({Under("new")}));
+}
+
+TEST_F(Listing, ListIsNeverWrittenThroughALink) {
+  const std::string victim = dir_.Write("victim", "precious");
+  fs::create_symlink(victim, list_);
+  dir_.Write("R/x");
+  EXPECT_EQ(List(root_), Lines({Under("x")}));
+  EXPECT_EQ(test::ReadFile(victim), "precious");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(list_)));
+}
+
+TEST_F(Listing, LinksEndTheWalkAndOtherKindsAreLeftOut) {
+  dir_.Write("R/a/x");
+  dir_.Write("R/b/y");
+  dir_.Write("outside/z");
+  Link("..", "a/up");                  // an ancestor: a cycle
+  Link(".", "a/self");                 // itself
+  Link(root_, "b/root");               // the root by its full path
+  Link("../b", "a/to_b");              // a sibling: entered
+  Link(dir_ / "outside", "c");         // outside the tree: entered
+  Link("x", "a/to_x");                 // a file: listed
+  Link("nowhere", "a/dangling");       // no file
+  Link("dangling", "a/to_dangling");
+  Link("loop2", "a/loop1");             // links to each other: no file
+  Link("loop1", "a/loop2");
+  ASSERT_EQ(::mkfifo(Under("a/fifo").c_str(), 0644), 0);
+  Link("fifo", "a/to_fifo");
+  const test::BoundSocket socket(Under("b/socket"));
+
+  const test::ChildResult child = test::RunChild([&] {
+    std::fputs(List(root_).c_str(), stdout);
+    return 0;
+  }, test::WithTimeout(std::chrono::seconds(10)));
+  ASSERT_FALSE(child.timed_out) << "the walk did not end";
+  EXPECT_EQ(child.out, Lines({Under("a/to_b/y"), Under("a/to_x"), Under("a/x"), Under("b/y"),
+                              Under("c/z")}));
+}
+
+TEST_F(Listing, ServicesEventsOncePerDirectory) {
+  dir_.Write("R/a/b/x");
+  dir_.Write("R/a/y");
+  dir_.Write("R/c/z");
+  dir_.MakeDir("R/d");
+  for (int i = 0; i < 20; ++i) dir_.Write("R/f" + std::to_string(i));
+  int serviced = 0;
+  EXPECT_FALSE(BuildTree(root_, "*.*", list_, [&] { ++serviced; }));
+  EXPECT_EQ(serviced, 5);  // R, a, a/b, c, d
+}
+
+TEST_F(Listing, RootThatCannotBeReadIsReported) {
+  const std::string file = dir_.Write("file");
+  struct Case {
+    std::string root;
+    std::errc reason;
+  };
+  for (const Case& c : {Case{dir_ / "missing", std::errc::no_such_file_or_directory},
+                        Case{file, std::errc::not_a_directory}}) {
+    SCOPED_TRACE(c.root);
+    const std::optional<ListingError> failure = BuildTree(c.root, "*.*", list_);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->step, ListingStep::kOpenRoot);
+    EXPECT_EQ(failure->path, c.root);
+    EXPECT_EQ(failure->error, c.reason);
+  }
+}
+
+TEST_F(Listing, ListThatCannotBeCreatedIsReported) {
+  dir_.Write("R/x");
+  const std::string in_missing_folder = dir_ / "missing/TREE.DAT";
+  std::optional<ListingError> failure = BuildTree(root_, "*.*", in_missing_folder);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->step, ListingStep::kCreateList);
+  EXPECT_EQ(failure->path, in_missing_folder);
+  EXPECT_EQ(failure->error, std::errc::no_such_file_or_directory);
+}
+
+// Only a file or a link at the list's path is replaced: a folder, FIFO or
+// device named by mistake stays as it is.
+TEST_F(Listing, ListPathOfAnotherKindIsLeftAlone) {
+  dir_.Write("R/x");
+  const std::string folder = dir_.MakeDir("folder");
+  const std::string fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::vector<std::string> paths{folder, fifo};
+  const std::string device = dir_ / "null";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) paths.push_back(device);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const auto before = fs::symlink_status(path).type();
+    const std::optional<ListingError> failure = BuildTree(root_, "*.*", path);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->step, ListingStep::kCreateList);
+    EXPECT_EQ(failure->path, path);
+    EXPECT_EQ(fs::symlink_status(path).type(), before);
+  }
+}
+
+TEST_F(Listing, NameWithLineBreakEndsTheWalk) {
+  for (const char* bad : {"bad\nname", "bad\rname", "bad\n"}) {
+    SCOPED_TRACE(bad);
+    fs::remove_all(root_);
+    dir_.Write("R/a/first");
+    dir_.Write(std::string("R/b/") + bad);
+    dir_.Write("R/c/never");
+    const std::optional<ListingError> failure = BuildTree(root_, "*.*", list_);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->step, ListingStep::kLineBreakInName);
+    EXPECT_EQ(failure->path, Under(std::string("b/") + bad));
+    // The lines written before the failure, and none after.
+    EXPECT_EQ(test::ReadFile(list_), Lines({Under("a/first")}));
+  }
+}
+
+TEST_F(Listing, ListThatCannotBeWrittenIsReported) {
+  for (int i = 0; i < 20; ++i) dir_.Write("R/file" + std::to_string(i));
+  const test::ChildResult child = test::RunChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const std::optional<ListingError> failure = BuildTree(root_, "*.*", list_);
+    return failure && failure->step == ListingStep::kWriteList && failure->path == list_ &&
+                   failure->error == std::errc::file_too_large
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(child.exit_code, 0);
+}
+
+// Runs without the power to read any directory, as a user would.
+TEST_F(Listing, UnreadableDirectoryIsReported) {
+  if (!test::CanDropReadOverride()) GTEST_SKIP() << "cannot drop the read override";
+  dir_.Write("R/a/x");
+  dir_.Write("R/b/y");
+  dir_.Write("R/c/z");
+  ASSERT_EQ(::chmod(Under("b").c_str(), 0), 0);
+  const std::string locked_folder = dir_.MakeDir("locked");
+  ASSERT_EQ(::chmod(locked_folder.c_str(), 0555), 0);
+  const test::ChildResult child = test::RunChild(
+      [&] {
+        const auto report = [](const std::optional<ListingError>& failure) {
+          if (!failure) return std::string("none\n");
+          return std::to_string(static_cast<int>(failure->step)) + " " + failure->path + " " +
+                 std::to_string(failure->error.value()) + "\n";
+        };
+        std::string out = report(BuildTree(root_, "*.*", list_));
+        out += test::ReadFile(list_) + "|";
+        out += report(BuildTree(Under("b"), "*.*", list_));
+        out += report(BuildTree(root_, "*.*", locked_folder + "/TREE.DAT"));
+        std::fputs(out.c_str(), stdout);
+        return 0;
+      },
+      test::WithoutReadOverride());
+  const auto code = [](ListingStep step) { return std::to_string(static_cast<int>(step)); };
+  const std::string denied = std::to_string(EACCES);
+  EXPECT_EQ(child.out,
+            code(ListingStep::kReadDirectory) + " " + Under("b") + " " + denied + "\n" +
+                Lines({Under("a/x")}) + "|" +
+                code(ListingStep::kOpenRoot) + " " + Under("b") + " " + denied + "\n" +
+                code(ListingStep::kCreateList) + " " + locked_folder + "/TREE.DAT " + denied + "\n");
+}
+
+struct PatternCase {
+  const char* name;
+  const char* pattern;
+  bool matches;
+};
+
+TEST(MatchesPattern, Wildcards) {
+  const PatternCase cases[] = {
+      {"abc", "*.*", true},       {"", "*.*", true},          {".hidden", "*.*", true},
+      {"abc", "*", true},         {"a.txt", "*.txt", true},   {"a.txt", "*.TXT", false},
+      {"a.txt.bak", "*.txt", false}, {"abc", "a?c", true},    {"ac", "a?c", false},
+      {"abc", "a*", true},        {"xabc", "a*", false},      {"aXbYc", "a*b*c", true},
+      {"abcb", "*b", true},       {"abcbd", "*b", false},     {"abc", "abc", true},
+      {"abc", "", false},         {"", "", true},             {"a", "**a**", true},
+  };
+  for (const PatternCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.name << "\" with \"" << c.pattern << '"');
+    EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches);
+  }
+}
+
+}  // namespace
+}  // namespace mirvel
