@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +184,32 @@ TEST_F(Check, UnreadableDirectoryOrListFolderIsTwoWithPathAndReason) {
     EXPECT_EQ(result.out, "");
     for (const std::string& part : c.err_holds) EXPECT_TRUE(Holds(result.err, part)) << result.err;
   }
+}
+
+// On a terminal, standard error carries one progress line, cleared at the
+// end; the last word still goes to standard output.
+TEST_F(Check, ProgressLineOnlyOnATerminal) {
+  Both("a");
+  int terminal = -1;
+  int side = -1;
+  ASSERT_EQ(::openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+  ChildOptions options;
+  options.stderr_fd = side;
+  options.environment = {"TMPDIR=" + tmp_};
+  const ChildResult result = mirvel::test::RunProgram({MIRVEL_CHECK, control_, copy_}, options);
+  ::close(side);
+  ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+  ::close(terminal);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, kOk);
+  EXPECT_TRUE(shown.starts_with("\r")) << shown;
+  EXPECT_TRUE(Holds(shown, "Производится построение дерева подкаталогов")) << shown;
+  EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
+  EXPECT_FALSE(Holds(shown, "\n")) << shown;
+  EXPECT_TRUE(fs::is_empty(tmp_));
 }
 
 TEST_F(Check, HelpAndVersion) {
