@@ -3,23 +3,30 @@
 #include <QDialog>
 #include <QEvent>
 #include <QPalette>
-#include <QPointer>
-#include <QTimer>
 #include <QWindow>
 
 #include "startup/look.h"
+#include "startup/platform.h"
 
 namespace mirvel {
 namespace {
 
+// Holds a window's outer size with its size fixed, so that the window
+// manager never frames it as a resizable window.
 class SizeLock : public QObject {
  public:
-  explicit SizeLock(QWidget* window) : QObject(window), window_(window) {
+  explicit SizeLock(QWidget* window)
+      : QObject(window),
+        window_(window),
+        outer_(platform::PixelsX(platform::OuterWidth(window)),
+               platform::PixelsY(platform::OuterHeight(window))) {
+    window->setFixedSize(window->size());
     window->installEventFilter(this);
   }
 
  protected:
-  // Installed after the platform's own filter, so this runs before it.
+  // Installed after the platform's own filter, so this runs before it and
+  // the client size it then asks for is already allowed.
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
     if (watched == window_ && (type == QEvent::Show || type == QEvent::Expose ||
@@ -31,23 +38,18 @@ class SizeLock : public QObject {
 
  private:
   void Check() {
-    if (!window_->isVisible()) return;
     const QWindow* handle = window_->windowHandle();
-    const bool framed = handle != nullptr && !handle->frameMargins().isNull();
-    if (framed) {
-      // Let the outer size be applied to the real frame first.
-      window_->setMinimumSize(0, 0);
-      window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-      window_->removeEventFilter(this);
-      deleteLater();
-    }
-    QPointer<QWidget> window = window_;
-    QTimer::singleShot(0, window_, [window] {
-      if (window != nullptr) window->setFixedSize(window->size());
-    });
+    if (!window_->isVisible() || handle == nullptr) return;
+    const QMargins frame = handle->frameMargins();
+    if (frame.isNull()) return;
+    window_->removeEventFilter(this);
+    window_->setFixedSize(outer_.width() - frame.left() - frame.right(),
+                          outer_.height() - frame.top() - frame.bottom());
+    deleteLater();
   }
 
   QWidget* window_;
+  QSize outer_;
 };
 
 }  // namespace
@@ -63,6 +65,6 @@ void MakeFixedDialog(QDialog* dialog, const QColor& background) {
   dialog->setAutoFillBackground(true);
 }
 
-void KeepShownSize(QWidget* window) { new SizeLock(window); }
+void FixOuterSize(QWidget* window) { new SizeLock(window); }
 
 }  // namespace mirvel

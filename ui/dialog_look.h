@@ -12,9 +12,9 @@ namespace mirvel {
 // button; the dialog's font and the background colour.
 void MakeFixedDialog(QDialog* dialog, const QColor& background);
 
-// Keeps the window at the size it has when shown. Once the window manager
-// has framed it, the size is taken again, after the platform layer has
-// applied the outer size to the real frame.
-void KeepShownSize(QWidget* window);
+// Fixes the window's size at the outer size it has now; once the window
+// manager has framed it, the client area is what that outer size leaves
+// inside the real frame.
+void FixOuterSize(QWidget* window);
 
 }  // namespace mirvel

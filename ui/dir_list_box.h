@@ -26,6 +26,10 @@ class DirListBox : public QTreeWidget {
   // Called each time the open directory changes.
   std::function<void()> PathChanged;
 
+ protected:
+  // The indent alone shows the levels: no branch lines or arrows.
+  void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
+
  private:
   void Open(QTreeWidgetItem* item);
 

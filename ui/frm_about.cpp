@@ -47,7 +47,6 @@ FrmAbout::FrmAbout() {
 
   Form_Load();
   cmdOK->setFocus();
-  KeepShownSize(this);
 }
 
 QLabel* FrmAbout::AddLabel(int index, const char* text, Qt::Alignment alignment, double left,
@@ -70,6 +69,7 @@ void FrmAbout::Form_Load() {
   MinHeight = 4000;
   platform::SetOuterWidth(this, 5500);
   platform::SetOuterHeight(this, MinHeight);
+  FixOuterSize(this);
   platform::SetOuterTop(this, (platform::ScreenHeight() - platform::OuterHeight(this)) / 2);
   platform::SetOuterLeft(this, (platform::ScreenWidth() - platform::OuterWidth(this)) / 2);
   // From the outer width: the frame's one side puts it right of the centre.

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "startup/look.h"
@@ -274,7 +275,15 @@ TEST_P(FrmMainAccessKeyTest, AltWithTheLetterPressesItsButton) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(frm_.get()));
   auto* button = qobject_cast<QPushButton*>(Control(GetParam().button));
   QSignalSpy pressed(button, &QPushButton::clicked);
+  // cmdAbout opens the About box modally: close it once it shows.
+  QTimer closer;
+  closer.callOnTimeout([] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  closer.start(10);
   for (QWidget* focus : {static_cast<QWidget*>(frm_->cmdInp), static_cast<QWidget*>(frm_->txtOut)}) {
+    frm_->activateWindow();  // again after a box has closed
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm_.get()));
     focus->setFocus();
     const qsizetype before = pressed.count();
     AltWith(focus, GetParam().key, QString::fromUtf8(GetParam().letter));
