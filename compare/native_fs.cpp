@@ -53,6 +53,13 @@ std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::si
   return {};
 }
 
+std::error_code IdentifyDirectory(const std::string& path, DirectoryId& id) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return LastError();
+  id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return {};
+}
+
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
   entries.subdirectories.clear();
   entries.files.clear();

@@ -51,6 +51,9 @@ struct DirectoryEntries {
   std::vector<std::string> files;
 };
 
+// The identity of the directory at path, following links.
+std::error_code IdentifyDirectory(const std::string& path, DirectoryId& id);
+
 // Reads the directory at path into entries, in the order the system gives.
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries);
 

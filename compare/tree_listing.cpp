@@ -1,6 +1,7 @@
 #include "compare/tree_listing.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "compare/list_file.h"
@@ -23,7 +24,15 @@ class Walker {
  public:
   Walker(ListWriter& list, const std::string& pattern, const std::string& list_path,
          const std::function<void()>& service_events)
-      : list_(list), pattern_(pattern), list_path_(list_path), service_events_(service_events) {}
+      : list_(list), pattern_(pattern), list_path_(list_path), service_events_(service_events) {
+    // The list itself is no file of the tree, should it lie inside it.
+    const std::filesystem::path list_file(list_path);
+    const std::filesystem::path folder = list_file.parent_path();
+    list_name_ = list_file.filename().native();
+    if (native::IdentifyDirectory(folder.empty() ? "." : folder.native(), list_folder_)) {
+      list_name_.clear();
+    }
+  }
 
   // Lists directory, whose entries are read, and the tree below it.
   std::optional<ListingError> ListTree(const std::string& directory,
@@ -33,13 +42,13 @@ class Walker {
     std::optional<ListingError> failure;
     for (const std::string& name : entries.subdirectories) {
       const std::string path = prefix + name;
-      if (service_events_) service_events_();
       native::DirectoryEntries below;
       if (const std::error_code error = native::ReadDirectory(path, below)) {
         failure = ListingError{ListingStep::kReadDirectory, path, error};
         break;
       }
       if (std::find(chain_.begin(), chain_.end(), below.id) != chain_.end()) continue;
+      if (service_events_) service_events_();
       Sort(below);
       if ((failure = ListTree(path, below))) break;
     }
@@ -56,8 +65,9 @@ class Walker {
  private:
   std::optional<ListingError> WriteFiles(const std::string& prefix,
                                          const native::DirectoryEntries& entries) {
+    const bool holds_list = entries.id == list_folder_;
     for (const std::string& name : entries.files) {
-      if (!MatchesPattern(name, pattern_)) continue;
+      if (!MatchesPattern(name, pattern_) || (holds_list && name == list_name_)) continue;
       const std::string line = prefix + name;
       if (line.find_first_of("\r\n") != std::string::npos) {
         return ListingError{ListingStep::kLineBreakInName, line, {}};
@@ -73,6 +83,8 @@ class Walker {
   const std::string& pattern_;
   const std::string& list_path_;
   const std::function<void()>& service_events_;
+  native::DirectoryId list_folder_;
+  std::string list_name_;  // empty when the list's folder is unknown
   std::vector<native::DirectoryId> chain_;
 };
 

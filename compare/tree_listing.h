@@ -33,6 +33,7 @@ struct ListingError {
 // directory is entered unless it is already on the chain being walked.
 // Dangling links, FIFOs, sockets and devices are not listed.
 //
+// The list file itself is not listed, should it lie in the tree.
 // service_events runs once per directory, before it is read. The list file
 // is replaced, never written through a link at its path. A failure part way
 // ends the walk at once; the list then holds the lines written before it.

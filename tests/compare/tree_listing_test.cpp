@@ -111,6 +111,19 @@ TEST_F(Listing, SecondListingLeavesNoLineOfTheFirst) {
   EXPECT_EQ(List(root_), Lines({Under("new")}));
 }
 
+// The list of an earlier run at the root, and a list placed in a subdirectory
+// reached through a link: neither is a file of the tree.
+TEST_F(Listing, ListInsideTheTreeIsNotListed) {
+  dir_.Write("R/TREE.DAT", "stale");
+  dir_.Write("R/a");
+  dir_.Write("R/s/b");
+  Link(Under("s"), "t");
+  list_ = Under("TREE.DAT");
+  EXPECT_EQ(List(root_), Lines({Under("s/b"), Under("t/b"), Under("a")}));
+  list_ = Under("t/TREE.DAT");
+  EXPECT_EQ(List(root_), Lines({Under("s/b"), Under("t/b"), Under("TREE.DAT"), Under("a")}));
+}
+
 TEST_F(Listing, ListIsNeverWrittenThroughALink) {
   const std::string victim = dir_.Write("victim", "precious");
   fs::create_symlink(victim, list_);
