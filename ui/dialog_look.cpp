@@ -2,7 +2,9 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QIcon>
 #include <QPalette>
+#include <QPixmap>
 #include <QWindow>
 
 #include "startup/look.h"
@@ -58,6 +60,10 @@ void MakeFixedDialog(QDialog* dialog, const QColor& background) {
   dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint);
   dialog->setSizeGripEnabled(false);
+  // No icon in the title bar: an empty picture rather than the program's.
+  QPixmap no_icon(16, 16);
+  no_icon.fill(Qt::transparent);
+  dialog->setWindowIcon(QIcon(no_icon));
   dialog->setFont(look::WindowFont());
   QPalette palette = dialog->palette();
   palette.setColor(QPalette::Window, background);

@@ -8,8 +8,8 @@ class QWidget;
 
 namespace mirvel {
 
-// A fixed dialog frame: caption and close box, no minimize or maximize
-// button; the dialog's font and the background colour.
+// A fixed dialog frame: caption and close box, no icon, no minimize or
+// maximize button; the dialog's font and the background colour.
 void MakeFixedDialog(QDialog* dialog, const QColor& background);
 
 // Fixes the window's size at the outer size it has now; once the window

@@ -3,9 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QIcon>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -31,10 +29,6 @@ FrmDir::FrmDir() {
   setObjectName(QStringLiteral("frmDir"));
   setWindowTitle(QStringLiteral("Выбор каталога"));
   MakeFixedDialog(this, kTeal);
-  // No icon in the title bar: an empty picture rather than the program's.
-  QPixmap no_icon(16, 16);
-  no_icon.fill(Qt::transparent);
-  setWindowIcon(QIcon(no_icon));
   setFixedSize(platform::PixelsX(kClientWidth), platform::PixelsY(kClientHeight));
 
   dirBox = new DirListBox(this);

@@ -2,8 +2,8 @@
 # The directory picker and the About box in the real mirvel, under Xvfb with
 # openbox, driven by xdotool: a pick with OK that a run then uses, Enter and
 # Esc pressing nothing in the picker, its title-bar close changing nothing,
-# the About box's size and place, Esc not closing it, Enter and Alt+О
-# closing it.
+# the About box's size and place, Esc not closing it, Enter, Alt+О and the
+# title bar closing it.
 #
 #   e2e_dialogs.sh MIRVEL [SHOT_DIR]
 #
@@ -153,5 +153,8 @@ setxkbmap -layout ru
 sleep 0.3
 xdotool windowactivate --sync "$about" key alt+Cyrillic_o
 absent "^О программе 'Мирвель'$" 5 || fail "Alt+О did not close the About box"
-pass "About box ${ow}x${oh} at $l,$t; Esc kept it, Enter and Alt+О closed it"
+about=$(open_about) || fail "the About box did not open a third time"
+xdotool windowactivate --sync "$about" key alt+F4
+absent "^О программе 'Мирвель'$" 5 || fail "the title bar's close did not close the About box"
+pass "About box ${ow}x${oh} at $l,$t; Esc kept it, Enter, Alt+О and the title bar closed it"
 echo "dialogs end to end: 4 passed, 0 failed"
