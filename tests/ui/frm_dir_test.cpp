@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -233,6 +235,41 @@ TEST_F(FrmDirTest, ADriveThatIsNotReadyRevertsSilently) {
   }
   EXPECT_TRUE(boxes_.empty());
   EXPECT_TRUE(dialog->isVisible());
+}
+
+// Root lists every directory: these run unprivileged (unprivileged.sh).
+class CannotBeListedTest : public FrmDirTest {
+ protected:
+  void SetUp() override {
+    FrmDirTest::SetUp();
+    if (::geteuid() == 0) GTEST_SKIP() << "root lists every directory";
+    // Entered, not listed.
+    ASSERT_EQ(::chmod(Dir("locked").c_str(), 0311), 0);
+  }
+  void TearDown() override {
+    ::chmod(Path("locked").c_str(), 0755);
+    FrmDirTest::TearDown();
+  }
+};
+
+TEST_F(CannotBeListedTest, TheListStaysWhereItWas) {
+  Dir("top");
+  DirListBox list;
+  ASSERT_TRUE(list.SetPath(Path("top")));
+  EXPECT_FALSE(list.SetPath(Path("locked")));
+  EXPECT_EQ(list.Path(), Path("top"));
+}
+
+TEST_F(CannotBeListedTest, TheDriveChangeRevertsSilently) {
+  Dir("disk");
+  UseDrives({"/", Path("disk"), Path("locked")});
+  const auto dialog = Open(Path("disk") + "/");
+  dialog->drvBox->setCurrentIndex(2);
+  EXPECT_EQ(dialog->Drive(), Path("disk"));
+  EXPECT_EQ(dialog->dirBox->Path(), Path("disk"));
+  EXPECT_TRUE(boxes_.empty());
+  // Entering it worked, so it stays the current directory.
+  EXPECT_EQ(Cwd(), Path("locked"));
 }
 
 TEST_F(FrmDirTest, ChoosingADriveMakesItCurrentAndOpensIt) {
