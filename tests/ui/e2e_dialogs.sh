@@ -7,12 +7,9 @@
 #
 #   e2e_dialogs.sh MIRVEL [SHOT_DIR]
 #
-# With SHOT_DIR (or MIRVEL_SHOTS) set, screenshots of both dialogs go there.
+# With SHOT_DIR (or MIRVEL_SHOTS) set, screenshots of both dialogs go there;
+# with MIRVEL_E2E_KEEP set, the logs of Xvfb, openbox and mirvel are shown.
 set -euo pipefail
-if [[ -z ${MIRVEL_E2E_DISPLAY:-} ]]; then
-  export MIRVEL_E2E_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
-fi
 mirvel=$(realpath "$1")
 shots=${2:-${MIRVEL_SHOTS:-}}
 [[ -z $shots ]] || shots=$(realpath -m "$shots")
@@ -28,6 +25,11 @@ trap cleanup EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
 
+# A display of our own: Xvfb tells its number through the pipe.
+coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log"; }
+pids+=("$XVFB_PID")
+read -r -t 10 number <&"${XVFB[0]}" || fail "Xvfb did not start"
+export DISPLAY=:$number
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
