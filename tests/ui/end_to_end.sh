@@ -9,36 +9,24 @@ set -euo pipefail
 mirvel=$1
 shots=${2:-${MIRVEL_SHOTS:-}}
 work=$(mktemp -d)
-pids=()
+source "$(dirname "$0")/x_session.sh"
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  x_session_end
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAILED: $*" >&2; exit 1; }
+fail() {
+  echo "FAILED: $*" >&2
+  for log in "$work"/*.log; do echo "--- $log" >&2; tail -n 20 "$log" >&2; done
+  exit 1
+}
 pass() { echo "ok: $*"; }
 
 # The program lives in its own folder: TREE.DAT goes there.
-mkdir -p "$work/app" "$work/run"
-chmod 700 "$work/run"
+mkdir -p "$work/app"
 cp "$mirvel" "$work/app/mirvel"
 list=$work/app/TREE.DAT
-
-# A display of our own, and a window manager on it.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$work/display")
-exec 3>&-
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-
-export XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb LANG=C.UTF-8
-unset SESSION_MANAGER
+x_session_start "$work" || fail "no display"
 
 shot() {
   [[ -n $shots ]] || return 0
@@ -46,7 +34,7 @@ shot() {
   sleep 0.3
   import -window root "$work/root.png"
   # The main window with its frame, and what lies over it.
-  convert "$work/root.png" -crop 560x420+360+290 +repage "$shots/$1.png"
+  convert "$work/root.png" -crop 473x353+404+336 +repage "$shots/$1.png"
 }
 # Waits for a visible window whose name matches; prints its id.
 window() {
@@ -76,6 +64,16 @@ type_into() {  # twips left top, text
   xdotool type --delay 2 "$3"
 }
 start_run() { click $(( (client_w * 15) / 2 )) 3400; }
+# Starts a run that ends in a box: keeps its screenshot, checks whether the
+# list file is there (yes/no) and closes the box.
+run_to_box() {  # shot name, list file there: yes/no
+  start_run
+  box=$(window '^Mirvel$') || fail "no box after the start ($1)"
+  shot "$1"
+  if [[ $2 == yes ]]; then [[ -e $list ]]; else [[ ! -e $list ]]; fi || fail "list file there: not $2 ($1)"
+  xdotool windowactivate --sync "$box" key Return
+  gone '^Mirvel$' || fail "the box did not close ($1)"
+}
 
 # Trees: control/ and an exact copy.
 mkdir -p "$work/control/sub/deeper" "$work/copy"
@@ -84,12 +82,13 @@ head -c 20000 /dev/urandom >"$work/control/sub/big.bin"
 cp -a "$work/control/." "$work/copy/"
 
 # Start: one window, 6800 x 5000 twips with its frame, centred.
-"$work/app/mirvel" &
+"$work/app/mirvel" >"$work/first.log" 2>&1 &
 first=$!
-pids+=($first)
+x_session_pids+=($first)
 main=$(window '^Мирвель$') || fail "the main window did not open"
 # The frame as the window manager reports it, once it has framed the window.
-for _ in $(seq 50); do xprop -id "$main" _NET_FRAME_EXTENTS | grep -q = && break; sleep 0.1; done
+for _ in $(seq 100); do xprop -id "$main" _NET_FRAME_EXTENTS | grep -q = && break; sleep 0.1; done
+xprop -id "$main" _NET_FRAME_EXTENTS | grep -q = || fail "the window manager did not frame the window"
 sleep 0.5
 read -r fl fr ft fb < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
 info=$(xwininfo -id "$main")
@@ -103,27 +102,27 @@ pass "main window ${outer_w}x${outer_h} with its frame, at $left,$top"
 shot main_window_start
 
 # A second copy says so, and ends; the first goes on.
-"$work/app/mirvel" &
+"$work/app/mirvel" >"$work/second.log" 2>&1 &
 second=$!
-pids+=($second)
+x_session_pids+=($second)
 box=$(window '^Mirvel$') || fail "the second copy showed no box"
 shot second_copy_refused
 xdotool windowactivate --sync "$box" key Return
 ended "$second" || fail "the second copy did not end"
 kill -0 "$first" || fail "the first copy ended"
-[[ $(xdotool search --onlyvisible --name '^Мирвель$' | wc -l) -eq 1 ]] || fail "windows changed"
+xwininfo -id "$main" | grep -q IsViewable || fail "the first copy's window went"
 pass "second copy refused"
+
+# Start with the boxes empty: the warning, and nothing written.
+xdotool windowactivate --sync "$main"
+run_to_box warning_no_control no
+pass "empty boxes warned about"
 
 # A run to success: the box, and the list file deleted.
 xdotool windowactivate --sync "$main"
 type_into 3000 540 "$work/control"
 type_into 3000 1140 "$work/copy"
-start_run
-box=$(window '^Mirvel$') || fail "no box after the run"
-shot run_success
-[[ ! -e $list ]] || fail "the list file stayed after success"
-xdotool windowactivate --sync "$box" key Return
-gone '^Mirvel$' || fail "the box did not close"
+run_to_box run_success no
 pass "run to success"
 
 # A run to a difference: no box, the label names it, the list file stays.
@@ -137,10 +136,13 @@ sleep 1
 shot run_difference
 pass "run to a difference"
 
-# Alt with ы ends the program at once; the list file stays.
+# Alt with ы ends the program at once; the list file stays. The keyboard is
+# a Russian one now, so the letter has a key of its own.
+setxkbmap -layout ru
+sleep 0.3
 xdotool windowactivate --sync "$main"
 xdotool key alt+Cyrillic_yeru
 ended "$first" || fail "Alt+ы did not end the program"
 [[ -e $list ]] || fail "the list file went with the program"
 pass "Alt+ы ended it"
-echo "end to end: 4 passed, 0 failed"
+echo "end to end: 5 passed, 0 failed"

@@ -1,0 +1,27 @@
+# Sourced: a display of our own (Xvfb on a free number) with openbox on it,
+# ended with the calling script.
+#
+#   x_session_start WORK   sets DISPLAY, XDG_RUNTIME_DIR and QT_QPA_PLATFORM;
+#                          logs go to WORK/xvfb.log and WORK/openbox.log
+x_session_pids=()
+x_session_end() {
+  for p in "${x_session_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+x_session_start() {
+  local work=$1
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  x_session_pids+=($!)
+  for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+  exec 3>&-
+  [[ -s $work/display ]] || { echo "Xvfb did not start" >&2; return 1; }
+  export DISPLAY=:$(head -n1 "$work/display")
+  openbox >"$work/openbox.log" 2>&1 &
+  x_session_pids+=($!)
+  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+  sleep 0.5  # the manager takes over the screen after it announces itself
+  mkdir -p -m 700 "$work/run"
+  export XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb LANG=C.UTF-8
+  unset SESSION_MANAGER
+}
