@@ -11,7 +11,6 @@
 
 #include "startup/app_folder.h"
 #include "startup/drives.h"
-#include "startup/look.h"
 #include "startup/platform.h"
 #include "ui/dialog_look.h"
 #include "ui/dir_list_box.h"

@@ -14,31 +14,16 @@ mirvel=$(realpath "$1")
 shots=${2:-${MIRVEL_SHOTS:-}}
 [[ -z $shots ]] || shots=$(realpath -m "$shots")
 work=$(mktemp -d)
-pids=()
+source "$(dirname "$0")/x_session.sh"
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  x_session_end
   [[ -n ${MIRVEL_E2E_KEEP:-} ]] && cat "$work"/*.log >&2
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
-
-# A display of our own: Xvfb tells its number through the pipe.
-coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log"; }
-pids+=("$XVFB_PID")
-read -r -t 10 number <&"${XVFB[0]}" || fail "Xvfb did not start"
-export DISPLAY=:$number
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break
-  sleep 0.1
-done
-export XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb LANG=C.UTF-8
-mkdir -m 700 "$work/run"
-unset SESSION_MANAGER
+x_session_start "$work" || fail "no display"
 
 # The control tree is the program's current directory: the picker opens
 # there when nothing was picked yet.
@@ -82,7 +67,7 @@ shot() {  # window id, name: the window with its frame
 click() { xdotool mousemove --window "$1" $(($2 / 15)) $(($3 / 15)) click 1; sleep 0.2; }
 
 (cd "$work/control" && exec "$work/app/mirvel") >"$work/mirvel.log" 2>&1 &
-pids+=($!)
+x_session_pids+=($!)
 main=$(visible '^Мирвель$') || fail "the main window did not open"
 sleep 0.5
 read -r _ _ main_w main_h < <(client "$main")
