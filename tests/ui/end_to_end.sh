@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The real mirvel under Xvfb with openbox, driven by xdotool: a second copy
-# refused, a run to success, a run to a difference, Alt with ы ending it.
+# refused, the warning for empty boxes, a run to success, the hourglass while
+# a long comparison holds the program, a run to a difference, Alt with ы
+# ending it.
 #
-#   end_to_end.sh MIRVEL [SHOT_DIR]
+#   end_to_end.sh MIRVEL CURSOR_PROBE [SHOT_DIR]
 #
 # With SHOT_DIR (or MIRVEL_SHOTS) set, a screenshot of each state is kept there.
 set -euo pipefail
 mirvel=$1
-shots=${2:-${MIRVEL_SHOTS:-}}
+probe=$2
+shots=${3:-${MIRVEL_SHOTS:-}}
 work=$(mktemp -d)
 source "$(dirname "$0")/x_session.sh"
 cleanup() {
@@ -125,6 +128,36 @@ type_into 3000 1140 "$work/copy"
 run_to_box run_success no
 pass "run to success"
 
+# A long comparison holds the program: the hourglass shows over the window
+# all the while, and the default pointer is back when the run has ended.
+mkdir -p "$work/long/control" "$work/long/copy"
+truncate -s 1500M "$work/long/control/big.bin"
+truncate -s 1500M "$work/long/copy/big.bin"
+xdotool windowactivate --sync "$main"
+type_into 3000 540 "$work/long/control"
+type_into 3000 1140 "$work/long/copy"
+xdotool mousemove --window "$main" $((client_w / 2)) $((3400 / 15))
+sleep 0.3
+idle=$("$probe")
+start_run
+busy=$idle
+for _ in $(seq 50); do
+  busy=$("$probe")
+  [[ $busy != "$idle" ]] && break
+  sleep 0.05
+done
+[[ $busy != "$idle" ]] || fail "no hourglass while the run held the program"
+xdotool search --onlyvisible --name '^Mirvel$' >/dev/null 2>&1 && fail "the run ended too soon to tell"
+box=$(window '^Mirvel$') || fail "no box after the long run"
+xdotool windowactivate --sync "$box" key Return
+gone '^Mirvel$' || fail "the box did not close"
+xdotool mousemove --window "$main" $((client_w / 2)) $((3400 / 15))
+sleep 0.3
+[[ $("$probe") == "$idle" ]] || fail "the hourglass stayed after the run"
+pass "hourglass while the run held the program"
+type_into 3000 540 "$work/control"
+type_into 3000 1140 "$work/copy"
+
 # A run to a difference: no box, the label names it, the list file stays.
 printf 'bytes of sub/b.bin, changed\n' >"$work/copy/sub/b.bin"
 xdotool windowactivate --sync "$main"
@@ -145,4 +178,4 @@ xdotool key alt+Cyrillic_yeru
 ended "$first" || fail "Alt+ы did not end the program"
 [[ -e $list ]] || fail "the list file went with the program"
 pass "Alt+ы ended it"
-echo "end to end: 5 passed, 0 failed"
+echo "end to end: 6 passed, 0 failed"
