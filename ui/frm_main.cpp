@@ -94,7 +94,6 @@ QPushButton* FrmMain::AddButton(const char* name, const char* text, Twips place)
 QLineEdit* FrmMain::AddTextBox(const char* name, Twips place) {
   auto* box = new QLineEdit(fraMain);
   box->setObjectName(QString::fromLatin1(name));
-  box->setMaxLength(32767);
   look::MakeFlatTextBox(box, look::kLightGreen);
   twips_[box] = place;
   return box;
