@@ -138,6 +138,12 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
+// A click on cmdExit as the window system gives it, modal blocking included.
+void ClickExit(FrmMain& frm) {
+  const QPoint at = frm.cmdExit->mapTo(&frm, frm.cmdExit->rect().center());
+  QTest::mouseClick(frm.windowHandle(), Qt::LeftButton, {}, at);
+}
+
 TEST_F(FrmAboutTest, OpensAgainTheSameAndLeavesTheMainWindowAsItWas) {
   FrmMain frm(Path("TREE.DAT"));
   platform::ShowModeless(&frm);
@@ -151,6 +157,9 @@ TEST_F(FrmAboutTest, OpensAgainTheSameAndLeavesTheMainWindowAsItWas) {
       Seen now{box->windowTitle(), {}, box->frameGeometry()};
       for (const QLabel* label : box->lblAbout) now.texts << label->text();
       seen.push_back(now);
+      ClickExit(frm);  // the main window takes no input meanwhile
+      QCoreApplication::processEvents();
+      EXPECT_EQ(ends_, 0);
       box->cmdOK->click();
     });
     frm.cmdAbout_Click();
@@ -160,6 +169,8 @@ TEST_F(FrmAboutTest, OpensAgainTheSameAndLeavesTheMainWindowAsItWas) {
     }
     if (opening == 0) platform::SetOuterLeft(&frm, 0);  // wherever the main window stands
   }
+  ClickExit(frm);
+  EXPECT_EQ(ends_, 1) << "and takes it again once the box has closed";
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], seen[1]);
   EXPECT_EQ(frm.txtInp->text(), QStringLiteral("/typed/"));

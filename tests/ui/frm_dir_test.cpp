@@ -282,6 +282,8 @@ TEST_F(FrmDirTest, ChoosingADriveMakesItCurrentAndOpensIt) {
   EXPECT_EQ(dialog->dirBox->Path(), Path("disk"));
   EXPECT_EQ(Cwd(), Path("disk"));
   EXPECT_EQ(dialog->Tag, Path("cwd") + "/") << "the tag changes only with OK";
+  QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
+  EXPECT_EQ(Cwd(), Path("disk")) << "and stays current after the dialog";
 }
 
 TEST_F(FrmDirTest, OpeningADirectoryOnAnotherDriveMovesTheDriveList) {
