@@ -85,7 +85,7 @@ read -r l t ow oh < <(outer "$picker")
 (( l >= (1280 - ow) / 2 - 1 && l <= (1280 - ow) / 2 + 1 && t >= (1024 - oh) / 2 - 3 && t <= (1024 - oh) / 2 + 1 )) ||
   fail "picker not centred: ${ow}x${oh} at $l,$t"
 shot "$picker" dialogs-picker
-xdotool key Return Escape Tab Return Tab Escape
+xdotool windowactivate --sync "$picker" key Return Escape Tab Return Tab Escape
 still_open '^Выбор каталога$' || fail "Enter or Esc closed the picker"
 pass "picker ${w}x${h} centred at $l,$t; Enter and Esc press nothing"
 
@@ -129,7 +129,7 @@ read -r l t ow oh < <(outer "$about")
 [[ $ow -eq 367 && $oh -eq 267 ]] || fail "About box ${ow}x${oh} with its frame, not 367x267"
 (( l >= 455 && l <= 457 && t >= 378 && t <= 379 )) || fail "About box not centred: at $l,$t"
 shot "$about" dialogs-about
-xdotool key Escape
+xdotool windowactivate --sync "$about" key Escape
 still_open "^О программе 'Мирвель'$" || fail "Esc closed the About box"
 xdotool windowactivate --sync "$about" key Return
 absent "^О программе 'Мирвель'$" 5 || fail "Enter did not close the About box"
