@@ -8,18 +8,41 @@ x_session_end() {
   for p in "${x_session_pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
 }
-x_session_start() {
-  local work=$1
+# One try: Xvfb, then openbox managing its screen. Fails when either does not
+# come up (servers started side by side can race for a display number).
+x_session_try() {
+  local work=$1 xvfb wm
+  rm -f "$work/display"
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  x_session_pids+=($!)
-  for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+  xvfb=$!
   exec 3>&-
-  [[ -s $work/display ]] || { echo "Xvfb did not start" >&2; return 1; }
+  x_session_pids+=($xvfb)
+  for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+  [[ -s $work/display ]] || return 1
   export DISPLAY=:$(head -n1 "$work/display")
   openbox >"$work/openbox.log" 2>&1 &
-  x_session_pids+=($!)
-  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+  wm=$!
+  x_session_pids+=($wm)
+  for _ in $(seq 100); do
+    kill -0 "$wm" 2>/dev/null || break
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+    sleep 0.1
+  done
+  kill -0 "$xvfb" 2>/dev/null && kill -0 "$wm" 2>/dev/null &&
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window || {
+    kill "$wm" "$xvfb" 2>/dev/null || true
+    return 1
+  }
+}
+x_session_start() {
+  local work=$1
+  local try
+  for try in 1 2 3; do
+    x_session_try "$work" && break
+    [[ $try -lt 3 ]] || { echo "no X session" >&2; return 1; }
+    sleep 0.5
+  done
   sleep 0.5  # the manager takes over the screen after it announces itself
   mkdir -p -m 700 "$work/run"
   export XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb LANG=C.UTF-8
