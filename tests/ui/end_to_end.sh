@@ -39,10 +39,11 @@ shot() {
   # The main window with its frame, and what lies over it.
   convert "$work/root.png" -crop 473x353+404+336 +repage "$shots/$1.png"
 }
-# Waits for a visible window whose name matches; prints its id.
+# Waits for a visible window whose name matches, up to SECONDS (10); prints
+# its id.
 window() {
   local id
-  for _ in $(seq 100); do
+  for _ in $(seq $((${2:-10} * 10))); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) && [[ -n $id ]] && { echo "$id"; return 0; }
     sleep 0.1
   done
@@ -148,7 +149,7 @@ for _ in $(seq 50); do
 done
 [[ $busy != "$idle" ]] || fail "no hourglass while the run held the program"
 xdotool search --onlyvisible --name '^Mirvel$' >/dev/null 2>&1 && fail "the run ended too soon to tell"
-box=$(window '^Mirvel$') || fail "no box after the long run"
+box=$(window '^Mirvel$' 90) || fail "no box after the long run"
 xdotool windowactivate --sync "$box" key Return
 gone '^Mirvel$' || fail "the box did not close"
 xdotool mousemove --window "$main" $((client_w / 2)) $((3400 / 15))
