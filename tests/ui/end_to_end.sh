@@ -2,7 +2,7 @@
 # The real mirvel under Xvfb with openbox, driven by xdotool: a second copy
 # refused, the warning for empty boxes, a run to success, the hourglass while
 # a long comparison holds the program, a run to a difference, Alt with ы
-# ending it.
+# ending it, closing the idle window ending it.
 #
 #   end_to_end.sh MIRVEL CURSOR_PROBE [SHOT_DIR]
 #
@@ -179,4 +179,16 @@ xdotool key alt+Cyrillic_yeru
 ended "$first" || fail "Alt+ы did not end the program"
 [[ -e $list ]] || fail "the list file went with the program"
 pass "Alt+ы ended it"
-echo "end to end: 6 passed, 0 failed"
+
+# The copy that ended blocks no new one; closing its window while idle ends
+# the process.
+setxkbmap -layout us
+"$work/app/mirvel" >"$work/third.log" 2>&1 &
+third=$!
+x_session_pids+=($third)
+main=$(window '^Мирвель$') || fail "a new copy did not open after the first ended"
+xdotool windowactivate --sync "$main"
+xdotool key alt+F4
+ended "$third" || fail "closing the window did not end the program"
+pass "closing the idle window ended the program"
+echo "end to end: 7 passed, 0 failed"
