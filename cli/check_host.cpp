@@ -64,30 +64,24 @@ std::string OneLine(const std::string& caption, std::size_t columns) {
 }  // namespace
 
 CheckHost::CheckHost(std::string control, std::string controlled, bool progress)
-    : control_(std::move(control)), controlled_(std::move(controlled)), progress_(progress) {}
+    : control_(std::move(control)),
+      controlled_(std::move(controlled)),
+      progress_(progress),
+      throttle_([this] { Draw(); }, kRedrawInterval) {}
 
-void CheckHost::SetCaption(const std::string& text) {
-  caption_ = text;
-  owed_ = true;
-}
+void CheckHost::SetCaption(const std::string& text) { caption_ = text; }
 
 void CheckHost::Draw() {
-  if (!progress_ || !owed_) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (shown_ && now - last_draw_ < kRedrawInterval) return;
+  if (!progress_) return;
   const std::string line = OneLine(caption_, TerminalColumns() - 1);
   std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
   std::fflush(stderr);
-  last_draw_ = now;
-  owed_ = false;
-  shown_ = true;
 }
 
 void CheckHost::ClearProgress() {
-  if (!shown_) return;
+  if (!progress_ || !throttle_.painted()) return;
   std::fputs("\r\x1b[K", stderr);
   std::fflush(stderr);
-  shown_ = false;
 }
 
 }  // namespace mirvel

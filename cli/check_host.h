@@ -1,9 +1,9 @@
 // The check's stand-in for the main window.
 #pragma once
 
-#include <chrono>
 #include <string>
 
+#include "compare/paint_throttle.h"
 #include "compare/run.h"
 
 namespace mirvel {
@@ -20,9 +20,10 @@ class CheckHost final : public RunHost {
   std::string ControlledText() override { return controlled_; }
   void ShowMessage(const std::string&) override {}
   void SetCaption(const std::string& text) override;
-  void RepaintNow() override { Draw(); }
-  void Pulse() override { Draw(); }
-  void ServiceEvents() override { Draw(); }
+  void RepaintNow() override { throttle_.Request(); }
+  void Pulse() override { throttle_.Pulse(); }
+  // The listing's text shows too, though the run asks for no repaint of it.
+  void ServiceEvents() override { throttle_.Request(); }
 
   // Clears the progress line, so that what follows starts on a clean line.
   void ClearProgress();
@@ -34,9 +35,7 @@ class CheckHost final : public RunHost {
   std::string controlled_;
   bool progress_;
   std::string caption_;
-  bool owed_ = false;
-  bool shown_ = false;
-  std::chrono::steady_clock::time_point last_draw_{};
+  PaintThrottle throttle_;
 };
 
 }  // namespace mirvel

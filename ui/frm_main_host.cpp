@@ -6,6 +6,12 @@
 #include "startup/platform.h"
 
 namespace mirvel {
+namespace {
+
+// One display frame: the label is painted no more often.
+constexpr std::chrono::milliseconds kFrame{16};
+
+}  // namespace
 
 FrmMainHost::FrmMainHost(QWidget* window, QLineEdit* control, QLineEdit* controlled,
                          QLabel* label)
@@ -13,7 +19,7 @@ FrmMainHost::FrmMainHost(QWidget* window, QLineEdit* control, QLineEdit* control
       control_(control),
       controlled_(controlled),
       label_(label),
-      throttle_([label] { platform::RepaintNow(label); }) {}
+      throttle_([label] { platform::RepaintNow(label); }, kFrame) {}
 
 void FrmMainHost::SetWaitPointer(bool wait) { platform::SetWaitPointer(wait); }
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "compare/run.h"
-#include "ui/paint_throttle.h"
+#include "compare/paint_throttle.h"
 
 class QLabel;
 class QLineEdit;

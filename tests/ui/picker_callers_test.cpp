@@ -51,7 +51,9 @@ class PickerCallerTest : public testing::DialogFixture,
     std::string opened;
     WhenShown<FrmDir>([&](FrmDir* dialog) {
       opened = dialog->dirBox->Path();
-      if (!chosen.empty()) EXPECT_TRUE(dialog->dirBox->SetPath(chosen));
+      if (!chosen.empty()) {
+        EXPECT_TRUE(dialog->dirBox->SetPath(chosen));
+      }
       switch (how) {
         case Close::kOk: dialog->cmdOK->click(); break;
         case Close::kCancel: dialog->cmdCancel->click(); break;

@@ -1,15 +1,15 @@
-#include "ui/paint_throttle.h"
+#include "compare/paint_throttle.h"
 
 #include <utility>
 
 namespace mirvel {
 
-PaintThrottle::PaintThrottle(std::function<void()> paint, Now now)
-    : paint_(std::move(paint)), now_(now) {}
+PaintThrottle::PaintThrottle(std::function<void()> paint, Clock::duration interval, Now now)
+    : paint_(std::move(paint)), interval_(interval), now_(now) {}
 
 void PaintThrottle::Request() {
   const Clock::time_point at = now_();
-  if (!painted_ || at - last_ >= kFrame) {
+  if (!painted_ || at - last_ >= interval_) {
     Paint(at);
   } else {
     owed_ = true;
@@ -19,7 +19,7 @@ void PaintThrottle::Request() {
 void PaintThrottle::Pulse() {
   if (!owed_) return;
   const Clock::time_point at = now_();
-  if (at - last_ >= kFrame) Paint(at);
+  if (at - last_ >= interval_) Paint(at);
 }
 
 void PaintThrottle::Settle() {

@@ -1,4 +1,4 @@
-#include "ui/paint_throttle.h"
+#include "compare/paint_throttle.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,9 @@ struct Script {
 
 class PaintThrottleTest : public ::testing::TestWithParam<Script> {};
 
-TEST_P(PaintThrottleTest, PaintsAtMostOncePerFrameAndPaysWhatIsOwed) {
+TEST_P(PaintThrottleTest, PaintsAtMostOncePerIntervalAndPaysWhatIsOwed) {
   int painted = 0;
-  PaintThrottle throttle([&] { ++painted; }, &FakeNow);
+  PaintThrottle throttle([&] { ++painted; }, std::chrono::milliseconds(16), &FakeNow);
   std::istringstream steps(GetParam().steps);
   std::string seen;
   std::string step;
