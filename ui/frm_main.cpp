@@ -180,8 +180,14 @@ void FrmMain::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
-void FrmMain::cmdInp_Click() { PickDirectory(InpPath, txtInp); }
-void FrmMain::cmdOut_Click() { PickDirectory(OutPath, txtOut); }
+// The picker is refused during a run: its drive change moves the current
+// directory, against which the run resolves directories typed as relative.
+void FrmMain::cmdInp_Click() {
+  if (!running_) PickDirectory(InpPath, txtInp);
+}
+void FrmMain::cmdOut_Click() {
+  if (!running_) PickDirectory(OutPath, txtOut);
+}
 void FrmMain::cmdAbout_Click() { ShowAbout(); }
 
 void FrmMain::cmdStart_Click() {

@@ -217,6 +217,27 @@ TEST_F(RunTest, StartDuringTheListingIsRefused) {
   EXPECT_FALSE(frm_->Running());
 }
 
+TEST_F(RunTest, PickerDuringTheListingIsRefused) {
+  DeepTrees();
+  bool picker_opened = false;
+  QTimer closer;  // closes a picker, should one open
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      picker_opened = true;
+      modal->close();
+    }
+  });
+  closer.start(5);
+  QTimer::singleShot(0, frm_.get(), [&] {
+    QTest::mouseClick(frm_->cmdInp, Qt::LeftButton);
+    QTest::mouseClick(frm_->cmdOut, Qt::LeftButton);
+  });
+  Start(Path("control"), Path("copy"));
+  EXPECT_FALSE(picker_opened);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, kAllEqual);
+}
+
 // Closing the window or pressing exit while the run lists ends the program
 // at once; the run is never left working on a destroyed window.
 class RunEndTest : public RunTest, public ::testing::WithParamInterface<bool> {};
