@@ -61,6 +61,18 @@ TEST_P(GuardEndTest, CopyThatEndedHoweverNeverBlocksTheNext) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, GuardEndTest, ::testing::Values(SIGKILL, SIGSEGV, SIGTERM));
 
+// Held, but made by another user, as anyone may in a shared /tmp.
+TEST_F(GuardTest, LockOfAnotherUserRefusesNoOne) {
+  const pid_t first = HoldInChild(Lock());
+  ASSERT_GT(first, 0);
+  if (::getuid() != 0 || ::chown(Lock().c_str(), 65534, 65534) != 0) {
+    Kill(first, SIGTERM);
+    GTEST_SKIP() << "only root can hand the lock to another user";
+  }
+  EXPECT_FALSE(AnotherCopyRuns(Lock()));
+  Kill(first, SIGTERM);
+}
+
 TEST_F(GuardTest, LockThatCannotBeMadeRefusesNoOne) {
   EXPECT_FALSE(AnotherCopyRuns(Path("no-such-folder/mirvel.lock")));
 }
