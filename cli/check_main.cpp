@@ -1,6 +1,7 @@
 // mirvel-check: the start button's run for scripts and machines without a
 // display. Exit status 0 every pair matched, 1 a pair differs or is missing
 // in the copy, 2 the check could not be made.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +53,10 @@ std::string MakeTemporaryList() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
                         "/mirvel-check.XXXXXX";
-  if (pattern.size() + 10 >= sizeof g_temp_folder) return {};
+  if (pattern.size() + 10 >= sizeof g_temp_folder) {
+    errno = ENAMETOOLONG;
+    return {};
+  }
   std::strcpy(g_temp_folder, pattern.c_str());
   if (::mkdtemp(g_temp_folder) == nullptr) {
     g_temp_folder[0] = '\0';
@@ -73,6 +77,7 @@ int Usage(const char* problem) {
 
 int main(int argc, char** argv) {
   std::string list_path;
+  bool list_named = false;
   std::vector<std::string> operands;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
@@ -90,13 +95,16 @@ int main(int argc, char** argv) {
     } else if (arg == "--list") {
       if (++i == argc) return Usage("после --list нужен путь файла списка");
       list_path = argv[i];
+      list_named = true;
     } else if (arg.rfind("--list=", 0) == 0) {
       list_path = arg.substr(7);
+      list_named = true;
     } else {
       return Usage(("неизвестный параметр " + arg).c_str());
     }
   }
   if (operands.size() != 2) return Usage("нужны два каталога");
+  if (list_named && list_path.empty()) return Usage("после --list нужен путь файла списка");
   if (list_path.empty() && (list_path = MakeTemporaryList()).empty()) {
     std::fprintf(stderr, "mirvel-check: не удалось создать временный каталог: %s\n",
                  std::strerror(errno));

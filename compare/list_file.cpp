@@ -1,6 +1,7 @@
 #include "compare/list_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -29,7 +30,7 @@ std::error_code ListWriter::Create(const std::string& path) {
   file_ = std::fopen(path.c_str(), "wbx");
   if (file_ == nullptr) return LastError();
   std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
-  return {};
+  return native::Identify(file_, id_);
 }
 
 std::error_code ListWriter::Write(std::string_view path) {
@@ -37,11 +38,13 @@ std::error_code ListWriter::Write(std::string_view path) {
       std::fputs(kLineEnd, file_) < 0) {
     return LastError();
   }
+  ++lines_;
   return {};
 }
 
 std::error_code ListWriter::Close() {
   std::FILE* file = std::exchange(file_, nullptr);
+  if (file == nullptr) return {};
   std::error_code error;
   if (std::fflush(file) != 0 || std::ferror(file) != 0) error = LastError();
   if (std::fclose(file) != 0 && !error) error = LastError();
@@ -49,19 +52,37 @@ std::error_code ListWriter::Close() {
 }
 
 std::error_code ListReader::Open(const std::string& path) {
+  if (std::error_code error = file_.Open(path)) return error;
+  if (!file_.IsRegular()) return std::make_error_code(std::errc::invalid_argument);
   buffer_ = std::make_unique<char[]>(kBufferSize);
-  file_.rdbuf()->pubsetbuf(buffer_.get(), kBufferSize);
-  errno = 0;
-  file_.open(path, std::ios::binary);
-  if (!file_) return errno != 0 ? LastError() : std::make_error_code(std::errc::io_error);
   return {};
 }
 
 bool ListReader::Next(std::string& path) {
-  errno = 0;
-  if (!std::getline(file_, path)) {
-    if (file_.bad()) error_ = errno != 0 ? LastError() : std::make_error_code(std::errc::io_error);
-    return false;
+  path.clear();
+  bool started = false;  // whether any byte of this line was read
+  for (;;) {
+    if (begin_ == end_) {
+      std::size_t got = 0;
+      if ((error_ = file_.ReadAt(offset_, buffer_.get(), kBufferSize, got))) return false;
+      if (got == 0) {
+        if (!started) return false;
+        break;  // a last line without its end
+      }
+      offset_ += got;
+      begin_ = 0;
+      end_ = got;
+    }
+    started = true;
+    const char* start = buffer_.get() + begin_;
+    const auto* line_feed = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+    const std::size_t taken = line_feed != nullptr ? std::size_t(line_feed - start) : end_ - begin_;
+    path.append(start, taken);
+    begin_ += taken;
+    if (line_feed != nullptr) {
+      ++begin_;
+      break;
+    }
   }
   if (!path.empty() && path.back() == '\r') path.pop_back();
   return true;

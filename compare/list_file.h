@@ -5,12 +5,14 @@
 // nowhere else.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "compare/native_fs.h"
 
 namespace mirvel {
 
@@ -33,22 +35,33 @@ class ListWriter {
   // Flushes and closes; reports any write that failed on the way.
   std::error_code Close();
 
+  // The file written, and how many lines went into it.
+  native::FileId Id() const { return id_; }
+  std::uint64_t Lines() const { return lines_; }
+
  private:
   std::FILE* file_ = nullptr;
+  native::FileId id_;
+  std::uint64_t lines_ = 0;
 };
 
 // Reads a list file through a buffer, one path at a time.
 class ListReader {
  public:
   std::error_code Open(const std::string& path);
+  // The file opened.
+  native::FileId Id() const { return file_.Id(); }
   // The next path, without its line end; false at the end or on an error.
   bool Next(std::string& path);
   // After Next returned false: why, or nothing at the end of the file.
   std::error_code Error() const { return error_; }
 
  private:
+  native::ReadOnlyFile file_;
   std::unique_ptr<char[]> buffer_;
-  std::ifstream file_;
+  std::uint64_t offset_ = 0;  // of the file, after what the buffer holds
+  std::size_t begin_ = 0;     // of what the buffer holds and Next has not taken
+  std::size_t end_ = 0;
   std::error_code error_;
 };
 

@@ -12,6 +12,10 @@ namespace {
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
+FileId IdOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 // Retries a system call that a signal interrupted.
 template <typename Call>
 auto Retry(Call call) {
@@ -34,6 +38,7 @@ std::error_code ReadOnlyFile::Open(const std::string& path) {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return LastError();
   regular_ = S_ISREG(st.st_mode);
+  id_ = IdOf(st);
   size_ = regular_ ? static_cast<std::uint64_t>(st.st_size) : 0;
   if (regular_) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return {};
@@ -53,10 +58,17 @@ std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::si
   return {};
 }
 
-std::error_code IdentifyDirectory(const std::string& path, DirectoryId& id) {
+std::error_code Identify(const std::string& path, FileId& id) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return LastError();
-  id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  id = IdOf(st);
+  return {};
+}
+
+std::error_code Identify(std::FILE* stream, FileId& id) {
+  struct stat st {};
+  if (::fstat(::fileno(stream), &st) != 0) return LastError();
+  id = IdOf(st);
   return {};
 }
 
@@ -74,7 +86,7 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
   std::error_code error;
   struct stat st {};
   if (::fstat(fd, &st) == 0) {
-    entries.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    entries.id = IdOf(st);
   } else {
     error = LastError();
   }

@@ -4,12 +4,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <system_error>
 #include <vector>
 
 namespace mirvel::native {
+
+// Who a file or directory is, whatever path reached it.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
 
 // A file opened for reading bytes only, closed when it goes.
 class ReadOnlyFile {
@@ -24,6 +32,7 @@ class ReadOnlyFile {
   std::error_code Open(const std::string& path);
   bool IsRegular() const { return regular_; }
   std::uint64_t Size() const { return size_; }
+  FileId Id() const { return id_; }
   // Reads up to count bytes at offset into buffer; stops early only at the
   // end of the file. Sets got to the bytes read.
   std::error_code ReadAt(std::uint64_t offset, char* buffer, std::size_t count,
@@ -33,26 +42,22 @@ class ReadOnlyFile {
   int fd_ = -1;
   bool regular_ = false;
   std::uint64_t size_ = 0;
-};
-
-// Who a directory is, whatever path reached it.
-struct DirectoryId {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const DirectoryId&) const = default;
+  FileId id_;
 };
 
 // One directory's entries, read once: the names of its subdirectories and of
 // its regular files, each following links. Dangling links and other kinds
 // (FIFOs, sockets, devices) are left out.
 struct DirectoryEntries {
-  DirectoryId id;
+  FileId id;
   std::vector<std::string> subdirectories;
   std::vector<std::string> files;
 };
 
-// The identity of the directory at path, following links.
-std::error_code IdentifyDirectory(const std::string& path, DirectoryId& id);
+// The identity of what stands at path, following links.
+std::error_code Identify(const std::string& path, FileId& id);
+// The identity of the file an open stream writes.
+std::error_code Identify(std::FILE* stream, FileId& id);
 
 // Reads the directory at path into entries, in the order the system gives.
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries);

@@ -1,5 +1,6 @@
 #include "compare/run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -48,10 +49,29 @@ std::string TroubleText(const char* what, std::string path, const std::error_cod
 }
 
 std::string ListingTrouble(const ListingError& failure) {
-  static constexpr const char* kWhat[] = {
-      texts::kRootUnreadable, texts::kDirectoryUnreadable, texts::kListNotCreated,
-      texts::kListNotWritten, texts::kLineBreakInName};
-  return TroubleText(kWhat[static_cast<int>(failure.step)], failure.path, failure.error);
+  const char* what = texts::kRootUnreadable;
+  switch (failure.step) {
+    case ListingStep::kOpenRoot: what = texts::kRootUnreadable; break;
+    case ListingStep::kReadDirectory: what = texts::kDirectoryUnreadable; break;
+    case ListingStep::kCreateList: what = texts::kListNotCreated; break;
+    case ListingStep::kWriteList: what = texts::kListNotWritten; break;
+    case ListingStep::kLineBreakInName: what = texts::kLineBreakInName; break;
+    case ListingStep::kListInTree: what = texts::kListInTree; break;
+  }
+  return TroubleText(what, failure.path, failure.error);
+}
+
+// Whether a file at path would lie inside the directory tree at root: a list
+// written there would replace a file of the original.
+bool InsideTree(const std::string& path, const std::string& root) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path tree = fs::canonical(root, error);
+  if (error) return false;
+  const fs::path parent = fs::path(path).parent_path();
+  const fs::path folder = fs::weakly_canonical(parent.empty() ? "." : parent, error);
+  if (error) return false;
+  return std::mismatch(tree.begin(), tree.end(), folder.begin(), folder.end()).first == tree.end();
 }
 
 // The last line of the label for a pair that is not equal, and the outcome.
@@ -96,16 +116,24 @@ class Run {
     if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
     if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
 
+    if (InsideTree(list_path, control)) {
+      return Trouble(TroubleText(texts::kListInTree, list_path, {}));
+    }
+
     host_.SetCaption(texts::kBuildingTree);
-    if (const auto failure = BuildTree(control, kPattern, list_path, [this] { host_.ServiceEvents(); })) {
+    ListedFile listed;
+    if (const auto failure =
+            BuildTree(control, kPattern, list_path, [this] { host_.ServiceEvents(); }, &listed)) {
       return Trouble(ListingTrouble(*failure));
     }
     host_.SetCaption(texts::kTreeBuilt);
 
+    // The list is read back only if it is the one just written.
     ListReader list;
     if (const std::error_code error = list.Open(list_path)) {
       return Trouble(TroubleText(texts::kListUnreadable, list_path, error));
     }
+    if (list.Id() != listed.id) return Trouble(TroubleText(texts::kListReplaced, list_path, {}));
     const std::function<void()> pulse = [this] { host_.Pulse(); };
     std::string line;
     while (list.Next(line)) {
@@ -132,6 +160,7 @@ class Run {
     if (const std::error_code error = list.Error()) {
       return Trouble(TroubleText(texts::kListUnreadable, list_path, error));
     }
+    if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListReplaced, list_path, {}));
     std::error_code ignored;  // a list that outlives a successful run misleads no one
     std::filesystem::remove(list_path, ignored);
     return Box(RunOutcome::kSuccess, texts::kAllEqual);

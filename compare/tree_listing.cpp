@@ -25,13 +25,10 @@ class Walker {
   Walker(ListWriter& list, const std::string& pattern, const std::string& list_path,
          const std::function<void()>& service_events)
       : list_(list), pattern_(pattern), list_path_(list_path), service_events_(service_events) {
-    // The list itself is no file of the tree, should it lie inside it.
-    const std::filesystem::path list_file(list_path);
-    const std::filesystem::path folder = list_file.parent_path();
-    list_name_ = list_file.filename().native();
-    if (native::IdentifyDirectory(folder.empty() ? "." : folder.native(), list_folder_)) {
-      list_name_.clear();
-    }
+    const std::filesystem::path file(list_path);
+    const std::filesystem::path folder = file.parent_path();
+    list_name_ = file.filename().native();
+    if (native::Identify(folder.empty() ? "." : folder.native(), list_folder_)) list_name_.clear();
   }
 
   // Lists directory, whose entries are read, and the tree below it.
@@ -67,8 +64,9 @@ class Walker {
                                          const native::DirectoryEntries& entries) {
     const bool holds_list = entries.id == list_folder_;
     for (const std::string& name : entries.files) {
-      if (!MatchesPattern(name, pattern_) || (holds_list && name == list_name_)) continue;
+      if (!MatchesPattern(name, pattern_)) continue;
       const std::string line = prefix + name;
+      if (holds_list && name == list_name_) return ListingError{ListingStep::kListInTree, line, {}};
       if (line.find_first_of("\r\n") != std::string::npos) {
         return ListingError{ListingStep::kLineBreakInName, line, {}};
       }
@@ -83,9 +81,9 @@ class Walker {
   const std::string& pattern_;
   const std::string& list_path_;
   const std::function<void()>& service_events_;
-  native::DirectoryId list_folder_;
+  native::FileId list_folder_;
   std::string list_name_;  // empty when the list's folder is unknown
-  std::vector<native::DirectoryId> chain_;
+  std::vector<native::FileId> chain_;
 };
 
 }  // namespace
@@ -114,7 +112,8 @@ bool MatchesPattern(const std::string& name, const std::string& pattern) {
 
 std::optional<ListingError> BuildTree(const std::string& root, const std::string& pattern,
                                       const std::string& list_path,
-                                      const std::function<void()>& service_events) {
+                                      const std::function<void()>& service_events,
+                                      ListedFile* listed) {
   std::string directory = root;
   if (!IsRoot(directory) && !directory.empty() && directory.back() == kSeparator) {
     directory.pop_back();
@@ -133,6 +132,7 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
   auto failure = Walker(list, pattern, list_path, service_events).ListTree(directory, entries);
   const std::error_code close_error = list.Close();
   if (!failure && close_error) failure = ListingError{ListingStep::kWriteList, list_path, close_error};
+  if (!failure && listed != nullptr) *listed = {list.Id(), list.Lines()};
   return failure;
 }
 

@@ -1,10 +1,13 @@
 // The tree listing: one line per file of a directory tree, into the list file.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
+
+#include "compare/native_fs.h"
 
 namespace mirvel {
 
@@ -15,12 +18,20 @@ enum class ListingStep {
   kCreateList,       // the list file cannot be created
   kWriteList,        // the list file cannot be written or closed
   kLineBreakInName,  // a path holds CR or LF, so it cannot be a line
+  kListInTree,       // the walk met the list file itself
 };
 
 struct ListingError {
   ListingStep step;
   std::string path;      // the directory, list file or listed path concerned
-  std::error_code error;  // the system's reason; empty for kLineBreakInName
+  std::error_code error;  // the system's reason; empty for the last two steps
+};
+
+// The list file a listing wrote, so that its reader can tell it is reading
+// that file, whole.
+struct ListedFile {
+  native::FileId id;
+  std::uint64_t lines = 0;
 };
 
 // Writes the list file at list_path afresh for the tree under root. Each line
@@ -33,14 +44,16 @@ struct ListingError {
 // directory is entered unless it is already on the chain being walked.
 // Dangling links, FIFOs, sockets and devices are not listed.
 //
-// The list file itself is not listed, should it lie in the tree.
-// service_events runs once per directory, before it is read. The list file
+// service_events runs once per directory entered. The list file
 // is replaced, never written through a link at its path. A failure part way
-// ends the walk at once; the list then holds the lines written before it.
-// Returns the failure, or nothing when the list is complete.
+// ends the walk at once; the list then holds the lines written before it. A
+// list file that the walk meets inside the tree is such a failure.
+// Returns the failure, or nothing when the list is complete; then fills
+// listed, when given.
 std::optional<ListingError> BuildTree(const std::string& root, const std::string& pattern,
                                       const std::string& list_path,
-                                      const std::function<void()>& service_events = {});
+                                      const std::function<void()>& service_events = {},
+                                      ListedFile* listed = nullptr);
 
 // Whether name matches the wildcard pattern: '*' any run of characters, '?'
 // one character. "*.*" matches every name, those without a dot too.

@@ -227,7 +227,7 @@ TEST_F(Check, HelpAndVersion) {
 TEST_F(Check, BadUsageIsTwoWithUsageOnStandardError) {
   const std::vector<std::vector<std::string>> cases = {
       {}, {control_}, {control_, copy_, copy_}, {"--bogus", control_, copy_},
-      {control_, copy_, "--list"},
+      {control_, copy_, "--list"}, {"--list", "", control_, copy_}, {"--list=", control_, copy_},
   };
   for (const std::vector<std::string>& args : cases) {
     SCOPED_TRACE(testing::Message() << args.size() << " arguments");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -340,6 +341,59 @@ TEST_F(Run, ListingTroubleIsABoxNamingPathAndReason) {
     EXPECT_EQ(host.Count("repaint"), 0);  // no pair was taken from the list
     host.ExpectPointerRestored();
   }
+}
+
+// A list inside the control tree would replace a file of the original.
+TEST_F(Run, ListInsideTheControlTreeIsRefusedBeforeAnythingIsWritten) {
+  Both("keep", "original");
+  for (const std::string& list : {control_ + "/keep", control_ + "/../R/keep"}) {
+    SCOPED_TRACE(list);
+    RecordingHost host(control_, copy_);
+    const RunResult result = ExecuteRun(host, list);
+    EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
+    EXPECT_NE(result.last_word.find("Файл списка лежит внутри сравниваемого каталога"),
+              std::string::npos);
+    EXPECT_EQ(test::ReadFile(control_ + "/keep"), "original");
+  }
+}
+
+// A list in the copy's tree changes only the copy, which the check then judges.
+TEST_F(Run, ListInsideTheCopyIsAllowed) {
+  Both("a");
+  RecordingHost host(control_, copy_);
+  EXPECT_EQ(ExecuteRun(host, copy_ + "/TREE.DAT").outcome, RunOutcome::kSuccess);
+}
+
+// Another run that replaces the list while this one lists: this run never
+// reads a list it did not write.
+class ReplacingHost final : public RunHost {
+ public:
+  ReplacingHost(std::string control, std::string controlled, std::string list)
+      : control_(std::move(control)), controlled_(std::move(controlled)), list_(std::move(list)) {}
+  void SetWaitPointer(bool) override {}
+  std::string ControlText() override { return control_; }
+  std::string ControlledText() override { return controlled_; }
+  void ShowMessage(const std::string& text) override { box = text; }
+  void SetCaption(const std::string&) override {}
+  void RepaintNow() override {}
+  void ServiceEvents() override {
+    if (!fs::exists(list_)) return;
+    fs::remove(list_);
+    std::ofstream{list_};  // an empty list: every pair would "match"
+  }
+  std::string box;
+
+ private:
+  std::string control_, controlled_, list_;
+};
+
+TEST_F(Run, ListReplacedDuringTheListingIsNeverRead) {
+  dir_.Write("R/sub/x", "original");
+  dir_.Write("C/sub/x", "damaged");
+  ReplacingHost host(control_, copy_, list_);
+  const RunResult result = ExecuteRun(host, list_);
+  EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
+  EXPECT_NE(host.box.find("Файл списка подменён"), std::string::npos) << host.box;
 }
 
 // Every ending restores the default pointer, and only success deletes the list.

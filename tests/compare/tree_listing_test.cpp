@@ -111,17 +111,17 @@ TEST_F(Listing, SecondListingLeavesNoLineOfTheFirst) {
   EXPECT_EQ(List(root_), Lines({Under("new")}));
 }
 
-// The list of an earlier run at the root, and a list placed in a subdirectory
-// reached through a link: neither is a file of the tree.
-TEST_F(Listing, ListInsideTheTreeIsNotListed) {
-  dir_.Write("R/TREE.DAT", "stale");
+// The list itself, met by the walk in the tree (here through a link to the
+// list's folder), cannot be listed: it is being written.
+TEST_F(Listing, ListMetInsideTheTreeEndsTheWalk) {
+  const std::string outside = dir_.MakeDir("outside");
   dir_.Write("R/a");
-  dir_.Write("R/s/b");
-  Link(Under("s"), "t");
-  list_ = Under("TREE.DAT");
-  EXPECT_EQ(List(root_), Lines({Under("s/b"), Under("t/b"), Under("a")}));
-  list_ = Under("t/TREE.DAT");
-  EXPECT_EQ(List(root_), Lines({Under("s/b"), Under("t/b"), Under("TREE.DAT"), Under("a")}));
+  Link(outside, "t");
+  list_ = outside + "/TREE.DAT";
+  const std::optional<ListingError> failure = BuildTree(root_, "*.*", list_);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->step, ListingStep::kListInTree);
+  EXPECT_EQ(failure->path, Under("t/TREE.DAT"));
 }
 
 TEST_F(Listing, ListIsNeverWrittenThroughALink) {
