@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   }
 
   mirvel::CheckHost host(operands[0], operands[1], ::isatty(STDERR_FILENO) == 1);
-  const mirvel::RunResult result = mirvel::ExecuteRun(host, list_path);
+  const mirvel::RunResult result = mirvel::ComparisonRun(host, list_path).Execute();
   host.ClearProgress();
   RemoveTemporaryList();
 

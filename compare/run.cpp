@@ -92,85 +92,6 @@ RunOutcome Verdict(const FileComparison& comparison, std::string& line) {
   return RunOutcome::kTrouble;
 }
 
-class Run {
- public:
-  explicit Run(RunHost& host) : host_(host) {}
-
-  // Ends the run with a message box.
-  RunResult Box(RunOutcome outcome, std::string text) {
-    host_.SetWaitPointer(false);
-    host_.ShowMessage(text);
-    return {outcome, std::move(text), processed_};
-  }
-
-  // Ends a run that could not be made: the label stops claiming work.
-  RunResult Trouble(std::string text) {
-    host_.SetCaption(texts::kNotCompared);
-    return Box(RunOutcome::kTrouble, std::move(text));
-  }
-
-  RunResult Execute(const std::string& list_path) {
-    host_.SetWaitPointer(true);
-    const std::string control = Trim(host_.ControlText());
-    const std::string controlled = Trim(host_.ControlledText());
-    if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
-    if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
-
-    if (InsideTree(list_path, control)) {
-      return Trouble(TroubleText(texts::kListInTree, list_path, {}));
-    }
-
-    host_.SetCaption(texts::kBuildingTree);
-    ListedFile listed;
-    if (const auto failure =
-            BuildTree(control, kPattern, list_path, [this] { host_.ServiceEvents(); }, &listed)) {
-      return Trouble(ListingTrouble(*failure));
-    }
-    host_.SetCaption(texts::kTreeBuilt);
-
-    // The list is read back only if it is the one just written.
-    ListReader list;
-    if (const std::error_code error = list.Open(list_path)) {
-      return Trouble(TroubleText(texts::kListUnreadable, list_path, error));
-    }
-    if (list.Id() != listed.id) return Trouble(TroubleText(texts::kListReplaced, list_path, {}));
-    const std::function<void()> pulse = [this] { host_.Pulse(); };
-    std::string line;
-    while (list.Next(line)) {
-      if (line.compare(0, control.size(), control) != 0) {
-        return Trouble(TroubleText(texts::kForeignLine, line, {}));
-      }
-      const std::string control_path = line;
-      SplitFirst(line, control);
-      ++processed_;
-      std::string text = ProgressText(line, processed_);
-      host_.SetCaption(text);
-      host_.RepaintNow();
-      const FileComparison comparison = FilesEqual(control_path, JoinPath(controlled, line), pulse);
-      if (comparison.result == Comparison::kEqual) continue;
-
-      host_.SetWaitPointer(false);
-      std::string verdict;
-      const RunOutcome outcome = Verdict(comparison, verdict);
-      text += "\n" + verdict;
-      host_.SetCaption(text);
-      host_.RepaintNow();
-      return {outcome, std::move(text), processed_};
-    }
-    if (const std::error_code error = list.Error()) {
-      return Trouble(TroubleText(texts::kListUnreadable, list_path, error));
-    }
-    if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListReplaced, list_path, {}));
-    std::error_code ignored;  // a list that outlives a successful run misleads no one
-    std::filesystem::remove(list_path, ignored);
-    return Box(RunOutcome::kSuccess, texts::kAllEqual);
-  }
-
- private:
-  RunHost& host_;
-  std::uint64_t processed_ = 0;
-};
-
 }  // namespace
 
 std::string SplitFirst(std::string& text, const std::string& separator) {
@@ -182,8 +103,78 @@ std::string SplitFirst(std::string& text, const std::string& separator) {
   return before;
 }
 
-RunResult ExecuteRun(RunHost& host, const std::string& list_path) {
-  return Run(host).Execute(list_path);
+ComparisonRun::ComparisonRun(RunHost& host, std::string list_path)
+    : host_(host), list_path_(std::move(list_path)) {}
+
+// Ends the run with a message box.
+RunResult ComparisonRun::Box(RunOutcome outcome, std::string text) {
+  host_.SetWaitPointer(false);
+  host_.ShowMessage(text);
+  return {outcome, std::move(text), processed_};
+}
+
+// Ends a run that could not be made: the label stops claiming work.
+RunResult ComparisonRun::Trouble(std::string text) {
+  host_.SetCaption(texts::kNotCompared);
+  return Box(RunOutcome::kTrouble, std::move(text));
+}
+
+RunResult ComparisonRun::Execute() {
+  processed_ = 0;
+  host_.SetWaitPointer(true);
+  const std::string control = Trim(host_.ControlText());
+  const std::string controlled = Trim(host_.ControlledText());
+  if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
+  if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
+
+  if (InsideTree(list_path_, control)) {
+    return Trouble(TroubleText(texts::kListInTree, list_path_, {}));
+  }
+
+  host_.SetCaption(texts::kBuildingTree);
+  ListedFile listed;
+  if (const auto failure =
+          BuildTree(control, kPattern, list_path_, [this] { host_.ServiceEvents(); }, &listed)) {
+    return Trouble(ListingTrouble(*failure));
+  }
+  host_.SetCaption(texts::kTreeBuilt);
+
+  // The list is read back only if it is the one just written.
+  ListReader list;
+  if (const std::error_code error = list.Open(list_path_)) {
+    return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
+  }
+  if (list.Id() != listed.id) return Trouble(TroubleText(texts::kListReplaced, list_path_, {}));
+  const std::function<void()> pulse = [this] { host_.Pulse(); };
+  std::string line;
+  while (list.Next(line)) {
+    if (line.compare(0, control.size(), control) != 0) {
+      return Trouble(TroubleText(texts::kForeignLine, line, {}));
+    }
+    const std::string control_path = line;
+    SplitFirst(line, control);
+    ++processed_;
+    std::string text = ProgressText(line, processed_);
+    host_.SetCaption(text);
+    host_.RepaintNow();
+    const FileComparison comparison = FilesEqual(control_path, JoinPath(controlled, line), pulse);
+    if (comparison.result == Comparison::kEqual) continue;
+
+    host_.SetWaitPointer(false);
+    std::string verdict;
+    const RunOutcome outcome = Verdict(comparison, verdict);
+    text += "\n" + verdict;
+    host_.SetCaption(text);
+    host_.RepaintNow();
+    return {outcome, std::move(text), processed_};
+  }
+  if (const std::error_code error = list.Error()) {
+    return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
+  }
+  if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListReplaced, list_path_, {}));
+  std::error_code ignored;  // a list that outlives a successful run misleads no one
+  std::filesystem::remove(list_path_, ignored);
+  return Box(RunOutcome::kSuccess, texts::kAllEqual);
 }
 
 }  // namespace mirvel

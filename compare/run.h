@@ -47,9 +47,24 @@ struct RunResult {
   std::uint64_t processed = 0;  // pairs taken from the list
 };
 
-// One press of the start button. The list file at list_path is written
-// afresh, read back, deleted after success and kept after a mismatch.
-RunResult ExecuteRun(RunHost& host, const std::string& list_path);
+// One press of the start button: reads the two boxes through the host, lists
+// the control tree into the list file at list_path, written afresh, reads it
+// back and compares pair by pair. The list is deleted after success and kept
+// after a mismatch. Whatever goes wrong ends the run as kTrouble, never as
+// kSuccess.
+class ComparisonRun {
+ public:
+  ComparisonRun(RunHost& host, std::string list_path);
+  RunResult Execute();
+
+ private:
+  RunResult Box(RunOutcome outcome, std::string text);
+  RunResult Trouble(std::string text);
+
+  RunHost& host_;
+  std::string list_path_;
+  std::uint64_t processed_ = 0;
+};
 
 // Cuts text at the first occurrence of separator: returns what precedes it
 // and leaves in text what follows it. When there is nothing to cut (either

@@ -196,7 +196,7 @@ void FrmMain::cmdStart_Click() {
   if (running_) return;
   const Busy busy(running_);
   FrmMainHost host(this, txtInp, txtOut, lblMsg);
-  ExecuteRun(host, list_path_);
+  ComparisonRun(host, list_path_).Execute();
   host.Settle();
 }
 

@@ -92,7 +92,7 @@ class Run : public testing::Test {
     dir_.Write("R/" + relative, content);
     dir_.Write("C/" + relative, content);
   }
-  RunResult Execute(RecordingHost& host) { return ExecuteRun(host, list_); }
+  RunResult Execute(RecordingHost& host) { return ComparisonRun(host, list_).Execute(); }
 
   TempDir dir_;
   std::string control_;
@@ -231,7 +231,7 @@ TEST_F(Run, CopyThatIsNoRegularFileDiffers) {
     const test::ChildResult child = test::RunChild(
         [&] {
           RecordingHost host(tree.path() + "/", copy_ + "/");
-          const RunResult result = ExecuteRun(host, list_);
+          const RunResult result = ComparisonRun(host, list_).Execute();
           std::fputs(result.last_word.c_str(), stdout);
           return result.outcome == RunOutcome::kMismatch ? 0 : 1;
         },
@@ -329,7 +329,7 @@ TEST_F(Run, ListingTroubleIsABoxNamingPathAndReason) {
     // A stale list of a run that matched.
     dir_.Write("TREE.DAT", control_ + "/a\r\n");
     RecordingHost host(c.control, copy_);
-    const RunResult result = ExecuteRun(host, c.list);
+    const RunResult result = ComparisonRun(host, c.list).Execute();
     EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
     EXPECT_EQ(result.processed, 0u);
     ASSERT_EQ(host.Boxes().size(), 1u);
@@ -349,7 +349,7 @@ TEST_F(Run, ListInsideTheControlTreeIsRefusedBeforeAnythingIsWritten) {
   for (const std::string& list : {control_ + "/keep", control_ + "/../R/keep"}) {
     SCOPED_TRACE(list);
     RecordingHost host(control_, copy_);
-    const RunResult result = ExecuteRun(host, list);
+    const RunResult result = ComparisonRun(host, list).Execute();
     EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
     EXPECT_NE(result.last_word.find("Файл списка лежит внутри сравниваемого каталога"),
               std::string::npos);
@@ -361,7 +361,7 @@ TEST_F(Run, ListInsideTheControlTreeIsRefusedBeforeAnythingIsWritten) {
 TEST_F(Run, ListInsideTheCopyIsAllowed) {
   Both("a");
   RecordingHost host(control_, copy_);
-  EXPECT_EQ(ExecuteRun(host, copy_ + "/TREE.DAT").outcome, RunOutcome::kSuccess);
+  EXPECT_EQ(ComparisonRun(host, copy_ + "/TREE.DAT").Execute().outcome, RunOutcome::kSuccess);
 }
 
 // Another run that replaces the list while this one lists: this run never
@@ -391,7 +391,7 @@ TEST_F(Run, ListReplacedDuringTheListingIsNeverRead) {
   dir_.Write("R/sub/x", "original");
   dir_.Write("C/sub/x", "damaged");
   ReplacingHost host(control_, copy_, list_);
-  const RunResult result = ExecuteRun(host, list_);
+  const RunResult result = ComparisonRun(host, list_).Execute();
   EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
   EXPECT_NE(host.box.find("Файл списка подменён"), std::string::npos) << host.box;
 }
@@ -444,7 +444,7 @@ TEST(RunCounts, FortyThousandFilesInOneDirectory) {
   EXPECT_TRUE(list.ends_with("/" + last + "\r\n"));
 
   RecordingHost host(control, control + "/");
-  const RunResult result = ExecuteRun(host, list_path);
+  const RunResult result = ComparisonRun(host, list_path).Execute();
   EXPECT_EQ(result.outcome, RunOutcome::kSuccess);
   EXPECT_EQ(result.processed, static_cast<std::uint64_t>(kFiles));
   EXPECT_EQ(host.Count("caption: " + ProgressText("/" + last, kFiles)), 1);
