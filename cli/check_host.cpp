@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "compare/texts.h"
-
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -24,41 +22,20 @@ std::size_t Characters(const std::string& text) {
   return count;
 }
 
-// The byte at which the characters of text after the first `skip` begin.
-std::size_t ByteOf(const std::string& text, std::size_t skip) {
-  std::size_t at = 0;
-  while (skip > 0 && at < text.size()) {
-    if ((static_cast<unsigned char>(text[++at]) & 0xC0) != 0x80) --skip;
-  }
-  return at;
-}
-
-// The last `columns` characters of text.
-std::string KeepEnd(const std::string& text, std::size_t columns) {
-  const std::size_t length = Characters(text);
-  return length > columns ? text.substr(ByteOf(text, length - columns)) : text;
-}
-
-// The label's text as one line of at most columns characters. A progress
-// text becomes its count and path, the path losing its start if need be.
-std::string OneLine(const std::string& caption, std::size_t columns) {
-  const std::string head = std::string(texts::kProcessing) + "\n[";
-  const std::string tail = std::string("]\n") + texts::kProcessedCount;
-  const std::size_t path_end = caption.rfind(tail);
-  std::string line;
-  if (caption.rfind(head, 0) == 0 && path_end != std::string::npos) {
-    std::string count = caption.substr(path_end + tail.size());
-    if (!count.empty() && count.back() == ')') count.pop_back();
-    line = count + "  ";
-    const std::size_t room = columns > Characters(line) ? columns - Characters(line) : 0;
-    line += KeepEnd(caption.substr(head.size(), path_end - head.size()), room);
-  } else {
-    line = caption.substr(0, ByteOf(caption, columns));
-  }
-  for (char& c : line) {
+// The label's text as one line of at most columns characters: its lines
+// joined by blanks, and when too long its end, where a progress text keeps
+// the end of the path and the count.
+std::string OneLine(std::string caption, std::size_t columns) {
+  for (char& c : caption) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  return line;
+  std::size_t excess = Characters(caption) > columns ? Characters(caption) - columns : 0;
+  std::size_t at = 0;
+  while (excess > 0) {
+    ++at;
+    if ((static_cast<unsigned char>(caption[at]) & 0xC0) != 0x80) --excess;
+  }
+  return caption.substr(at);
 }
 
 }  // namespace
