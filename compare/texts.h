@@ -28,7 +28,7 @@ inline constexpr char kListNotWritten[] = "Не удалось записать 
 inline constexpr char kListUnreadable[] = "Не удалось прочитать файл списка";
 inline constexpr char kLineBreakInName[] = "Имя файла содержит перевод строки";
 inline constexpr char kForeignLine[] = "Строка файла списка не начинается с контрольного каталога";
-inline constexpr char kListInTree[] = "Файл списка лежит внутри сравниваемого каталога";
+inline constexpr char kListInTree[] = "Файл списка лежит внутри контрольного каталога";
 inline constexpr char kListReplaced[] = "Файл списка подменён или изменён во время сравнения";
 
 }  // namespace mirvel::texts

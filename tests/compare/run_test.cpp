@@ -351,7 +351,7 @@ TEST_F(Run, ListInsideTheControlTreeIsRefusedBeforeAnythingIsWritten) {
     RecordingHost host(control_, copy_);
     const RunResult result = ComparisonRun(host, list).Execute();
     EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
-    EXPECT_NE(result.last_word.find("Файл списка лежит внутри сравниваемого каталога"),
+    EXPECT_NE(result.last_word.find("Файл списка лежит внутри контрольного каталога"),
               std::string::npos);
     EXPECT_EQ(test::ReadFile(control_ + "/keep"), "original");
   }
