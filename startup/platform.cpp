@@ -61,6 +61,7 @@ struct Asked {
   int outer_height = -1;
   int left = kNotAsked;
   int top = kNotAsked;
+  bool fixed = false;  // the user may not resize it
 };
 
 // Keeps the outer size and place asked for a window until the window
@@ -116,7 +117,11 @@ class FrameKeeper : public QObject {
       QSize client = window->size();
       if (asked.outer_width >= 0) client.setWidth(asked.outer_width - real.left() - real.right());
       if (asked.outer_height >= 0) client.setHeight(asked.outer_height - real.top() - real.bottom());
-      window->resize(client);
+      if (asked.fixed) {
+        window->setFixedSize(client);
+      } else {
+        window->resize(client);
+      }
     }
     // A place asked for before the window was framed may have gone to the
     // inside of the frame.
@@ -195,6 +200,11 @@ void SetOuterWidth(QWidget* window, double twips) {
 
 void SetOuterHeight(QWidget* window, double twips) {
   SetOuterSize(window, -1, PixelsY(twips));
+}
+
+void FixOuterSize(QWidget* window) {
+  window->setFixedSize(window->size());
+  if (Asked* asked = FrameKeeper::Of(window)) asked->fixed = true;
 }
 
 void SetOuterLeft(QWidget* window, double twips) { SetOuterPlace(window, PixelsX(twips), kNotAsked); }

@@ -46,6 +46,10 @@ void SetOuterWidth(QWidget* window, double twips);
 void SetOuterHeight(QWidget* window, double twips);
 void SetOuterLeft(QWidget* window, double twips);
 void SetOuterTop(QWidget* window, double twips);
+// Fixes the window at the outer size it has now, so that the user cannot
+// resize it; once the window manager has framed it, the client area is what
+// that outer size leaves inside the real frame.
+void FixOuterSize(QWidget* window);
 // The client area (inside the frame, below the title bar), in twips.
 double ClientWidth(const QWidget* window);
 double ClientHeight(const QWidget* window);

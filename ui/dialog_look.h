@@ -12,9 +12,4 @@ namespace mirvel {
 // maximize button; the dialog's font and the background colour.
 void MakeFixedDialog(QDialog* dialog, const QColor& background);
 
-// Fixes the window's size at the outer size it has now; once the window
-// manager has framed it, the client area is what that outer size leaves
-// inside the real frame.
-void FixOuterSize(QWidget* window);
-
 }  // namespace mirvel

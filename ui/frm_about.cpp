@@ -69,7 +69,7 @@ void FrmAbout::Form_Load() {
   MinHeight = 4000;
   platform::SetOuterWidth(this, 5500);
   platform::SetOuterHeight(this, MinHeight);
-  FixOuterSize(this);
+  platform::FixOuterSize(this);
   platform::SetOuterTop(this, (platform::ScreenHeight() - platform::OuterHeight(this)) / 2);
   platform::SetOuterLeft(this, (platform::ScreenWidth() - platform::OuterWidth(this)) / 2);
   // From the outer width: the frame's one side puts it right of the centre.
