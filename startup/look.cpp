@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
 #include <QWidget>
 
 namespace mirvel::look {
@@ -55,6 +56,14 @@ void PaintWindow(QWidget* window) {
   palette.setColor(QPalette::Window, kLightGrey);
   window->setPalette(palette);
   window->setAutoFillBackground(true);
+}
+
+QPushButton* NewPushButton(const char* name, const char* text, QWidget* parent) {
+  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
 }
 
 void MakeFlatFrame(QFrame* frame) {

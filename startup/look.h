@@ -9,6 +9,7 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace mirvel::look {
@@ -30,6 +31,9 @@ void MakeFlatFrame(QFrame* frame);
 void MakeFlatTextBox(QLineEdit* box, const QColor& background);
 // A label with a flat border, centred word-wrapped lines, plain text.
 void MakeFlatLabel(QLabel* label, const QColor& background, const QColor& text);
+// A standard push button, named, that Enter never presses: neither the
+// default button nor an automatic one.
+QPushButton* NewPushButton(const char* name, const char* text, QWidget* parent);
 
 // The program's 32 x 32 picture, in the 16 standard colours (and
 // transparent); the window icon and the About box's picture.

@@ -11,6 +11,7 @@
 
 #include "startup/app_folder.h"
 #include "startup/drives.h"
+#include "startup/look.h"
 #include "startup/platform.h"
 #include "ui/dialog_look.h"
 #include "ui/dir_list_box.h"
@@ -62,11 +63,7 @@ FrmDir::FrmDir() {
 }
 
 QPushButton* FrmDir::AddButton(const char* name, const char* text, double left) {
-  auto* button = new QPushButton(QString::fromUtf8(text), this);
-  button->setObjectName(QString::fromLatin1(name));
-  // Neither button is pressed by Enter.
-  button->setAutoDefault(false);
-  button->setDefault(false);
+  auto* button = look::NewPushButton(name, text, this);
   platform::PlaceControl(button, left, 3240, 1215, 375);
   return button;
 }

@@ -81,11 +81,7 @@ FrmMain::FrmMain(std::string list_path) : list_path_(std::move(list_path)) {
 }
 
 QPushButton* FrmMain::AddButton(const char* name, const char* text, Twips place) {
-  auto* button = new QPushButton(QString::fromUtf8(text), fraMain);
-  button->setObjectName(QString::fromLatin1(name));
-  // No default button: Enter presses nothing.
-  button->setAutoDefault(false);
-  button->setDefault(false);
+  auto* button = look::NewPushButton(name, text, fraMain);
   button->setFocusPolicy(Qt::StrongFocus);
   twips_[button] = place;
   return button;
