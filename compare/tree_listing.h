@@ -44,12 +44,11 @@ struct ListedFile {
 // directory is entered unless it is already on the chain being walked.
 // Dangling links, FIFOs, sockets and devices are not listed.
 //
-// service_events runs once per directory entered. The list file
-// is replaced, never written through a link at its path. A failure part way
-// ends the walk at once; the list then holds the lines written before it. A
-// list file that the walk meets inside the tree is such a failure.
-// Returns the failure, or nothing when the list is complete; then fills
-// listed, when given.
+// service_events runs once per directory entered. The list file is replaced,
+// never written through a link at its path. A failure part way ends the walk
+// at once; the list then holds the lines written before it. Meeting the list
+// file itself inside the tree is such a failure. Returns the failure, or
+// nothing when the list is complete; then fills listed, when given.
 std::optional<ListingError> BuildTree(const std::string& root, const std::string& pattern,
                                       const std::string& list_path,
                                       const std::function<void()>& service_events = {},
