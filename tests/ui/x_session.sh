@@ -8,6 +8,12 @@ x_session_end() {
   for p in "${x_session_pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
 }
+# Whether the window manager has taken the screen and offers what xdotool
+# asks of it (it announces itself before it lists what it supports).
+x_session_managed() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window &&
+    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW
+}
 # One try: Xvfb, then openbox managing its screen. Fails when either does not
 # come up (servers started side by side can race for a display number).
 x_session_try() {
@@ -26,11 +32,10 @@ x_session_try() {
   x_session_pids+=($wm)
   for _ in $(seq 100); do
     kill -0 "$wm" 2>/dev/null || break
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+    x_session_managed && break
     sleep 0.1
   done
-  kill -0 "$xvfb" 2>/dev/null && kill -0 "$wm" 2>/dev/null &&
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window || {
+  kill -0 "$xvfb" 2>/dev/null && kill -0 "$wm" 2>/dev/null && x_session_managed || {
     kill "$wm" "$xvfb" 2>/dev/null || true
     return 1
   }
