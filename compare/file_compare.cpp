@@ -43,12 +43,13 @@ FileComparison Trouble(Side side, std::error_code error) {
   return {Comparison::kUnreadable, side, error};
 }
 
-// Reads the block at offset into block, leaving the fill after the file's
-// end. A file that ends before `expected` bytes has shrunk under the reader.
+// Reads the `expected` bytes of the block at offset, those up to the length
+// the file had when opened, and leaves the fill after them. A file that ends
+// sooner has shrunk under the reader.
 std::error_code ReadBlock(const native::ReadOnlyFile& file, std::uint64_t offset,
                           std::size_t expected, Block& block) {
   std::size_t got = 0;
-  if (const std::error_code error = file.ReadAt(offset, block.data(), block.size(), got)) {
+  if (const std::error_code error = file.ReadAt(offset, block.data(), expected, got)) {
     return error;
   }
   if (got < expected) return CompareError::kShrank;
