@@ -27,10 +27,10 @@ std::error_code ListWriter::Create(const std::string& path) {
     std::filesystem::remove(path, error);
     if (error) return error;
   }
-  file_ = std::fopen(path.c_str(), "wbx");
+  file_ = std::fopen(path.c_str(), "w+bx");
   if (file_ == nullptr) return LastError();
   std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
-  return native::Identify(file_, id_);
+  return {};
 }
 
 std::error_code ListWriter::Write(std::string_view path) {
@@ -42,6 +42,11 @@ std::error_code ListWriter::Write(std::string_view path) {
   return {};
 }
 
+std::error_code ListWriter::ReadBack(native::ReadOnlyFile& file) {
+  if (std::fflush(file_) != 0) return LastError();
+  return file.OpenSame(file_);
+}
+
 std::error_code ListWriter::Close() {
   std::FILE* file = std::exchange(file_, nullptr);
   if (file == nullptr) return {};
@@ -51,12 +56,8 @@ std::error_code ListWriter::Close() {
   return error;
 }
 
-std::error_code ListReader::Open(const std::string& path) {
-  if (std::error_code error = file_.Open(path)) return error;
-  if (!file_.IsRegular()) return std::make_error_code(std::errc::invalid_argument);
-  buffer_ = std::make_unique<char[]>(kBufferSize);
-  return {};
-}
+ListReader::ListReader(const native::ReadOnlyFile& file)
+    : file_(file), buffer_(std::make_unique<char[]>(kBufferSize)) {}
 
 bool ListReader::Next(std::string& path) {
   path.clear();

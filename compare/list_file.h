@@ -32,32 +32,32 @@ class ListWriter {
   // alone and reported.
   std::error_code Create(const std::string& path);
   std::error_code Write(std::string_view path);
+  // Opens what was written for reading, through this writer's own
+  // descriptor: the reader then reads this file, whatever has happened at
+  // its path since. Before Close.
+  std::error_code ReadBack(native::ReadOnlyFile& file);
   // Flushes and closes; reports any write that failed on the way.
   std::error_code Close();
 
-  // The file written, and how many lines went into it.
-  native::FileId Id() const { return id_; }
+  // How many lines went into the file.
   std::uint64_t Lines() const { return lines_; }
 
  private:
   std::FILE* file_ = nullptr;
-  native::FileId id_;
   std::uint64_t lines_ = 0;
 };
 
 // Reads a list file through a buffer, one path at a time.
 class ListReader {
  public:
-  std::error_code Open(const std::string& path);
-  // The file opened.
-  native::FileId Id() const { return file_.Id(); }
+  explicit ListReader(const native::ReadOnlyFile& file);
   // The next path, without its line end; false at the end or on an error.
   bool Next(std::string& path);
   // After Next returned false: why, or nothing at the end of the file.
   std::error_code Error() const { return error_; }
 
  private:
-  native::ReadOnlyFile file_;
+  const native::ReadOnlyFile& file_;
   std::unique_ptr<char[]> buffer_;
   std::uint64_t offset_ = 0;  // of the file, after what the buffer holds
   std::size_t begin_ = 0;     // of what the buffer holds and Next has not taken

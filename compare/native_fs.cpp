@@ -35,10 +35,19 @@ ReadOnlyFile::~ReadOnlyFile() {
 std::error_code ReadOnlyFile::Open(const std::string& path) {
   fd_ = Retry([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
   if (fd_ < 0) return LastError();
+  return Describe();
+}
+
+std::error_code ReadOnlyFile::OpenSame(std::FILE* stream) {
+  fd_ = ::fcntl(::fileno(stream), F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) return LastError();
+  return Describe();
+}
+
+std::error_code ReadOnlyFile::Describe() {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return LastError();
   regular_ = S_ISREG(st.st_mode);
-  id_ = IdOf(st);
   size_ = regular_ ? static_cast<std::uint64_t>(st.st_size) : 0;
   if (regular_) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return {};
@@ -65,12 +74,7 @@ std::error_code Identify(const std::string& path, FileId& id) {
   return {};
 }
 
-std::error_code Identify(std::FILE* stream, FileId& id) {
-  struct stat st {};
-  if (::fstat(::fileno(stream), &st) != 0) return LastError();
-  id = IdOf(st);
-  return {};
-}
+
 
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
   entries.subdirectories.clear();

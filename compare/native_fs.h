@@ -30,19 +30,24 @@ class ReadOnlyFile {
   // Opens path without ever blocking: a FIFO, socket or device is opened
   // non-blocking (or refused) and then reported as not regular, never read.
   std::error_code Open(const std::string& path);
+  // Opens the file an open stream writes, through a duplicate of its
+  // descriptor, so that what happens at its path since does not matter.
+  // The stream must be flushed and open for reading too.
+  std::error_code OpenSame(std::FILE* stream);
   bool IsRegular() const { return regular_; }
   std::uint64_t Size() const { return size_; }
-  FileId Id() const { return id_; }
   // Reads up to count bytes at offset into buffer; stops early only at the
   // end of the file. Sets got to the bytes read.
   std::error_code ReadAt(std::uint64_t offset, char* buffer, std::size_t count,
                          std::size_t& got) const;
 
  private:
+  // Learns the open file's kind and length.
+  std::error_code Describe();
+
   int fd_ = -1;
   bool regular_ = false;
   std::uint64_t size_ = 0;
-  FileId id_;
 };
 
 // One directory's entries, read once: the names of its subdirectories and of
@@ -56,8 +61,6 @@ struct DirectoryEntries {
 
 // The identity of what stands at path, following links.
 std::error_code Identify(const std::string& path, FileId& id);
-// The identity of the file an open stream writes.
-std::error_code Identify(std::FILE* stream, FileId& id);
 
 // Reads the directory at path into entries, in the order the system gives.
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries);

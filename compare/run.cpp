@@ -139,12 +139,9 @@ RunResult ComparisonRun::Execute() {
   }
   host_.SetCaption(texts::kTreeBuilt);
 
-  // The list is read back only if it is the one just written.
-  ListReader list;
-  if (const std::error_code error = list.Open(list_path_)) {
-    return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
-  }
-  if (list.Id() != listed.id) return Trouble(TroubleText(texts::kListReplaced, list_path_, {}));
+  // Read back through the listing's own descriptor: the list just written,
+  // whatever another program has done at its path since.
+  ListReader list(listed.file);
   const std::function<void()> pulse = [this] { host_.Pulse(); };
   std::string line;
   while (list.Next(line)) {
@@ -171,7 +168,7 @@ RunResult ComparisonRun::Execute() {
   if (const std::error_code error = list.Error()) {
     return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
   }
-  if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListReplaced, list_path_, {}));
+  if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
   std::error_code ignored;  // a list that outlives a successful run misleads no one
   std::filesystem::remove(list_path_, ignored);
   return Box(RunOutcome::kSuccess, texts::kAllEqual);

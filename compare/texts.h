@@ -29,6 +29,6 @@ inline constexpr char kListUnreadable[] = "Не удалось прочитат�
 inline constexpr char kLineBreakInName[] = "Имя файла содержит перевод строки";
 inline constexpr char kForeignLine[] = "Строка файла списка не начинается с контрольного каталога";
 inline constexpr char kListInTree[] = "Файл списка лежит внутри контрольного каталога";
-inline constexpr char kListReplaced[] = "Файл списка подменён или изменён во время сравнения";
+inline constexpr char kListChanged[] = "Файл списка изменён во время сравнения";
 
 }  // namespace mirvel::texts

@@ -130,9 +130,14 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
     return ListingError{ListingStep::kCreateList, list_path, error};
   }
   auto failure = Walker(list, pattern, list_path, service_events).ListTree(directory, entries);
+  if (!failure && listed != nullptr) {
+    listed->lines = list.Lines();
+    if (const std::error_code error = list.ReadBack(listed->file)) {
+      failure = ListingError{ListingStep::kWriteList, list_path, error};
+    }
+  }
   const std::error_code close_error = list.Close();
   if (!failure && close_error) failure = ListingError{ListingStep::kWriteList, list_path, close_error};
-  if (!failure && listed != nullptr) *listed = {list.Id(), list.Lines()};
   return failure;
 }
 

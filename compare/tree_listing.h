@@ -27,10 +27,10 @@ struct ListingError {
   std::error_code error;  // the system's reason; empty for the last two steps
 };
 
-// The list file a listing wrote, so that its reader can tell it is reading
-// that file, whole.
+// The list file a listing wrote, open for reading through the writer's own
+// descriptor, and how many lines it holds: its reader reads that file, whole.
 struct ListedFile {
-  native::FileId id;
+  native::ReadOnlyFile file;
   std::uint64_t lines = 0;
 };
 

@@ -364,36 +364,41 @@ TEST_F(Run, ListInsideTheCopyIsAllowed) {
   EXPECT_EQ(ComparisonRun(host, copy_ + "/TREE.DAT").Execute().outcome, RunOutcome::kSuccess);
 }
 
-// Another run that replaces the list while this one lists: this run never
-// reads a list it did not write.
+// Another run that writes the same list path once this one has listed: its
+// list has as many lines, of files that match. This run never reads it.
 class ReplacingHost final : public RunHost {
  public:
-  ReplacingHost(std::string control, std::string controlled, std::string list)
-      : control_(std::move(control)), controlled_(std::move(controlled)), list_(std::move(list)) {}
+  ReplacingHost(std::string control, std::string controlled, std::string list, std::string lines)
+      : control_(std::move(control)),
+        controlled_(std::move(controlled)),
+        list_(std::move(list)),
+        lines_(std::move(lines)) {}
   void SetWaitPointer(bool) override {}
   std::string ControlText() override { return control_; }
   std::string ControlledText() override { return controlled_; }
   void ShowMessage(const std::string& text) override { box = text; }
-  void SetCaption(const std::string&) override {}
-  void RepaintNow() override {}
-  void ServiceEvents() override {
-    if (!fs::exists(list_)) return;
+  void SetCaption(const std::string& text) override {
+    if (text != kBuilt) return;
     fs::remove(list_);
-    std::ofstream{list_};  // an empty list: every pair would "match"
+    std::ofstream(list_, std::ios::binary) << lines_;
   }
+  void RepaintNow() override {}
+  void ServiceEvents() override {}
   std::string box;
 
  private:
-  std::string control_, controlled_, list_;
+  std::string control_, controlled_, list_, lines_;
 };
 
 TEST_F(Run, ListReplacedDuringTheListingIsNeverRead) {
-  dir_.Write("R/sub/x", "original");
-  dir_.Write("C/sub/x", "damaged");
-  ReplacingHost host(control_, copy_, list_);
+  Both("good");
+  dir_.Write("R/bad", "original");
+  dir_.Write("C/bad", "damaged");
+  ReplacingHost host(control_, copy_, list_, control_ + "/good\r\n" + control_ + "/good\r\n");
   const RunResult result = ComparisonRun(host, list_).Execute();
-  EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
-  EXPECT_NE(host.box.find("Файл списка подменён"), std::string::npos) << host.box;
+  EXPECT_EQ(result.outcome, RunOutcome::kMismatch) << result.last_word;
+  EXPECT_NE(result.last_word.find("[/bad]"), std::string::npos) << result.last_word;
+  EXPECT_EQ(host.box, "");
 }
 
 // Every ending restores the default pointer, and only success deletes the list.
