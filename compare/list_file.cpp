@@ -14,6 +14,11 @@ std::error_code LastError() { return {errno, std::generic_category()}; }
 
 }  // namespace
 
+std::filesystem::path ListFolder(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? "." : folder;
+}
+
 ListWriter::~ListWriter() {
   if (file_ != nullptr) std::fclose(file_);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@
 namespace mirvel {
 
 inline constexpr char kLineEnd[] = "\r\n";
+
+// The folder that holds the list file at path: "." for a bare name.
+std::filesystem::path ListFolder(const std::string& path);
 
 // Writes a list file through a buffer.
 class ListWriter {

@@ -74,8 +74,6 @@ std::error_code Identify(const std::string& path, FileId& id) {
   return {};
 }
 
-
-
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
   entries.subdirectories.clear();
   entries.files.clear();

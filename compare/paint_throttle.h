@@ -21,7 +21,6 @@ class PaintThrottle {
   void Pulse();
   // Pays an owed paint now.
   void Settle();
-  bool owed() const { return owed_; }
   bool painted() const { return painted_; }
 
  private:

@@ -68,8 +68,7 @@ bool InsideTree(const std::string& path, const std::string& root) {
   std::error_code error;
   const fs::path tree = fs::canonical(root, error);
   if (error) return false;
-  const fs::path parent = fs::path(path).parent_path();
-  const fs::path folder = fs::weakly_canonical(parent.empty() ? "." : parent, error);
+  const fs::path folder = fs::weakly_canonical(ListFolder(path), error);
   if (error) return false;
   return std::mismatch(tree.begin(), tree.end(), folder.begin(), folder.end()).first == tree.end();
 }

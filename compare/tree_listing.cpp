@@ -25,10 +25,8 @@ class Walker {
   Walker(ListWriter& list, const std::string& pattern, const std::string& list_path,
          const std::function<void()>& service_events)
       : list_(list), pattern_(pattern), list_path_(list_path), service_events_(service_events) {
-    const std::filesystem::path file(list_path);
-    const std::filesystem::path folder = file.parent_path();
-    list_name_ = file.filename().native();
-    if (native::Identify(folder.empty() ? "." : folder.native(), list_folder_)) list_name_.clear();
+    list_name_ = std::filesystem::path(list_path).filename().native();
+    if (native::Identify(ListFolder(list_path).native(), list_folder_)) list_name_.clear();
   }
 
   // Lists directory, whose entries are read, and the tree below it.
