@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <system_error>
 
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
+#include "compare/ordered_compare.h"
 #include "compare/texts.h"
 #include "compare/tree_listing.h"
 #include "startup/app_folder.h"
@@ -102,8 +104,8 @@ std::string SplitFirst(std::string& text, const std::string& separator) {
   return before;
 }
 
-ComparisonRun::ComparisonRun(RunHost& host, std::string list_path)
-    : host_(host), list_path_(std::move(list_path)) {}
+ComparisonRun::ComparisonRun(RunHost& host, std::string list_path, unsigned jobs)
+    : host_(host), list_path_(std::move(list_path)), jobs_(jobs) {}
 
 // Ends the run with a message box.
 RunResult ComparisonRun::Box(RunOutcome outcome, std::string text) {
@@ -141,19 +143,30 @@ RunResult ComparisonRun::Execute() {
   // Read back through the listing's own descriptor: the list just written,
   // whatever another program has done at its path since.
   ListReader list(listed.file);
+  OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(control, controlled));
   const std::function<void()> pulse = [this] { host_.Pulse(); };
+  bool list_taken = false;             // the reader has given its last line
+  std::optional<std::string> foreign;  // a line not under the control text ends the list
   std::string line;
-  while (list.Next(line)) {
-    if (line.compare(0, control.size(), control) != 0) {
-      return Trouble(TroubleText(texts::kForeignLine, line, {}));
+  for (;;) {
+    while (!list_taken && !pairs.Full()) {
+      if (!list.Next(line)) {
+        list_taken = true;
+      } else if (line.compare(0, control.size(), control) != 0) {
+        foreign = line;
+        list_taken = true;
+      } else {
+        std::string control_path = line;
+        SplitFirst(line, control);
+        pairs.Add({std::move(control_path), JoinPath(controlled, line), line});
+      }
     }
-    const std::string control_path = line;
-    SplitFirst(line, control);
+    if (pairs.Empty()) break;
     ++processed_;
-    std::string text = ProgressText(line, processed_);
+    std::string text = ProgressText(pairs.Head().relative, processed_);
     host_.SetCaption(text);
     host_.RepaintNow();
-    const FileComparison comparison = FilesEqual(control_path, JoinPath(controlled, line), pulse);
+    const FileComparison comparison = pairs.TakeHead(pulse);
     if (comparison.result == Comparison::kEqual) continue;
 
     host_.SetWaitPointer(false);
@@ -164,6 +177,7 @@ RunResult ComparisonRun::Execute() {
     host_.RepaintNow();
     return {outcome, std::move(text), processed_};
   }
+  if (foreign) return Trouble(TroubleText(texts::kForeignLine, *foreign, {}));
   if (const std::error_code error = list.Error()) {
     return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
   }

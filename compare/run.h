@@ -22,8 +22,8 @@ class RunHost {
   // The message label: its text, then its repaint without servicing events.
   virtual void SetCaption(const std::string& text) = 0;
   virtual void RepaintNow() = 0;
-  // Called between the blocks of a comparison. A host may pay a repaint it
-  // owes here; it must not service events.
+  // Called now and then while a pair is compared. A host may pay a repaint
+  // it owes here; it must not service events.
   virtual void Pulse() {}
   // Processes pending events; the listing calls it once per directory.
   virtual void ServiceEvents() = 0;
@@ -51,10 +51,12 @@ struct RunResult {
 // the control tree into the list file at list_path, written afresh, reads it
 // back and compares pair by pair. The list is deleted after success and kept
 // after a mismatch. Whatever goes wrong ends the run as kTrouble, never as
-// kSuccess.
+// kSuccess. jobs is how many files are read at once, 0 for the automatic
+// count; whatever it is, pairs are reported in list order and every host
+// call happens on the thread of Execute.
 class ComparisonRun {
  public:
-  ComparisonRun(RunHost& host, std::string list_path);
+  ComparisonRun(RunHost& host, std::string list_path, unsigned jobs = 0);
   RunResult Execute();
 
  private:
@@ -63,6 +65,7 @@ class ComparisonRun {
 
   RunHost& host_;
   std::string list_path_;
+  unsigned jobs_;
   std::uint64_t processed_ = 0;
 };
 

@@ -172,17 +172,21 @@ TEST(FilesEqual, UnreadableFileNamesSideAndReason) {
   EXPECT_EQ(child.exit_code, 0);
 }
 
-// The hook runs between blocks, never before the first or after the last.
-TEST(FilesEqual, BetweenBlocksRunsBetweenBlocks) {
+// The hook runs between reads of up to kReadSize, never before the first or
+// after the last, and told false stops the comparison as unreadable.
+TEST(FilesEqual, BetweenReadsRunsBetweenReads) {
   struct Case {
     std::size_t length;
     std::size_t difference_at;  // npos for equal files
     int calls;
   };
   const Case cases[] = {
-      {0, std::string::npos, 0},     {5000, std::string::npos, 0},
-      {5001, std::string::npos, 1},  {20000, std::string::npos, 3},
-      {20000, 7000, 1},              {20000, 0, 0},
+      {0, std::string::npos, 0},
+      {kReadSize, std::string::npos, 0},  // one read, which also finds the end
+      {kReadSize + 1, std::string::npos, 1},
+      {3 * kReadSize + 5, std::string::npos, 3},
+      {3 * kReadSize + 5, kReadSize + 7, 1},
+      {3 * kReadSize + 5, 0, 0},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -190,9 +194,22 @@ TEST(FilesEqual, BetweenBlocksRunsBetweenBlocks) {
     std::string copy = Bytes(c.length);
     if (c.difference_at != std::string::npos) copy[c.difference_at] = 'Z';
     int calls = 0;
-    FilesEqual(dir.Write("a", Bytes(c.length)), dir.Write("b", copy), [&] { ++calls; });
+    std::uint64_t compared = 0;
+    const FileComparison got =
+        FilesEqual(dir.Write("a", Bytes(c.length)), dir.Write("b", copy), [&](std::uint64_t n) {
+          ++calls;
+          compared += n;
+          return true;
+        });
     EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(compared, std::uint64_t{kReadSize} * c.calls);
+    EXPECT_EQ(got.result, c.difference_at == std::string::npos ? Comparison::kEqual
+                                                               : Comparison::kDifferent);
   }
+  const std::string big = dir.Write("big", Bytes(3 * kReadSize));
+  const FileComparison stopped = FilesEqual(big, big, [](std::uint64_t) { return false; });
+  EXPECT_EQ(stopped.result, Comparison::kUnreadable);
+  EXPECT_EQ(stopped.error, CompareError::kStopped);
 }
 
 // Sparse files past 4 GiB take no disk space.

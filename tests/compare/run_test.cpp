@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/file_compare.h"
 #include "compare/tree_listing.h"
 #include "tests/support/fixture.h"
 
@@ -289,16 +290,16 @@ TEST_F(Run, EventsAreServicedOncePerDirectoryDuringTheListingOnly) {
   EXPECT_EQ(std::count(built, host.calls.end(), "events"), 0);
 }
 
-TEST_F(Run, PulsesBetweenTheBlocksOfALongFile) {
-  Both("long", std::string(15001, 'q'));  // four blocks
+TEST_F(Run, PulsesBetweenTheReadsOfALongFile) {
+  Both("long", std::string(2 * kReadSize + 1, 'q'));  // three reads
   RecordingHost host(control_ + "/", copy_);
   EXPECT_EQ(Execute(host).outcome, RunOutcome::kSuccess);
   const auto progress = std::find(host.calls.begin(), host.calls.end(),
                                   "caption: " + ProgressText("long", 1));
   ASSERT_NE(progress, host.calls.end());
-  EXPECT_EQ(std::vector<std::string>(progress + 1, progress + 5),
-            (std::vector<std::string>{"repaint", "pulse", "pulse", "pulse"}));
-  EXPECT_EQ(host.Count("pulse"), 3);
+  EXPECT_EQ(std::vector<std::string>(progress + 1, progress + 4),
+            (std::vector<std::string>{"repaint", "pulse", "pulse"}));
+  EXPECT_EQ(host.Count("pulse"), 2);
 }
 
 // A check that could not be made ends with a box naming what, where and why,
