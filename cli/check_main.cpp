@@ -22,12 +22,14 @@ constexpr int kDifferent = 1;
 constexpr int kTrouble = 2;
 
 constexpr char kUsage[] =
-    "Использование: mirvel-check [--list ФАЙЛ] КОНТРОЛЬНЫЙ КОНТРОЛИРУЕМЫЙ\n"
+    "Использование: mirvel-check [--list ФАЙЛ] [--jobs N] КОНТРОЛЬНЫЙ КОНТРОЛИРУЕМЫЙ\n"
     "Проверяет, что каждый файл контрольного каталога, с подкаталогами,\n"
     "есть в контролируемом каталоге и совпадает с ним байт в байт.\n"
     "\n"
     "  --list ФАЙЛ  файл списка: остаётся после несовпадения, удаляется после успеха;\n"
     "               без него список ведётся во временном файле и всегда удаляется\n"
+    "  --jobs N     сколько файлов читать одновременно; по умолчанию один на\n"
+    "               вращающемся диске, иначе вдвое больше числа ядер, до 32\n"
     "  --help       эта справка\n"
     "  --version    версия\n"
     "\n"
@@ -68,6 +70,15 @@ std::string MakeTemporaryList() {
   return list;
 }
 
+// A worker count of 1 to 1024, or 0 when text is none.
+unsigned ParseJobs(const std::string& text) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return 0;
+  }
+  const unsigned jobs = static_cast<unsigned>(std::stoul(text));
+  return jobs <= 1024 ? jobs : 0;
+}
+
 int Usage(const char* problem) {
   std::fprintf(stderr, "mirvel-check: %s\n%s", problem, kUsage);
   return kTrouble;
@@ -78,6 +89,7 @@ int Usage(const char* problem) {
 int main(int argc, char** argv) {
   std::string list_path;
   bool list_named = false;
+  unsigned jobs = 0;  // automatic
   std::vector<std::string> operands;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
@@ -99,6 +111,12 @@ int main(int argc, char** argv) {
     } else if (arg.rfind("--list=", 0) == 0) {
       list_path = arg.substr(7);
       list_named = true;
+    } else if (arg == "--jobs" || arg.rfind("--jobs=", 0) == 0) {
+      const bool joined = arg.size() > 6;
+      if (!joined && ++i == argc) return Usage("после --jobs нужно число от 1 до 1024");
+      if ((jobs = ParseJobs(joined ? arg.substr(7) : argv[i])) == 0) {
+        return Usage("после --jobs нужно число от 1 до 1024");
+      }
     } else {
       return Usage(("неизвестный параметр " + arg).c_str());
     }
@@ -112,7 +130,7 @@ int main(int argc, char** argv) {
   }
 
   mirvel::CheckHost host(operands[0], operands[1], ::isatty(STDERR_FILENO) == 1);
-  const mirvel::RunResult result = mirvel::ComparisonRun(host, list_path).Execute();
+  const mirvel::RunResult result = mirvel::ComparisonRun(host, list_path, jobs).Execute();
   host.ClearProgress();
   RemoveTemporaryList();
 

@@ -212,6 +212,38 @@ TEST(FilesEqual, BetweenReadsRunsBetweenReads) {
   EXPECT_EQ(stopped.error, CompareError::kStopped);
 }
 
+// Files in /proc state a length of 0 and still hold bytes: agreeing lengths
+// are confirmed by reading past them, never trusted.
+TEST(FilesEqual, FilesLongerThanTheyStateAreComparedToTheirEnd) {
+  TempDir dir;
+  const std::string empty = dir.Write("empty");
+  struct Case {
+    std::string control;
+    std::string controlled;
+    Comparison expected;
+  };
+  const Case cases[] = {
+      {"/proc/version", "/proc/cmdline", Comparison::kDifferent},
+      {"/proc/version", empty, Comparison::kDifferent},
+      {empty, "/proc/version", Comparison::kDifferent},
+      {"/proc/version", "/proc/version", Comparison::kEqual},
+      // Longer than one read: compared on to the end.
+      {"/proc/kallsyms", "/proc/kallsyms", Comparison::kEqual},
+      {"/proc/kallsyms", "/proc/version", Comparison::kDifferent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control + " " + c.controlled);
+    if (::access(c.control.c_str(), R_OK) != 0 || ::access(c.controlled.c_str(), R_OK) != 0) {
+      continue;  // not on this system
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(c.control.c_str(), &st), 0);
+    ASSERT_EQ(st.st_size, 0);
+    const FileComparison got = FilesEqual(c.control, c.controlled);
+    EXPECT_EQ(got.result, c.expected) << got.error.message();
+  }
+}
+
 // Sparse files past 4 GiB take no disk space.
 class LargeFiles : public testing::Test {
  protected:
