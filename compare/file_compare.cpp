@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace mirvel {
 namespace {
@@ -31,6 +30,15 @@ FileComparison Trouble(Side side, std::error_code error) {
 std::error_code make_error_code(CompareError error) {
   static const CompareCategory category;
   return {static_cast<int>(error), category};
+}
+
+BufferPair::BufferPair(std::size_t size) {
+  constexpr std::size_t kPage = 4096;
+  const std::size_t stride = (size + 1 + kPage - 1) / kPage * kPage;
+  bytes_ = std::make_unique<char[]>(2 * stride + kPage);
+  const auto address = reinterpret_cast<std::uintptr_t>(bytes_.get());
+  char* first = bytes_.get() + (kPage - address % kPage) % kPage;
+  buffers_ = {{first, size + 1}, {first + stride, size + 1}};
 }
 
 std::optional<FileComparison> OpenPair::Open(const std::string& control_path,
@@ -120,9 +128,7 @@ FileComparison FilesEqual(const std::string& control_path, const std::string& co
   // Room for a small file in one read, and for a file that states too little.
   constexpr std::uint64_t kLeast = std::uint64_t{16} << 10;
   const auto size = static_cast<std::size_t>(std::clamp(pair.Length() + 1, kLeast, std::uint64_t{kReadSize}));
-  const auto bytes = std::make_unique<char[]>(2 * (size + 1));
-  const ReadBuffers buffers{{bytes.get(), size + 1}, {bytes.get() + size + 1, size + 1}};
-  return pair.Compare(0, pair.Length(), buffers, between_reads);
+  return pair.Compare(0, pair.Length(), BufferPair(size).Buffers(), between_reads);
 }
 
 }  // namespace mirvel

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,6 +53,18 @@ struct ReadBuffers {
   std::span<char> mine;
   std::span<char> theirs;
   std::size_t size() const { return mine.size() - 1; }
+};
+
+// The memory of a ReadBuffers for reads of up to size bytes, each buffer
+// page-aligned: the system copies into aligned memory much faster.
+class BufferPair {
+ public:
+  explicit BufferPair(std::size_t size);
+  ReadBuffers Buffers() const { return buffers_; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  ReadBuffers buffers_;
 };
 
 // The control file and the controlled file, open read-only, with lengths

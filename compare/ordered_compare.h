@@ -5,7 +5,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,49 +41,71 @@ class OrderedComparison {
   // Stops all work, closes every file and joins the workers.
   ~OrderedComparison();
 
-  // The window's room; called only from the owner's thread, as are the rest.
-  bool Full() const;
-  bool Empty() const;
+  // Whether the window wants no pair now: once full it takes more only when
+  // half empty, so the workers find batches. Called only from the owner's
+  // thread, as are the rest.
+  bool Full();
+  bool Empty() const { return head_ == added_.load(std::memory_order_relaxed); }
   void Add(PairPaths pair);
   // The first pair of the window, whose outcome TakeHead waits for.
-  const PairPaths& Head() const;
+  const PairPaths& Head() { return At(head_).paths; }
   // Bytes of each file of the head pair compared so far, for progress.
-  std::uint64_t HeadCompared() const;
+  std::uint64_t HeadCompared() { return At(head_).compared.load(std::memory_order_relaxed); }
   // Waits for the head pair's outcome and takes the pair off the window.
   // Meanwhile the caller's thread works on the head pair when no worker
   // has, and runs pulse between its reads or, waiting, every few ms.
   FileComparison TakeHead(const std::function<void()>& pulse);
 
  private:
-  struct Slot;
+  struct Slot {
+    PairPaths paths;
+    std::uint64_t index = 0;
+    std::atomic<bool> done{false};
+    FileComparison outcome;          // once done
+    std::unique_ptr<OpenPair> pair;  // from its opening until its last range is done
+    // Under the mutex, for a pair compared in ranges:
+    std::uint64_t ranges = 1;
+    std::uint64_t next_range = 1;
+    std::uint64_t ranges_done = 0;
+    std::vector<FileComparison> results;
+    std::atomic<std::uint64_t> first_unequal_range{UINT64_MAX};
+    std::atomic<std::uint64_t> compared{0};
+  };
   struct Job {
     Slot* slot = nullptr;
     std::uint64_t range = 0;  // the first range also opens the pair
     explicit operator bool() const { return slot != nullptr; }
   };
 
-  std::uint64_t Pending() const;
-  Job NextJob(bool head_only);
-  void Do(Job job, std::vector<char>& small, const std::function<void()>& pulse);
-  void Finish(std::unique_lock<std::mutex>& lock, Slot& slot, std::uint64_t range,
-              FileComparison outcome);
+  Slot& At(std::uint64_t index) { return ring_[index % ring_.size()]; }
+  Job Claim(bool head_only);
+  Job NextRange(bool head_only);
+  void Do(Job job, const BufferPair& small, const std::function<void()>& pulse);
+  void Finish(Slot& slot, std::uint64_t range, FileComparison outcome);
+  void Done(Slot& slot);
   bool Past(const Slot& slot, std::uint64_t range) const;
   void StartWorkers();
   void Work();
 
   const unsigned workers_;
-  mutable std::mutex mutex_;
-  std::condition_variable work_;  // a job for the workers, or the end
-  std::condition_variable head_;  // the head pair is done
-  std::deque<std::unique_ptr<Slot>> slots_;
-  std::uint64_t head_index_ = 0;   // list position of slots_.front()
-  std::uint64_t next_claim_ = 0;   // the first pair no one has taken
-  std::vector<Slot*> split_;       // pairs with ranges no one has taken
-  std::vector<std::unique_ptr<char[]>> pool_;  // free buffer pairs of kReadSize
-  std::vector<char> own_small_;    // the caller's thread's buffers for small files
-  std::atomic<bool> stop_{false};
+  std::vector<Slot> ring_;               // the window, by list position
+  std::uint64_t head_ = 0;               // list position of the head pair
+  std::atomic<std::uint64_t> added_{0};  // pairs put in the window so far
+  std::atomic<std::uint64_t> next_claim_{0};              // the first pair no one has taken
   std::atomic<std::uint64_t> first_unequal_{UINT64_MAX};  // position known not equal
+  std::atomic<std::uint64_t> waiting_for_{UINT64_MAX};    // the pair the owner sleeps on
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> any_split_{false};
+  std::atomic<unsigned> idle_{0};        // workers asleep
+  bool filling_ = true;                  // the window takes pairs until full
+
+  std::mutex mutex_;              // guards what follows and the ranges of slots
+  std::condition_variable work_;  // a job for the workers, or the end
+  std::condition_variable head_done_;  // the pair the owner waits for is done
+  std::vector<Slot*> split_;      // pairs with ranges no one has taken
+  std::vector<std::unique_ptr<BufferPair>> pool_;  // free, of kReadSize, made when first taken
   std::vector<std::thread> threads_;
+  BufferPair own_small_;          // the owner's buffers for small files
 };
 
 }  // namespace mirvel
