@@ -24,8 +24,7 @@ constexpr auto kPulseEvery = std::chrono::milliseconds(20);
 
 unsigned AutomaticJobs(const std::string& control, const std::string& controlled) {
   if (native::OnSpinningDisk(control) || native::OnSpinningDisk(controlled)) return 1;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::min(kMostJobs, 2 * cores);
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostJobs);
 }
 
 OrderedComparison::OrderedComparison(unsigned jobs)

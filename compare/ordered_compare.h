@@ -23,8 +23,8 @@ struct PairPaths {
 };
 
 // How many files are read at once when the caller does not say: one on a
-// spinning disk, where parallel reads cost seeks; else twice the cores, up
-// to 32, since cold small files gain from more reads in flight than cores.
+// spinning disk, where parallel reads cost seeks; else one per core, up to
+// 32.
 unsigned AutomaticJobs(const std::string& control, const std::string& controlled);
 
 // A window of pairs ahead of the caller. With jobs 1 every pair is compared
