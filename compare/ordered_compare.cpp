@@ -61,7 +61,7 @@ void OrderedComparison::Add(PairPaths paths) {
   slot.first_unequal_range.store(UINT64_MAX, std::memory_order_relaxed);
   slot.compared.store(0, std::memory_order_relaxed);
   added_.store(index + 1);  // publishes the slot
-  if (workers_ > 0 && threads_.empty() && index + 1 - next_claim_.load() > kSerialPairs) {
+  if (workers_ > 0 && !started_.load() && index + 1 - next_claim_.load() > kSerialPairs) {
     std::lock_guard lock(mutex_);
     StartWorkers();
   }
@@ -178,14 +178,16 @@ void OrderedComparison::Finish(Slot& slot, std::uint64_t range, FileComparison o
   Done(slot);
 }
 
+// Publishes the slot's outcome; the slot may be reused at once after.
 void OrderedComparison::Done(Slot& slot) {
+  const std::uint64_t index = slot.index;
   if (slot.outcome.result != Comparison::kEqual) {
     std::uint64_t first = first_unequal_.load();
-    while (slot.index < first && !first_unequal_.compare_exchange_weak(first, slot.index)) {
+    while (index < first && !first_unequal_.compare_exchange_weak(first, index)) {
     }
   }
   slot.done.store(true);
-  if (waiting_for_.load() == slot.index) {
+  if (waiting_for_.load() == index) {
     std::lock_guard lock(mutex_);
     head_done_.notify_one();
   }
@@ -216,7 +218,7 @@ FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse) {
 
 // Under the mutex: starts the workers, once; as many as the system allows.
 void OrderedComparison::StartWorkers() {
-  if (!threads_.empty()) return;
+  if (started_.exchange(true)) return;
   try {
     while (threads_.size() < workers_) threads_.emplace_back([this] { Work(); });
   } catch (const std::system_error&) {

@@ -96,6 +96,7 @@ class OrderedComparison {
   std::atomic<std::uint64_t> waiting_for_{UINT64_MAX};    // the pair the owner sleeps on
   std::atomic<bool> stop_{false};
   std::atomic<bool> any_split_{false};
+  std::atomic<bool> started_{false};     // the workers were started
   std::atomic<unsigned> idle_{0};        // workers asleep
   bool filling_ = true;                  // the window takes pairs until full
 

@@ -224,10 +224,31 @@ TEST_F(Check, HelpAndVersion) {
   EXPECT_EQ(result.err, "");
 }
 
+// Any worker count gives the same result as the automatic one.
+TEST_F(Check, JobsChangeNothingTheUserSees) {
+  for (int i = 0; i < 40; ++i) Both("d" + std::to_string(i % 4) + "/f" + std::to_string(i), "same");
+  dir_.Write("R/d2/f30", "original");
+  dir_.Write("C/d2/f30", "damaged!");
+  const ChildResult automatic = Run({control_, copy_});
+  EXPECT_EQ(automatic.exit_code, 1);
+  for (const std::vector<std::string>& jobs : std::vector<std::vector<std::string>>{
+           {"--jobs", "1"}, {"--jobs=3"}, {"--jobs", "1024"}}) {
+    SCOPED_TRACE(jobs.back());
+    std::vector<std::string> args = jobs;
+    args.insert(args.end(), {control_, copy_});
+    const ChildResult result = Run(args);
+    EXPECT_EQ(result.exit_code, automatic.exit_code);
+    EXPECT_EQ(result.out, automatic.out);
+  }
+}
+
 TEST_F(Check, BadUsageIsTwoWithUsageOnStandardError) {
   const std::vector<std::vector<std::string>> cases = {
       {}, {control_}, {control_, copy_, copy_}, {"--bogus", control_, copy_},
       {control_, copy_, "--list"}, {"--list", "", control_, copy_}, {"--list=", control_, copy_},
+      {control_, copy_, "--jobs"}, {"--jobs", "0", control_, copy_}, {"--jobs=", control_, copy_},
+      {"--jobs", "1025", control_, copy_}, {"--jobs", "-2", control_, copy_},
+      {"--jobs", "two", control_, copy_}, {"--jobs=4x", control_, copy_},
   };
   for (const std::vector<std::string>& args : cases) {
     SCOPED_TRACE(testing::Message() << args.size() << " arguments");
