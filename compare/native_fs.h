@@ -70,6 +70,10 @@ std::error_code Identify(const std::string& path, FileId& id);
 // disk. False when it cannot tell.
 bool OnSpinningDisk(const std::string& path);
 
+// How many processors this process may run on: fewer than the machine has
+// under an affinity mask. At least 1.
+unsigned UsableProcessors();
+
 // Reads the directory at path into entries, in the order the system gives.
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries);
 

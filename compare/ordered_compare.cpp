@@ -24,7 +24,7 @@ constexpr auto kPulseEvery = std::chrono::milliseconds(20);
 
 unsigned AutomaticJobs(const std::string& control, const std::string& controlled) {
   if (native::OnSpinningDisk(control) || native::OnSpinningDisk(controlled)) return 1;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostJobs);
+  return std::min(native::UsableProcessors(), kMostJobs);
 }
 
 OrderedComparison::OrderedComparison(unsigned jobs)
