@@ -1,18 +1,20 @@
 // mirvel-check: the start button's run for scripts and machines without a
 // display. Exit status 0 every pair matched, 1 a pair differs or is missing
 // in the copy, 2 the check could not be made.
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
-#include <unistd.h>
-
 #include "cli/check_host.h"
+#include "cli/check_os.h"
 #include "compare/run.h"
 
 namespace {
@@ -22,106 +24,235 @@ constexpr int kDifferent = 1;
 constexpr int kTrouble = 2;
 
 constexpr char kUsage[] =
-    "Использование: mirvel-check [--list ФАЙЛ] КОНТРОЛЬНЫЙ КОНТРОЛИРУЕМЫЙ\n"
+    "Использование: mirvel-check [ПАРАМЕТР]... КОНТРОЛЬНЫЙ КОНТРОЛИРУЕМЫЙ\n"
     "Проверяет, что каждый файл контрольного каталога, с подкаталогами,\n"
     "есть в контролируемом каталоге и совпадает с ним байт в байт.\n"
     "\n"
-    "  --list ФАЙЛ  файл списка: остаётся после несовпадения, удаляется после успеха;\n"
-    "               без него список ведётся во временном файле и всегда удаляется\n"
-    "  --help       эта справка\n"
-    "  --version    версия\n"
+    "      --all        сообщить о каждом отличии, а не только о первом: по записи\n"
+    "                   на файл, в порядке списка, на стандартный вывод:\n"
+    "                     differs<TAB>ПУТЬ                 файл отличается\n"
+    "                     missing<TAB>ПУТЬ                 файла нет в копии\n"
+    "                     unreadable<TAB>ПУТЬ<TAB>ПРИЧИНА  файл не читается\n"
+    "  -z, --null       записи --all заканчиваются нулевым байтом, а не переводом\n"
+    "                   строки: так читается любое имя\n"
+    "  -q, --quiet      ничего не выводить на стандартный вывод: ответ в коде выхода\n"
+    "      --stats      итог (файлы, байты, время) на стандартный поток ошибок,\n"
+    "                   даже когда это не терминал\n"
+    "      --list ФАЙЛ  файл списка: остаётся после отличия, удаляется после успеха;\n"
+    "                   без него список ведётся во временном каталоге и всегда\n"
+    "                   удаляется\n"
+    "  -h, --help       эта справка\n"
+    "      --version    версия\n"
+    "\n"
+    "Параметры заканчиваются на «--». На терминале поток ошибок показывает ход\n"
+    "сравнения и итог; управляющие символы в именах там показаны как \\033.\n"
     "\n"
     "Код возврата: 0 все файлы совпали, 1 файл отличается или отсутствует в копии,\n"
-    "2 сравнение не выполнено.\n";
+    "2 сравнение не выполнено (с --all: хотя бы один файл не прочитан).\n";
 
-// The private list's folder and file, for the signal handler to remove.
-char g_temp_folder[4096];
-char g_temp_list[4200];
+enum class Option { kAll, kNull, kQuiet, kStats, kList, kHelp, kVersion };
 
-void RemoveTemporaryList() {
-  if (g_temp_list[0] != '\0') ::unlink(g_temp_list);
-  if (g_temp_folder[0] != '\0') ::rmdir(g_temp_folder);
-}
+struct OptionSpec {
+  char short_name;  // '\0' when it has none
+  std::string_view long_name;
+  bool takes_value;
+  Option option;
+};
 
-extern "C" void OnSignal(int signal_number) {
-  RemoveTemporaryList();
-  ::_exit(128 + signal_number);
-}
+constexpr OptionSpec kOptions[] = {
+    {'\0', "all", false, Option::kAll},
+    {'z', "null", false, Option::kNull},
+    {'q', "quiet", false, Option::kQuiet},
+    {'\0', "stats", false, Option::kStats},
+    {'\0', "list", true, Option::kList},
+    {'h', "help", false, Option::kHelp},
+    {'\0', "version", false, Option::kVersion},
+};
 
-// Makes a private folder for the list; returns the list's path, or "".
-std::string MakeTemporaryList() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/mirvel-check.XXXXXX";
-  if (pattern.size() + 10 >= sizeof g_temp_folder) {
-    errno = ENAMETOOLONG;
-    return {};
+struct Settings {
+  bool all = false;
+  bool null = false;
+  bool quiet = false;
+  bool stats = false;
+  bool help = false;
+  bool version = false;
+  bool list_named = false;
+  std::string list_path;
+  std::vector<std::string> operands;
+};
+
+// Takes one option with its value; returns what is wrong with it, or "".
+std::string Take(const OptionSpec& spec, const std::string& value, Settings& settings) {
+  switch (spec.option) {
+    case Option::kAll: settings.all = true; break;
+    case Option::kNull: settings.null = true; break;
+    case Option::kQuiet: settings.quiet = true; break;
+    case Option::kStats: settings.stats = true; break;
+    case Option::kHelp: settings.help = true; break;
+    case Option::kVersion: settings.version = true; break;
+    case Option::kList:
+      if (value.empty()) return "после «--list» нужен путь файла списка";
+      settings.list_named = true;
+      settings.list_path = value;
+      break;
   }
-  std::strcpy(g_temp_folder, pattern.c_str());
-  if (::mkdtemp(g_temp_folder) == nullptr) {
-    g_temp_folder[0] = '\0';
-    return {};
-  }
-  const std::string list = std::string(g_temp_folder) + "/TREE.DAT";
-  std::strcpy(g_temp_list, list.c_str());
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, OnSignal);
-  return list;
+  return {};
 }
 
-int Usage(const char* problem) {
-  std::fprintf(stderr, "mirvel-check: %s\n%s", problem, kUsage);
+// Reads the arguments in GNU fashion: "--name", "--name=value" or "--name
+// value", clustered short options ("-qz"), "--" before operands that begin
+// with "-". Stops at --help or --version. Returns what is wrong, or "".
+std::string Parse(int argc, char** argv, Settings& settings) {
+  bool options_done = false;
+  for (int i = 1; i < argc && !settings.help && !settings.version; ++i) {
+    const std::string_view arg = argv[i];
+    if (options_done || arg.size() < 2 || arg[0] != '-') {
+      settings.operands.emplace_back(arg);
+    } else if (arg == "--") {
+      options_done = true;
+    } else if (arg.starts_with("--")) {
+      const std::size_t equals = arg.find('=');
+      const std::string_view name = arg.substr(2, equals == arg.npos ? arg.npos : equals - 2);
+      const auto spec = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                     [name](const OptionSpec& o) { return o.long_name == name; });
+      const std::string shown = "«--" + std::string(name) + "»";
+      if (spec == std::end(kOptions)) return "неизвестный параметр " + shown;
+      std::string value;
+      if (equals != arg.npos) {
+        if (!spec->takes_value) return "параметр " + shown + " не принимает значения";
+        value = arg.substr(equals + 1);
+      } else if (spec->takes_value) {
+        if (++i == argc) return "после " + shown + " нужно значение";
+        value = argv[i];
+      }
+      if (std::string problem = Take(*spec, value, settings); !problem.empty()) return problem;
+    } else {
+      for (std::size_t at = 1; at < arg.size(); ++at) {
+        const auto spec = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                       [c = arg[at]](const OptionSpec& o) { return o.short_name == c; });
+        if (spec == std::end(kOptions)) {
+          const bool ascii = static_cast<unsigned char>(arg[at]) < 0x80;
+          return "неизвестный параметр «" + (ascii ? "-" + std::string(1, arg[at]) : std::string(arg)) + "»";
+        }
+        std::string value;
+        if (spec->takes_value) {  // the rest of the cluster, or the next argument
+          if (at + 1 < arg.size()) {
+            value = arg.substr(at + 1);
+          } else if (++i == argc) {
+            return "после «-" + std::string(1, spec->short_name) + "» нужно значение";
+          } else {
+            value = argv[i];
+          }
+          at = arg.size();
+        }
+        if (std::string problem = Take(*spec, value, settings); !problem.empty()) return problem;
+      }
+    }
+  }
+  return {};
+}
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "mirvel-check: %s\nПопробуйте «mirvel-check --help».\n",
+               mirvel::Shown(problem, mirvel::check::IsTerminal(stderr)).c_str());
   return kTrouble;
+}
+
+// Whether path lies inside the tree at root, either of them reached through
+// links.
+bool LiesInsideTree(const std::string& path, const std::string& root) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path tree = fs::canonical(root, error);
+  if (error) return false;
+  const fs::path place = fs::weakly_canonical(path, error);
+  if (error) return false;
+  return std::mismatch(tree.begin(), tree.end(), place.begin(), place.end()).first == tree.end();
+}
+
+// Makes the private list's folder in the first temporary folder that lies
+// outside both trees; returns the list's path in it, or "" after saying why.
+std::string MakePrivateList(const Settings& settings) {
+  const std::string trees[] = {mirvel::DirectoryText(settings.operands[0]),
+                               mirvel::DirectoryText(settings.operands[1])};
+  for (const std::string& parent : mirvel::check::TemporaryFolders()) {
+    if (std::any_of(std::begin(trees), std::end(trees), [&parent](const std::string& tree) {
+          return !tree.empty() && LiesInsideTree(parent, tree);
+        })) {
+      continue;
+    }
+    std::string folder;
+    if (const std::error_code error = mirvel::check::MakePrivateFolder(parent, folder)) {
+      std::fprintf(stderr, "mirvel-check: не удалось создать временный каталог в %s: %s\n",
+                   mirvel::Shown(parent, mirvel::check::IsTerminal(stderr)).c_str(),
+                   error.message().c_str());
+      return {};
+    }
+    return folder + "/TREE.DAT";
+  }
+  std::fputs("mirvel-check: все временные каталоги лежат внутри сравниваемых; "
+             "укажите файл списка параметром --list\n",
+             stderr);
+  return {};
+}
+
+int ExitStatus(mirvel::RunOutcome outcome) {
+  switch (outcome) {
+    case mirvel::RunOutcome::kSuccess: return kSame;
+    case mirvel::RunOutcome::kMismatch:
+    case mirvel::RunOutcome::kMissingInCopy: return kDifferent;
+    default: return kTrouble;
+  }
+}
+
+// Runs the check; the private list, when there is one, is gone on return.
+int Check(const Settings& settings) {
+  mirvel::Reporting reporting;
+  reporting.all = settings.all;
+  reporting.record_end = settings.null ? '\0' : '\n';
+  reporting.quiet = settings.quiet;
+  reporting.out_terminal = mirvel::check::IsTerminal(stdout);
+  reporting.err_terminal = mirvel::check::IsTerminal(stderr);
+  reporting.progress = reporting.err_terminal && !settings.quiet;
+  reporting.summary = settings.stats || reporting.progress;
+
+  const std::string list_path = settings.list_named ? settings.list_path : MakePrivateList(settings);
+  if (list_path.empty()) return kTrouble;
+  int status = kTrouble;
+  try {
+    mirvel::CheckHost host(settings.operands[0], settings.operands[1], reporting);
+    const mirvel::RunResult result = mirvel::ComparisonRun(host, list_path).Execute();
+    host.Report(result);
+    status = ExitStatus(result.outcome);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "mirvel-check: %s\n", failure.what());
+  }
+  mirvel::check::RemovePrivateFolder();
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string list_path;
-  bool list_named = false;
-  std::vector<std::string> operands;
-  bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
-      operands.push_back(arg);
-    } else if (arg == "--") {
-      options_done = true;
-    } else if (arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return kSame;
-    } else if (arg == "--version") {
-      std::puts("mirvel-check " MIRVEL_VERSION);
-      return kSame;
-    } else if (arg == "--list") {
-      if (++i == argc) return Usage("после --list нужен путь файла списка");
-      list_path = argv[i];
-      list_named = true;
-    } else if (arg.rfind("--list=", 0) == 0) {
-      list_path = arg.substr(7);
-      list_named = true;
-    } else {
-      return Usage(("неизвестный параметр " + arg).c_str());
-    }
+  std::setlocale(LC_ALL, "");  // the system's reasons in the user's language
+  Settings settings;
+  if (const std::string problem = Parse(argc, argv, settings); !problem.empty()) {
+    return Usage(problem);
   }
-  if (operands.size() != 2) return Usage("нужны два каталога");
-  if (list_named && list_path.empty()) return Usage("после --list нужен путь файла списка");
-  if (list_path.empty() && (list_path = MakeTemporaryList()).empty()) {
-    std::fprintf(stderr, "mirvel-check: не удалось создать временный каталог: %s\n",
+  int status = kSame;
+  if (settings.help) {
+    std::fputs(kUsage, stdout);
+  } else if (settings.version) {
+    std::puts("mirvel-check " MIRVEL_VERSION);
+  } else if (settings.operands.size() != 2) {
+    return Usage("нужны два каталога");
+  } else {
+    status = Check(settings);
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "mirvel-check: не удалось записать стандартный вывод: %s\n",
                  std::strerror(errno));
     return kTrouble;
   }
-
-  mirvel::CheckHost host(operands[0], operands[1], ::isatty(STDERR_FILENO) == 1);
-  const mirvel::RunResult result = mirvel::ComparisonRun(host, list_path).Execute();
-  host.ClearProgress();
-  RemoveTemporaryList();
-
-  using mirvel::RunOutcome;
-  const bool matched = result.outcome == RunOutcome::kSuccess;
-  const bool differs =
-      result.outcome == RunOutcome::kMismatch || result.outcome == RunOutcome::kMissingInCopy;
-  std::FILE* out = matched || differs ? stdout : stderr;
-  std::fprintf(out, "%s\n", result.last_word.c_str());
-  if (std::fflush(stdout) != 0) return kTrouble;
-  return matched ? kSame : differs ? kDifferent : kTrouble;
+  return status;
 }
