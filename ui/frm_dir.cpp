@@ -14,6 +14,7 @@
 #include "startup/look.h"
 #include "startup/platform.h"
 #include "ui/common/layout.h"
+#include "ui/common/picker_rules.h"
 #include "ui/common/window_texts.h"
 #include "ui/dialog_look.h"
 #include "ui/dir_list_box.h"
@@ -147,13 +148,7 @@ void PickDirectory(std::string& remembered, QLineEdit* box) {
   auto* dialog = new FrmDir;
   if (!remembered.empty()) dialog->Tag = remembered;
   platform::ShowModal(dialog);
-  // Blanks decide only whether anything was chosen: a directory name may
-  // end with one.
-  const std::string picked = dialog->Tag;
-  if (picked.find_first_not_of(' ') != std::string::npos) {
-    remembered = AddSlash(picked);
-    box->setText(platform::FromNative(remembered));
-  }
+  if (picker::TakePick(dialog->Tag, remembered)) box->setText(platform::FromNative(remembered));
   platform::Unload(dialog);
 }
 
