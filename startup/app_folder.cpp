@@ -1,7 +1,6 @@
 #include "startup/app_folder.h"
 
-#include <filesystem>
-#include <system_error>
+#include "compare/native_fs.h"
 
 namespace mirvel {
 namespace {
@@ -19,10 +18,9 @@ std::string AddSlash(const std::string& text) {
 }
 
 std::string AppFolder() {
-  std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || executable.empty()) return {};
-  return AddSlash(executable.parent_path().native());
+  const std::string executable = native::ExecutablePath();
+  if (executable.empty()) return {};
+  return AddSlash(native::PathText(native::SystemPath(executable).parent_path()));
 }
 
 void SetUpFolders() { StoredAppPath() = AppFolder(); }
