@@ -49,7 +49,10 @@ class Walker {
   }
 
   static void Sort(native::DirectoryEntries& entries) {
-    std::sort(entries.subdirectories.begin(), entries.subdirectories.end(), native::NameBefore);
+    std::sort(entries.subdirectories.begin(), entries.subdirectories.end(),
+              [](const native::Subdirectory& a, const native::Subdirectory& b) {
+                return native::NameBefore(a.name, b.name);
+              });
     std::sort(entries.files.begin(), entries.files.end(), native::NameBefore);
   }
 
