@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/check_os.h"
+#include "cli/console.h"
 
 namespace mirvel {
 namespace {
@@ -150,7 +150,7 @@ void CheckHost::Finding(const RunFinding& finding) {
   if (finding.outcome == RunOutcome::kTrouble) record += '\t' + Shown(finding.reason, terminal);
   record += reporting_.record_end;
   ClearProgress();
-  std::fwrite(record.data(), 1, record.size(), stdout);
+  console::Print(stdout, record);
   if (reporting_.progress) std::fflush(stdout);
 }
 
@@ -197,15 +197,15 @@ std::string CheckHost::ProgressLine(std::size_t columns) const {
 
 void CheckHost::Draw() {
   if (!reporting_.progress) return;
-  const std::size_t columns = std::max<std::size_t>(check::TerminalColumns(stderr), 2) - 1;
-  std::fprintf(stderr, "\r%s\x1b[K", ProgressLine(columns).c_str());
+  const std::size_t columns = std::max<std::size_t>(console::Columns(stderr), 2) - 1;
+  console::Print(stderr, "\r" + ProgressLine(columns) + "\x1b[K");
   std::fflush(stderr);
   shown_ = true;
 }
 
 void CheckHost::ClearProgress() {
   if (!shown_) return;
-  std::fputs("\r\x1b[K", stderr);
+  console::Print(stderr, "\r\x1b[K");
   std::fflush(stderr);
   shown_ = false;
 }
@@ -217,17 +217,19 @@ void CheckHost::Report(const RunResult& result) {
                     result.outcome == RunOutcome::kMissingInCopy;
   if (!result.last_word.empty()) {
     if (!made) {
-      std::fprintf(stderr, "%s\n", Shown(result.last_word, reporting_.err_terminal).c_str());
+      console::Print(stderr, Shown(result.last_word, reporting_.err_terminal) + "\n");
     } else if (!reporting_.quiet && !reporting_.all) {
-      std::fprintf(stdout, "%s\n", Shown(result.last_word, reporting_.out_terminal).c_str());
+      console::Print(stdout, Shown(result.last_word, reporting_.out_terminal) + "\n");
     }
   }
   if (!reporting_.summary) return;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
-  std::fprintf(stderr, "Сравнено файлов: %llu из %llu, байт: %llu, время: %.2f с\n",
-               static_cast<unsigned long long>(progress_.files_done),
-               static_cast<unsigned long long>(progress_.files_total),
-               static_cast<unsigned long long>(progress_.bytes_done), elapsed.count());
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.2f", elapsed.count());
+  console::Print(stderr, "Сравнено файлов: " + std::to_string(progress_.files_done) + " из " +
+                             std::to_string(progress_.files_total) +
+                             ", байт: " + std::to_string(progress_.bytes_done) + ", время: " +
+                             seconds + " с\n");
 }
 
 }  // namespace mirvel

@@ -3,21 +3,22 @@
 // in the copy, 2 the check could not be made.
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "cli/check_host.h"
-#include "cli/check_os.h"
+#include "cli/console.h"
+#include "compare/list_file.h"
 #include "compare/run.h"
 
 namespace {
+
+namespace console = mirvel::console;
 
 constexpr int kSame = 0;
 constexpr int kDifferent = 1;
@@ -93,7 +94,7 @@ std::string Take(const OptionSpec& spec, const std::string& value, Settings& set
     case Option::kList:
       if (value.empty()) return "после «--list» нужен путь файла списка";
       settings.list_named = true;
-      settings.list_path = value;
+      settings.list_path = console::PathArgument(value);
       break;
   }
   return {};
@@ -102,9 +103,10 @@ std::string Take(const OptionSpec& spec, const std::string& value, Settings& set
 // Reads the arguments in GNU fashion: "--name", "--name=value" or "--name
 // value", clustered short options ("-qz"), "--" before operands that begin
 // with "-". Stops at --help or --version. Returns what is wrong, or "".
-std::string Parse(int argc, char** argv, Settings& settings) {
+std::string Parse(const std::vector<std::string>& argv, Settings& settings) {
+  const std::size_t argc = argv.size();
   bool options_done = false;
-  for (int i = 1; i < argc && !settings.help && !settings.version; ++i) {
+  for (std::size_t i = 1; i < argc && !settings.help && !settings.version; ++i) {
     const std::string_view arg = argv[i];
     if (options_done || arg.size() < 2 || arg[0] != '-') {
       settings.operands.emplace_back(arg);
@@ -152,47 +154,34 @@ std::string Parse(int argc, char** argv, Settings& settings) {
   return {};
 }
 
+// Writes a message of the program's own on standard error.
+void Say(const std::string& text) {
+  console::Print(stderr, "mirvel-check: " + mirvel::Shown(text, console::IsTerminal(stderr)) + "\n");
+}
+
 int Usage(const std::string& problem) {
-  std::fprintf(stderr, "mirvel-check: %s\nПопробуйте «mirvel-check --help».\n",
-               mirvel::Shown(problem, mirvel::check::IsTerminal(stderr)).c_str());
+  Say(problem);
+  console::Print(stderr, "Попробуйте «mirvel-check --help».\n");
   return kTrouble;
 }
 
-// Whether path lies inside the tree at root, either of them reached through
-// links.
-bool LiesInsideTree(const std::string& path, const std::string& root) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path tree = fs::canonical(root, error);
-  if (error) return false;
-  const fs::path place = fs::weakly_canonical(path, error);
-  if (error) return false;
-  return std::mismatch(tree.begin(), tree.end(), place.begin(), place.end()).first == tree.end();
-}
-
-// Makes the private list's folder in the first temporary folder that lies
-// outside both trees; returns the list's path in it, or "" after saying why.
-std::string MakePrivateList(const Settings& settings) {
-  const std::string trees[] = {mirvel::DirectoryText(settings.operands[0]),
-                               mirvel::DirectoryText(settings.operands[1])};
-  for (const std::string& parent : mirvel::check::TemporaryFolders()) {
-    if (std::any_of(std::begin(trees), std::end(trees), [&parent](const std::string& tree) {
-          return !tree.empty() && LiesInsideTree(parent, tree);
+// Makes the private list in the first temporary folder that lies outside
+// both trees; returns its path, or "" after saying why.
+std::string MakePrivateList(const std::string& control, const std::string& controlled) {
+  const std::string trees[] = {mirvel::DirectoryText(control), mirvel::DirectoryText(controlled)};
+  for (const std::string& folder : console::TemporaryFolders()) {
+    const std::string file_there = folder + "/TREE.DAT";
+    if (std::any_of(std::begin(trees), std::end(trees), [&file_there](const std::string& tree) {
+          return !tree.empty() && mirvel::LiesInsideTree(file_there, tree);
         })) {
       continue;
     }
-    std::string folder;
-    if (const std::error_code error = mirvel::check::MakePrivateFolder(parent, folder)) {
-      std::fprintf(stderr, "mirvel-check: не удалось создать временный каталог в %s: %s\n",
-                   mirvel::Shown(parent, mirvel::check::IsTerminal(stderr)).c_str(),
-                   error.message().c_str());
-      return {};
-    }
-    return folder + "/TREE.DAT";
+    std::error_code error;
+    std::string list = console::MakeTemporaryList(folder, error);
+    if (list.empty()) Say("не удалось создать временный каталог в " + folder + ": " + error.message());
+    return list;
   }
-  std::fputs("mirvel-check: все временные каталоги лежат внутри сравниваемых; "
-             "укажите файл списка параметром --list\n",
-             stderr);
+  Say("все временные каталоги лежат внутри сравниваемых; укажите файл списка параметром --list");
   return {};
 }
 
@@ -211,47 +200,48 @@ int Check(const Settings& settings) {
   reporting.all = settings.all;
   reporting.record_end = settings.null ? '\0' : '\n';
   reporting.quiet = settings.quiet;
-  reporting.out_terminal = mirvel::check::IsTerminal(stdout);
-  reporting.err_terminal = mirvel::check::IsTerminal(stderr);
+  reporting.out_terminal = console::IsTerminal(stdout);
+  reporting.err_terminal = console::IsTerminal(stderr);
   reporting.progress = reporting.err_terminal && !settings.quiet;
   reporting.summary = settings.stats || reporting.progress;
 
-  const std::string list_path = settings.list_named ? settings.list_path : MakePrivateList(settings);
+  const std::string control = console::PathArgument(settings.operands[0]);
+  const std::string controlled = console::PathArgument(settings.operands[1]);
+  const std::string list_path =
+      settings.list_named ? settings.list_path : MakePrivateList(control, controlled);
   if (list_path.empty()) return kTrouble;
   int status = kTrouble;
   try {
-    mirvel::CheckHost host(settings.operands[0], settings.operands[1], reporting);
+    mirvel::CheckHost host(control, controlled, reporting);
     const mirvel::RunResult result = mirvel::ComparisonRun(host, list_path).Execute();
     host.Report(result);
     status = ExitStatus(result.outcome);
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "mirvel-check: %s\n", failure.what());
+    Say(failure.what());
   }
-  mirvel::check::RemovePrivateFolder();
+  console::RemoveTemporaryList();
   return status;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");  // the system's reasons in the user's language
+int mirvel::console::CheckMain(const std::vector<std::string>& arguments) {
   Settings settings;
-  if (const std::string problem = Parse(argc, argv, settings); !problem.empty()) {
+  if (const std::string problem = Parse(arguments, settings); !problem.empty()) {
     return Usage(problem);
   }
   int status = kSame;
   if (settings.help) {
-    std::fputs(kUsage, stdout);
+    Print(stdout, kUsage);
   } else if (settings.version) {
-    std::puts("mirvel-check " MIRVEL_VERSION);
+    Print(stdout, "mirvel-check " MIRVEL_VERSION "\n");
   } else if (settings.operands.size() != 2) {
     return Usage("нужны два каталога");
   } else {
     status = Check(settings);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "mirvel-check: не удалось записать стандартный вывод: %s\n",
-                 std::strerror(errno));
+    Say(std::string("не удалось записать стандартный вывод: ") + std::strerror(errno));
     return kTrouble;
   }
   return status;

@@ -9,6 +9,7 @@
 
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
+#include "compare/native_fs.h"
 #include "compare/texts.h"
 #include "compare/tree_listing.h"
 #include "startup/app_folder.h"
@@ -36,7 +37,7 @@ std::string JoinPath(const std::string& directory, const std::string& relative) 
 
 std::uint64_t Length(const std::string& path) {
   std::error_code error;
-  const std::uintmax_t length = std::filesystem::file_size(path, error);
+  const std::uintmax_t length = std::filesystem::file_size(native::SystemPath(path), error);
   return error ? 0 : length;
 }
 
@@ -111,18 +112,6 @@ std::string ListingTrouble(const ListingError& failure) {
   return TroubleText(what, failure.path, failure.error);
 }
 
-// Whether a file at path would lie inside the directory tree at root: a list
-// written there would replace a file of the original.
-bool InsideTree(const std::string& path, const std::string& root) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path tree = fs::canonical(root, error);
-  if (error) return false;
-  const fs::path folder = fs::weakly_canonical(ListFolder(path), error);
-  if (error) return false;
-  return std::mismatch(tree.begin(), tree.end(), folder.begin(), folder.end()).first == tree.end();
-}
-
 // The last line of the label for a pair that is not equal, and the outcome.
 RunOutcome Verdict(const FileComparison& comparison, std::string& line) {
   if (comparison.result == Comparison::kDifferent) {
@@ -182,7 +171,7 @@ RunResult ComparisonRun::Execute() {
   if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
   if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
 
-  if (InsideTree(list_path_, control)) {
+  if (LiesInsideTree(list_path_, control)) {
     return Trouble(TroubleText(texts::kListInTree, list_path_, {}));
   }
 
@@ -243,8 +232,8 @@ RunResult ComparisonRun::Execute() {
     host_.SetWaitPointer(false);
     return {*found, {}, processed_};
   }
-  std::error_code ignored;  // a list that outlives a successful run misleads no one
-  std::filesystem::remove(list_path_, ignored);
+  // A list that outlives a successful run misleads no one.
+  native::RemoveFile(list_path_);
   return Box(RunOutcome::kSuccess, texts::kAllEqual);
 }
 

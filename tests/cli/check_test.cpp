@@ -469,18 +469,20 @@ TEST_F(Check, ProgressLineOnATerminal) {
   }
 }
 
-// A TMPDIR inside either tree, as given or through a link, is passed over:
-// a folder made there would be refused as inside the control tree, or fail
-// to be made in place of a file of the copy.
+// A TMPDIR inside either tree, as given or through a link, is passed over.
+// Each lies in a folder no one may write, so a private folder asked of it
+// would fail to be made.
 TEST_F(Check, PrivateListGoesOutsideBothTrees) {
+  if (!mirvel::test::CanDropReadOverride()) GTEST_SKIP() << "cannot drop the read override";
   Both("a");
   Both("sub/b");
+  for (const std::string& tree : {control_, copy_}) ASSERT_EQ(::chmod((tree + "/sub").c_str(), 0555), 0);
   fs::create_directory_symlink(control_, dir_ / "to R");
   fs::create_directory_symlink(copy_, dir_ / "to C");
   for (const std::string& inside :
-       {control_ + "/sub", dir_ / "to R/sub", copy_ + "/a", dir_ / "to C/sub/b"}) {
+       {control_ + "/sub", dir_ / "to R/sub", copy_ + "/sub", dir_ / "to C/sub/../sub"}) {
     SCOPED_TRACE(inside);
-    ChildOptions options;
+    ChildOptions options = mirvel::test::WithoutReadOverride();
     options.environment = {"TMPDIR=" + inside};
     const ChildResult result = Run({control_, copy_}, options);
     EXPECT_EQ(result.exit_code, 0) << result.err;

@@ -1,7 +1,8 @@
-#include "cli/check_os.h"
+#include "cli/console.h"
 
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -11,13 +12,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-namespace mirvel::check {
+namespace mirvel::console {
 namespace {
 
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
 
-// The private folder, for the signal handler: its descriptor, set last, and
-// its path.
+// The list's private folder, for the signal handler: its descriptor, set
+// last, and its path.
 volatile std::sig_atomic_t g_folder_fd = -1;
 char g_folder_path[PATH_MAX];
 
@@ -53,7 +54,7 @@ extern "C" void OnEndingSignal(int number) {
 }
 
 // Holds the ending signals back while it lives: one that comes meanwhile
-// waits, and finds the private folder either whole and known or gone.
+// waits, and then finds the private folder either whole and known or gone.
 class EndingSignalsHeld {
  public:
   EndingSignalsHeld() {
@@ -62,6 +63,8 @@ class EndingSignalsHeld {
     for (int number : kEndingSignals) sigaddset(&ending, number);
     ::sigprocmask(SIG_BLOCK, &ending, &before_);
   }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
   ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
 
  private:
@@ -82,12 +85,18 @@ void CatchEndingSignals() {
 
 }  // namespace
 
+std::string PathArgument(std::string text) { return text; }
+
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
 
-std::size_t TerminalColumns(std::FILE* stream) {
+std::size_t Columns(std::FILE* stream) {
   winsize size{};
   if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
   return 80;
+}
+
+void Print(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 std::vector<std::string> TemporaryFolders() {
@@ -99,25 +108,31 @@ std::vector<std::string> TemporaryFolders() {
   return folders;
 }
 
-std::error_code MakePrivateFolder(const std::string& parent, std::string& folder) {
-  std::string path = parent + "/mirvel-check.XXXXXX";
-  if (path.size() >= sizeof g_folder_path) return std::make_error_code(std::errc::filename_too_long);
+// The list goes into a folder of its own, which only its owner may enter.
+std::string MakeTemporaryList(const std::string& folder, std::error_code& error) {
+  std::string path = folder + "/mirvel-check.XXXXXX";
+  if (path.size() >= sizeof g_folder_path) {
+    error = std::make_error_code(std::errc::filename_too_long);
+    return {};
+  }
   const EndingSignalsHeld held;
-  if (::mkdtemp(path.data()) == nullptr) return {errno, std::generic_category()};
+  if (::mkdtemp(path.data()) == nullptr) {
+    error = {errno, std::generic_category()};
+    return {};
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    const std::error_code error(errno, std::generic_category());
+    error = {errno, std::generic_category()};
     ::rmdir(path.c_str());
-    return error;
+    return {};
   }
   std::memcpy(g_folder_path, path.c_str(), path.size() + 1);
   g_folder_fd = fd;
   CatchEndingSignals();
-  folder = std::move(path);
-  return {};
+  return path + "/TREE.DAT";
 }
 
-void RemovePrivateFolder() {
+void RemoveTemporaryList() {
   const EndingSignalsHeld held;
   const int fd = g_folder_fd;
   if (fd < 0) return;
@@ -126,4 +141,9 @@ void RemovePrivateFolder() {
   ::close(fd);
 }
 
-}  // namespace mirvel::check
+}  // namespace mirvel::console
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");  // the system's reasons in the user's language
+  return mirvel::console::CheckMain(std::vector<std::string>(argv, argv + argc));
+}
