@@ -319,16 +319,20 @@ TEST_F(Check, Options) {
   }
 }
 
-// How the README reads --all -z in a script: a damaged file's path is the
-// record's text after its kind, before the reason of one that cannot be read.
-constexpr char kReadAll[] = R"(set -o pipefail
-"$MIRVEL_CHECK" --all -z "$1" "$2" |
-  while IFS= read -r -d '' record; do
-    kind=${record%%$'\t'*}
-    path=${record#*$'\t'}
-    [[ $kind == unreadable ]] && path=${path%$'\t'*}
-    printf '%s\0' "$path"
-  done
+// The README's loop that reads --all -z: a damaged file's path is the
+// record's text after its kind, before the reason of one that cannot be
+// read. The script prints the paths it read, and exits with the check's
+// status.
+constexpr char kReadAll[] = R"(damaged=()
+while IFS= read -r -d '' record; do
+  kind=${record%%$'\t'*}
+  path=${record#*$'\t'}
+  [[ $kind == unreadable ]] && path=${path%$'\t'*}
+  damaged+=("$path")
+done < <("$MIRVEL_CHECK" --all -z "$1" "$2")
+wait $!; status=$?
+printf '%s\0' "${damaged[@]}"
+exit $status
 )";
 
 TEST_F(Check, AllWithNullReadBackByAScriptGivesExactlyTheDamagedFiles) {
