@@ -44,16 +44,18 @@ std::size_t CharacterLength(std::string_view text) {
   return length;
 }
 
+bool StartsCharacter(unsigned char byte) { return (byte & 0xC0) != 0x80; }
+
 std::size_t Characters(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+      text.begin(), text.end(), [](char c) { return StartsCharacter(static_cast<unsigned char>(c)); }));
 }
 
 // The first count characters of text.
 std::string_view Head(std::string_view text, std::size_t count) {
   std::size_t at = 0;
   for (std::size_t seen = 0; at < text.size(); ++at) {
-    if ((Byte(text, at) & 0xC0) != 0x80 && seen++ == count) break;
+    if (StartsCharacter(Byte(text, at)) && seen++ == count) break;
   }
   return text.substr(0, at);
 }
@@ -63,7 +65,7 @@ std::string_view Tail(std::string_view text, std::size_t count) {
   std::size_t at = text.size();
   for (std::size_t seen = 0; at > 0 && seen < count;) {
     --at;
-    if ((Byte(text, at) & 0xC0) != 0x80) ++seen;
+    if (StartsCharacter(Byte(text, at))) ++seen;
   }
   return text.substr(at);
 }
@@ -133,6 +135,15 @@ std::string TerminalSafe(std::string_view text) {
   return shown;
 }
 
+int ExitStatus(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::kSuccess: return kSame;
+    case RunOutcome::kMismatch:
+    case RunOutcome::kMissingInCopy: return kDifferent;
+    default: return kTrouble;
+  }
+}
+
 std::string Shown(const std::string& text, bool terminal) {
   return terminal ? TerminalSafe(text) : text;
 }
@@ -146,7 +157,8 @@ CheckHost::CheckHost(std::string control, std::string controlled, const Reportin
 void CheckHost::Finding(const RunFinding& finding) {
   if (reporting_.quiet) return;
   const bool terminal = reporting_.out_terminal;
-  std::string record = std::string(Kind(finding.outcome)) + '\t' + Shown(finding.relative, terminal);
+  std::string record = Kind(finding.outcome);
+  record += '\t' + Shown(finding.relative, terminal);
   if (finding.outcome == RunOutcome::kTrouble) record += '\t' + Shown(finding.reason, terminal);
   record += reporting_.record_end;
   ClearProgress();
@@ -166,27 +178,26 @@ void CheckHost::Progress(const RunProgress& progress) {
 // The label on one line, or the counts and the path being compared, in
 // columns characters at most. What must go is the start of the path.
 std::string CheckHost::ProgressLine(std::size_t columns) const {
-  std::string head;
-  std::string path;
   if (!counting_) {
-    path = TerminalSafe(caption_);
-    std::replace(path.begin(), path.end(), '\n', ' ');
-    return std::string(Tail(path, columns));
+    std::string label = TerminalSafe(caption_);
+    std::replace(label.begin(), label.end(), '\n', ' ');
+    return std::string(Tail(label, columns));
   }
   const double done = Done(progress_);
   const bool finished = progress_.files_done == progress_.files_total;
   const int percent = finished ? 100 : std::min(99, static_cast<int>(done * 100));
-  head = "Файлы: " + std::to_string(progress_.files_done) + " из " +
+  std::string head = "Файлы: " + std::to_string(progress_.files_done) + " из " +
          std::to_string(progress_.files_total) + ", " + Bytes(progress_.bytes_done) + " из " +
          Bytes(progress_.bytes_total) + ", " + std::to_string(percent) + "%";
   const auto comparing = std::chrono::steady_clock::now() - comparing_since_;
   if (!finished && done > 0 && comparing >= kGuessAfter) {
-    const auto left = std::chrono::duration_cast<std::chrono::seconds>(comparing * ((1 - done) / done));
+    const auto left =
+        std::chrono::duration_cast<std::chrono::seconds>(comparing * ((1 - done) / done));
     head += ", осталось " + Clock(left);
   }
   if (Characters(head) >= columns) return std::string(Head(head, columns));
   if (progress_.relative.empty()) return head;
-  path = TerminalSafe(progress_.relative);
+  std::string path = TerminalSafe(progress_.relative);
   const std::size_t room = columns - Characters(head) - 3;  // " [" and "]"
   if (Characters(path) > room) {
     if (room < 2) return head;
@@ -212,11 +223,8 @@ void CheckHost::ClearProgress() {
 
 void CheckHost::Report(const RunResult& result) {
   ClearProgress();
-  const bool made = result.outcome == RunOutcome::kSuccess ||
-                    result.outcome == RunOutcome::kMismatch ||
-                    result.outcome == RunOutcome::kMissingInCopy;
   if (!result.last_word.empty()) {
-    if (!made) {
+    if (ExitStatus(result.outcome) == kTrouble) {
       console::Print(stderr, Shown(result.last_word, reporting_.err_terminal) + "\n");
     } else if (!reporting_.quiet && !reporting_.all) {
       console::Print(stdout, Shown(result.last_word, reporting_.out_terminal) + "\n");

@@ -10,6 +10,13 @@
 
 namespace mirvel {
 
+// The exit status: 0 every pair matched, 1 a pair differs or is missing in
+// the copy, 2 the check could not be made.
+inline constexpr int kSame = 0;
+inline constexpr int kDifferent = 1;
+inline constexpr int kTrouble = 2;
+int ExitStatus(RunOutcome outcome);
+
 // What the check prints, as its options and its streams decide.
 struct Reporting {
   bool all = false;            // keep going; every finding a record on standard output

@@ -20,9 +20,8 @@ namespace {
 
 namespace console = mirvel::console;
 
-constexpr int kSame = 0;
-constexpr int kDifferent = 1;
-constexpr int kTrouble = 2;
+using mirvel::kSame;
+using mirvel::kTrouble;
 
 constexpr char kUsage[] =
     "Использование: mirvel-check [ПАРАМЕТР]... КОНТРОЛЬНЫЙ КОНТРОЛИРУЕМЫЙ\n"
@@ -77,8 +76,7 @@ struct Settings {
   bool stats = false;
   bool help = false;
   bool version = false;
-  bool list_named = false;
-  std::string list_path;
+  std::string list_path;  // "" without --list
   std::vector<std::string> operands;
 };
 
@@ -93,7 +91,6 @@ std::string Take(const OptionSpec& spec, const std::string& value, Settings& set
     case Option::kVersion: settings.version = true; break;
     case Option::kList:
       if (value.empty()) return "после «--list» нужен путь файла списка";
-      settings.list_named = true;
       settings.list_path = console::PathArgument(value);
       break;
   }
@@ -130,11 +127,13 @@ std::string Parse(const std::vector<std::string>& argv, Settings& settings) {
       if (std::string problem = Take(*spec, value, settings); !problem.empty()) return problem;
     } else {
       for (std::size_t at = 1; at < arg.size(); ++at) {
-        const auto spec = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                       [c = arg[at]](const OptionSpec& o) { return o.short_name == c; });
-        if (spec == std::end(kOptions)) {
+        const auto spec =
+            std::find_if(std::begin(kOptions), std::end(kOptions),
+                         [c = arg[at]](const OptionSpec& o) { return o.short_name == c; });
+        if (spec == std::end(kOptions)) {  // named alone, or with its cluster when not ASCII
           const bool ascii = static_cast<unsigned char>(arg[at]) < 0x80;
-          return "неизвестный параметр «" + (ascii ? "-" + std::string(1, arg[at]) : std::string(arg)) + "»";
+          const std::string shown = ascii ? "-" + std::string(1, arg[at]) : std::string(arg);
+          return "неизвестный параметр «" + shown + "»";
         }
         std::string value;
         if (spec->takes_value) {  // the rest of the cluster, or the next argument
@@ -156,7 +155,8 @@ std::string Parse(const std::vector<std::string>& argv, Settings& settings) {
 
 // Writes a message of the program's own on standard error.
 void Say(const std::string& text) {
-  console::Print(stderr, "mirvel-check: " + mirvel::Shown(text, console::IsTerminal(stderr)) + "\n");
+  const std::string shown = mirvel::Shown(text, console::IsTerminal(stderr));
+  console::Print(stderr, "mirvel-check: " + shown + "\n");
 }
 
 int Usage(const std::string& problem) {
@@ -178,20 +178,13 @@ std::string MakePrivateList(const std::string& control, const std::string& contr
     }
     std::error_code error;
     std::string list = console::MakeTemporaryList(folder, error);
-    if (list.empty()) Say("не удалось создать временный каталог в " + folder + ": " + error.message());
+    if (list.empty()) {
+      Say("не удалось создать временный каталог в " + folder + ": " + error.message());
+    }
     return list;
   }
   Say("все временные каталоги лежат внутри сравниваемых; укажите файл списка параметром --list");
   return {};
-}
-
-int ExitStatus(mirvel::RunOutcome outcome) {
-  switch (outcome) {
-    case mirvel::RunOutcome::kSuccess: return kSame;
-    case mirvel::RunOutcome::kMismatch:
-    case mirvel::RunOutcome::kMissingInCopy: return kDifferent;
-    default: return kTrouble;
-  }
 }
 
 // Runs the check; the private list, when there is one, is gone on return.
@@ -208,14 +201,14 @@ int Check(const Settings& settings) {
   const std::string control = console::PathArgument(settings.operands[0]);
   const std::string controlled = console::PathArgument(settings.operands[1]);
   const std::string list_path =
-      settings.list_named ? settings.list_path : MakePrivateList(control, controlled);
+      settings.list_path.empty() ? MakePrivateList(control, controlled) : settings.list_path;
   if (list_path.empty()) return kTrouble;
   int status = kTrouble;
   try {
     mirvel::CheckHost host(control, controlled, reporting);
     const mirvel::RunResult result = mirvel::ComparisonRun(host, list_path).Execute();
     host.Report(result);
-    status = ExitStatus(result.outcome);
+    status = mirvel::ExitStatus(result.outcome);
   } catch (const std::exception& failure) {
     Say(failure.what());
   }
