@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <utility>
 
 namespace mirvel {
@@ -32,21 +33,27 @@ bool LiesInsideTree(const std::string& path, const std::string& tree) {
 
 ListWriter::~ListWriter() {
   if (file_ != nullptr) std::fclose(file_);
+  if (!fresh_path_.empty()) std::remove(fresh_path_.c_str());
 }
 
 std::error_code ListWriter::Create(const std::string& path) {
-  std::error_code error;
-  const auto status = std::filesystem::symlink_status(path, error);
-  // Only a file or a link is replaced; a folder, FIFO or device stays, and
-  // the exclusive create below then fails on it.
-  if (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status)) {
-    std::filesystem::remove(path, error);
-    if (error) return error;
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  path_ = path;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string fresh = path + ".";
+    for (int i = 0; i < 6; ++i) fresh += kLetters[pick(random)];
+    // "x": created here or not at all, never an existing file or a link's target.
+    file_ = std::fopen(fresh.c_str(), "w+bx");
+    if (file_ != nullptr) {
+      fresh_path_ = std::move(fresh);
+      std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
+      return {};
+    }
+    if (errno != EEXIST) return LastError();
   }
-  file_ = std::fopen(path.c_str(), "w+bx");
-  if (file_ == nullptr) return LastError();
-  std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
-  return {};
+  return std::make_error_code(std::errc::file_exists);
 }
 
 std::error_code ListWriter::Write(std::string_view path) {
@@ -63,12 +70,14 @@ std::error_code ListWriter::ReadBack(native::ReadOnlyFile& file) {
   return file.OpenSame(file_);
 }
 
-std::error_code ListWriter::Close() {
+std::error_code ListWriter::Commit() {
   std::FILE* file = std::exchange(file_, nullptr);
-  if (file == nullptr) return {};
+  if (file == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
   std::error_code error;
   if (std::fflush(file) != 0 || std::ferror(file) != 0) error = LastError();
   if (std::fclose(file) != 0 && !error) error = LastError();
+  if (!error) std::filesystem::rename(fresh_path_, path_, error);
+  if (!error) fresh_path_.clear();
   return error;
 }
 

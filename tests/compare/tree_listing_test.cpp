@@ -1,5 +1,6 @@
 #include "compare/tree_listing.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -38,6 +39,13 @@ class Listing : public testing::Test {
     return test::ReadFile(list_);
   }
   std::string Under(const std::string& relative) const { return root_ + "/" + relative; }
+  // The names in folder, in order.
+  static std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   void Link(const std::string& target, const std::string& relative) const {
     fs::create_symlink(target, Under(relative));
   }
@@ -111,26 +119,20 @@ TEST_F(Listing, SecondListingLeavesNoLineOfTheFirst) {
   EXPECT_EQ(List(root_), Lines({Under("new")}));
 }
 
-// The list itself, met by the walk in the tree (here through a link to the
-// list's folder), cannot be listed: it is being written.
+// The list being written, met by the walk in the tree (here through a link
+// to the list's folder, as a bind mount would show it), cannot be listed.
+// The file at the list's path is never touched.
 TEST_F(Listing, ListMetInsideTheTreeEndsTheWalk) {
   const std::string outside = dir_.MakeDir("outside");
   dir_.Write("R/a");
   Link(outside, "t");
-  list_ = outside + "/TREE.DAT";
+  list_ = dir_.Write("outside/TREE.DAT", "precious");
   const std::optional<ListingError> failure = BuildTree(root_, "*.*", list_);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->step, ListingStep::kListInTree);
-  EXPECT_EQ(failure->path, Under("t/TREE.DAT"));
-}
-
-TEST_F(Listing, ListIsNeverWrittenThroughALink) {
-  const std::string victim = dir_.Write("victim", "precious");
-  fs::create_symlink(victim, list_);
-  dir_.Write("R/x");
-  EXPECT_EQ(List(root_), Lines({Under("x")}));
-  EXPECT_EQ(test::ReadFile(victim), "precious");
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(list_)));
+  EXPECT_TRUE(failure->path.starts_with(Under("t/TREE.DAT."))) << failure->path;
+  EXPECT_EQ(test::ReadFile(list_), "precious");
+  EXPECT_EQ(Names(outside), std::vector<std::string>{"TREE.DAT"});
 }
 
 TEST_F(Listing, LinksEndTheWalkAndOtherKindsAreLeftOut) {
@@ -198,25 +200,45 @@ TEST_F(Listing, ListThatCannotBeCreatedIsReported) {
   EXPECT_EQ(failure->error, std::errc::no_such_file_or_directory);
 }
 
-// Only a file or a link at the list's path is replaced: a folder, FIFO or
-// device named by mistake stays as it is.
+// Only a regular file at the list's path is replaced, by a rename once the
+// list is complete. A link, folder, FIFO or device named by mistake stays as
+// it is, and so does what a link points to.
 TEST_F(Listing, ListPathOfAnotherKindIsLeftAlone) {
   dir_.Write("R/x");
+  const std::string victim = dir_.Write("victim", "precious");
+  const std::string link = dir_ / "link";
+  fs::create_symlink(victim, link);
+  const std::string dangling = dir_ / "dangling";
+  fs::create_symlink(dir_ / "nowhere", dangling);
   const std::string folder = dir_.MakeDir("folder");
   const std::string fifo = dir_ / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  std::vector<std::string> paths{folder, fifo};
+  std::vector<std::string> paths{link, dangling, folder, fifo};
   const std::string device = dir_ / "null";
   if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) paths.push_back(device);
+  const std::vector<std::string> before = Names(dir_.path());
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
-    const auto before = fs::symlink_status(path).type();
+    const auto type = fs::symlink_status(path).type();
     const std::optional<ListingError> failure = BuildTree(root_, "*.*", path);
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->step, ListingStep::kCreateList);
+    EXPECT_EQ(failure->step, ListingStep::kListNotAFile);
     EXPECT_EQ(failure->path, path);
-    EXPECT_EQ(fs::symlink_status(path).type(), before);
+    EXPECT_EQ(fs::symlink_status(path).type(), type);
   }
+  EXPECT_EQ(test::ReadFile(victim), "precious");
+  EXPECT_EQ(Names(dir_.path()), before);
+}
+
+// The old list is replaced whole: a listing that fails leaves it as it was,
+// and leaves no file of its own.
+TEST_F(Listing, FailedListingLeavesTheOldListAlone) {
+  dir_.Write("R/a/first");
+  dir_.Write("R/b/bad\nname");
+  dir_.Write("TREE.DAT", "old list\r\n");
+  ASSERT_TRUE(BuildTree(root_, "*.*", list_));
+  EXPECT_EQ(test::ReadFile(list_), "old list\r\n");
+  EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"R", "TREE.DAT"}));
 }
 
 TEST_F(Listing, NameWithLineBreakEndsTheWalk) {
@@ -230,8 +252,6 @@ TEST_F(Listing, NameWithLineBreakEndsTheWalk) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->step, ListingStep::kLineBreakInName);
     EXPECT_EQ(failure->path, Under(std::string("b/") + bad));
-    // The lines written before the failure, and none after.
-    EXPECT_EQ(test::ReadFile(list_), Lines({Under("a/first")}));
   }
 }
 
@@ -267,7 +287,7 @@ TEST_F(Listing, UnreadableDirectoryIsReported) {
                  std::to_string(failure->error.value()) + "\n";
         };
         std::string out = report(BuildTree(root_, "*.*", list_));
-        out += test::ReadFile(list_) + "|";
+        out += fs::exists(list_) ? "list|" : "no list|";
         out += report(BuildTree(Under("b"), "*.*", list_));
         out += report(BuildTree(root_, "*.*", locked_folder + "/TREE.DAT"));
         std::fputs(out.c_str(), stdout);
@@ -278,7 +298,7 @@ TEST_F(Listing, UnreadableDirectoryIsReported) {
   const std::string denied = std::to_string(EACCES);
   EXPECT_EQ(child.out,
             code(ListingStep::kReadDirectory) + " " + Under("b") + " " + denied + "\n" +
-                Lines({Under("a/x")}) + "|" +
+                "no list|" +
                 code(ListingStep::kOpenRoot) + " " + Under("b") + " " + denied + "\n" +
                 code(ListingStep::kCreateList) + " " + locked_folder + "/TREE.DAT " + denied + "\n");
 }
