@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -139,11 +142,15 @@ TEST_F(Listing, LinksEndTheWalkAndOtherKindsAreLeftOut) {
   dir_.Write("R/a/x");
   dir_.Write("R/b/y");
   dir_.Write("outside/z");
+  dir_.Write("outside/in/w");
   Link("..", "a/up");                  // an ancestor: a cycle
   Link(".", "a/self");                 // itself
   Link(root_, "b/root");               // the root by its full path
-  Link("../b", "a/to_b");              // a sibling: entered
+  Link("../b", "a/to_b");              // a sibling not yet listed: entered
+  Link("../a", "b/to_a");              // a sibling listed before: not again
   Link(dir_ / "outside", "c");         // outside the tree: entered
+  Link(dir_ / "outside/in", "d");      // inside a tree listed through c
+  Link(dir_ / "outside", "e");         // listed through c
   Link("x", "a/to_x");                 // a file: listed
   Link("nowhere", "a/dangling");       // no file
   Link("dangling", "a/to_dangling");
@@ -159,7 +166,83 @@ TEST_F(Listing, LinksEndTheWalkAndOtherKindsAreLeftOut) {
   }, test::WithTimeout(std::chrono::seconds(10)));
   ASSERT_FALSE(child.timed_out) << "the walk did not end";
   EXPECT_EQ(child.out, Lines({Under("a/to_b/y"), Under("a/to_x"), Under("a/x"), Under("b/y"),
-                              Under("c/z")}));
+                              Under("c/in/w"), Under("c/z")}));
+}
+
+// Levels d01..d40, each with a file and two links to the next: each level is
+// listed once through the first link that reaches it, once as itself, and
+// never again, so the walk ends at once.
+TEST_F(Listing, LinkFarmListsEachLevelOnce) {
+  constexpr int kLevels = 40;
+  const auto level = [](int i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "d%02d", i);
+    return std::string(name);
+  };
+  for (int i = 1; i <= kLevels; ++i) {
+    dir_.Write("R/" + level(i) + "/f");
+    if (i == kLevels) continue;
+    Link("../" + level(i + 1), level(i) + "/a");
+    Link("../" + level(i + 1), level(i) + "/b");
+  }
+  std::vector<std::string> expected;
+  for (int depth = kLevels - 1; depth >= 0; --depth) {
+    std::string path = level(1);
+    for (int i = 0; i < depth; ++i) path += "/a";
+    expected.push_back(Under(path + "/f"));
+  }
+  for (int i = 2; i <= kLevels; ++i) expected.push_back(Under(level(i) + "/f"));
+  const test::ChildResult child = test::RunChild([&] {
+    std::fputs(List(root_).c_str(), stdout);
+    return 0;
+  }, test::WithTimeout(std::chrono::seconds(20)));
+  ASSERT_FALSE(child.timed_out) << "the walk did not end";
+  EXPECT_EQ(child.out, Lines(expected));
+}
+
+// The walk keeps its chain on its own stack: a tree 2000 levels deep lists
+// on a thread with a 512 KiB stack, as under ulimit -s 512.
+TEST_F(Listing, DeepTreeListsOnASmallStack) {
+  constexpr int kLevels = 2000;
+  std::string deep;
+  for (int i = 0; i < kLevels; ++i) {
+    deep += "/d";
+    ASSERT_EQ(::mkdir((root_ + deep).c_str(), 0755), 0) << i;
+  }
+  std::ofstream(root_ + deep + "/f").put('x');
+  dir_.Write("R/top");
+  const test::ChildResult child = test::RunChild([&] {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 512 * 1024);
+    std::function<void()> body = [&] { std::fputs(List(root_).c_str(), stdout); };
+    const auto run = [](void* body) -> void* {
+      (*static_cast<std::function<void()>*>(body))();
+      return nullptr;
+    };
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, run, &body) != 0) return 3;
+    pthread_join(thread, nullptr);
+    return 0;
+  });
+  EXPECT_EQ(child.exit_code, 0) << "the walk overran its stack";
+  EXPECT_EQ(child.out, Lines({root_ + deep + "/f", Under("top")}));
+}
+
+// A directory that is another one when it is read again, after its
+// subtrees, for its own files, ends the walk.
+TEST_F(Listing, DirectoryReplacedDuringItsSubtreesEndsTheWalk) {
+  dir_.Write("R/a/sub/x");
+  dir_.Write("R/a/own");
+  int serviced = 0;
+  const std::optional<ListingError> failure = BuildTree(root_, "*.*", list_, [&] {
+    if (++serviced != 3) return;  // R, a, then a/sub
+    fs::rename(Under("a"), dir_ / "a_old");
+    dir_.Write("R/a/own");
+  });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->step, ListingStep::kDirectoryChanged);
+  EXPECT_EQ(failure->path, Under("a"));
 }
 
 TEST_F(Listing, ServicesEventsOncePerDirectory) {
