@@ -27,8 +27,11 @@ bool LiesInsideTree(const std::string& path, const std::string& tree) {
       native::ResolveDirectory(tree, root)) {
     return false;
   }
-  const std::filesystem::path inner = folder.canonical, outer = root.canonical;
-  return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
+  return PathWithin(folder.canonical, root.canonical);
+}
+
+bool PathWithin(const std::filesystem::path& path, const std::filesystem::path& tree) {
+  return std::mismatch(tree.begin(), tree.end(), path.begin(), path.end()).first == tree.end();
 }
 
 ListWriter::~ListWriter() {
@@ -37,7 +40,8 @@ ListWriter::~ListWriter() {
 }
 
 std::error_code ListWriter::Create(const std::string& path) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
   path_ = path;

@@ -29,6 +29,9 @@ std::filesystem::path ListFolder(const std::string& path);
 // a missing tree holds nothing. A bind mount is not seen through here.
 bool LiesInsideTree(const std::string& path, const std::string& tree);
 
+// Whether path is tree or lies below it, name by name; both resolved alike.
+bool PathWithin(const std::filesystem::path& path, const std::filesystem::path& tree);
+
 // Writes a list file through a buffer, under a fresh name beside its path,
 // and puts it in place only when it is complete.
 class ListWriter {

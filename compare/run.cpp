@@ -83,7 +83,9 @@ std::string Unsuitable(const std::string& control, const std::string& controlled
   if (const std::error_code error = native::ResolveDirectory(controlled, directory)) {
     return TroubleText(texts::kControlledUnusable, controlled, error);
   }
-  if (LiesInsideTree(list_path, control)) return TroubleText(texts::kListInTree, list_path, {}, control);
+  if (LiesInsideTree(list_path, control)) {
+    return TroubleText(texts::kListInTree, list_path, {}, control);
+  }
   if (LiesInsideTree(list_path, controlled)) {
     return TroubleText(texts::kListInCopy, list_path, {}, controlled);
   }

@@ -25,11 +25,6 @@ std::string Below(const std::string& directory, const std::string& name) {
   return Prefix(directory) + name;
 }
 
-// Whether path is tree or lies below it; both canonical.
-bool Within(const std::filesystem::path& path, const std::filesystem::path& tree) {
-  return std::mismatch(tree.begin(), tree.end(), path.begin(), path.end()).first == tree.end();
-}
-
 // Walks a tree depth first on a stack of its own, never on the machine's.
 class Walker {
  public:
@@ -147,7 +142,7 @@ class Walker {
     namespace fs = std::filesystem;
     const fs::path wanted = target.canonical;
     for (const native::ResolvedDirectory& listed : listed_) {
-      if (!Within(wanted, listed.canonical)) continue;
+      if (!PathWithin(wanted, listed.canonical)) continue;
       if (wanted != fs::path(listed.canonical) || target.id == listed.id) return Decision::kSkip;
       return Decision::kCannotTell;
     }
@@ -158,7 +153,7 @@ class Walker {
       std::size_t last = first;  // the run's deepest directory
       while (last + 1 < stack_.size() && stack_[last + 1].canonical.empty()) ++last;
       const fs::path start = stack_[first].canonical;
-      if (!Within(wanted, start)) continue;
+      if (!PathWithin(wanted, start)) continue;
       // Where the run stands: its deepest directory's path, below the run's
       // start, then the name of that directory's child being walked.
       const std::string walked =
@@ -193,7 +188,7 @@ class Walker {
       if (const std::error_code error = native::ReadDirectory(path_, again)) {
         return ListingError{ListingStep::kReadDirectory, path_, error};
       }
-      if (!(again.id == frame.id)) return ListingError{ListingStep::kDirectoryChanged, path_, {}};
+      if (again.id != frame.id) return ListingError{ListingStep::kDirectoryChanged, path_, {}};
       std::sort(again.files.begin(), again.files.end());
       frame.files = std::move(again.files);
     }
@@ -269,13 +264,16 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
     return ListingError{ListingStep::kListNotAFile, list_path, {}};
   }
   ListWriter list;
-  if ((error = list.Create(list_path))) return ListingError{ListingStep::kCreateList, list_path, error};
+  if ((error = list.Create(list_path))) {
+    return ListingError{ListingStep::kCreateList, list_path, error};
+  }
   auto failure =
       Walker(list, pattern, list_path, service_events).Walk(directory, entries, resolved);
   if (failure) return failure;
   if (listed != nullptr) {
     listed->lines = list.Lines();
-    if ((error = list.ReadBack(listed->file)) || (error = native::Identify(list.FreshPath(), listed->id))) {
+    if ((error = list.ReadBack(listed->file)) ||
+        (error = native::Identify(list.FreshPath(), listed->id))) {
       return ListingError{ListingStep::kWriteList, list_path, error};
     }
   }
