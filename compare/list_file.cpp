@@ -17,17 +17,17 @@ std::error_code LastError() { return {errno, std::generic_category()}; }
 }  // namespace
 
 std::filesystem::path ListFolder(const std::string& path) {
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::filesystem::path folder = native::SystemPath(path).parent_path();
   return folder.empty() ? "." : folder;
 }
 
 bool LiesInsideTree(const std::string& path, const std::string& tree) {
   native::ResolvedDirectory folder, root;
-  if (native::ResolveDirectory(ListFolder(path).string(), folder) ||
+  if (native::ResolveDirectory(native::PathText(ListFolder(path)), folder) ||
       native::ResolveDirectory(tree, root)) {
     return false;
   }
-  return PathWithin(folder.canonical, root.canonical);
+  return PathWithin(native::SystemPath(folder.canonical), native::SystemPath(root.canonical));
 }
 
 bool PathWithin(const std::filesystem::path& path, const std::filesystem::path& tree) {
@@ -36,7 +36,7 @@ bool PathWithin(const std::filesystem::path& path, const std::filesystem::path& 
 
 ListWriter::~ListWriter() {
   if (file_ != nullptr) std::fclose(file_);
-  if (!fresh_path_.empty()) std::remove(fresh_path_.c_str());
+  if (!fresh_path_.empty()) native::RemoveFile(fresh_path_);
 }
 
 std::error_code ListWriter::Create(const std::string& path) {
@@ -48,20 +48,21 @@ std::error_code ListWriter::Create(const std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string fresh = path + ".";
     for (int i = 0; i < 6; ++i) fresh += kLetters[pick(random)];
-    // "x": created here or not at all, never an existing file or a link's target.
-    file_ = std::fopen(fresh.c_str(), "w+bx");
-    if (file_ != nullptr) {
+    // Created here or not at all, never an existing file or a link's target.
+    const std::error_code error = native::CreateNewFile(fresh, file_);
+    if (!error) {
       fresh_path_ = std::move(fresh);
       std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
       return {};
     }
-    if (errno != EEXIST) return LastError();
+    if (error != std::errc::file_exists) return error;
   }
   return std::make_error_code(std::errc::file_exists);
 }
 
 std::error_code ListWriter::Write(std::string_view path) {
-  if (std::fwrite(path.data(), 1, path.size(), file_) != path.size() ||
+  if (const std::error_code error = native::ToListText(path, text_)) return error;
+  if (std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size() ||
       std::fputs(kLineEnd, file_) < 0) {
     return LastError();
   }
@@ -80,7 +81,7 @@ std::error_code ListWriter::Commit() {
   std::error_code error;
   if (std::fflush(file) != 0 || std::ferror(file) != 0) error = LastError();
   if (std::fclose(file) != 0 && !error) error = LastError();
-  if (!error) std::filesystem::rename(fresh_path_, path_, error);
+  if (!error) std::filesystem::rename(native::SystemPath(fresh_path_), native::SystemPath(path_), error);
   if (!error) fresh_path_.clear();
   return error;
 }
@@ -115,7 +116,7 @@ bool ListReader::Next(std::string& path) {
     }
   }
   if (!path.empty() && path.back() == '\r') path.pop_back();
-  return true;
+  return !(error_ = native::FromListText(path));
 }
 
 }  // namespace mirvel

@@ -188,11 +188,9 @@ RunResult ComparisonRun::Execute() {
   }
   if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
   // Only this run's own list goes: another run may have put its own there.
+  // A list that outlives a successful run misleads no one.
   native::FileId at_path;
-  if (!native::Identify(list_path_, at_path) && at_path == listed.id) {
-    std::error_code ignored;  // a list that outlives a successful run misleads no one
-    std::filesystem::remove(list_path_, ignored);
-  }
+  if (!native::Identify(list_path_, at_path) && at_path == listed.id) native::RemoveFile(list_path_);
   return Box(RunOutcome::kSuccess, texts::kAllEqual);
 }
 

@@ -11,13 +11,9 @@
 namespace mirvel {
 namespace {
 
-// A root is a path of separators only; it takes no separator before a name.
-bool IsRoot(const std::string& path) {
-  return !path.empty() && path.find_first_not_of(kSeparator) == std::string::npos;
-}
-
+// A root takes no separator before a name.
 std::string Prefix(const std::string& directory) {
-  return IsRoot(directory) ? directory : directory + kSeparator;
+  return native::IsRoot(directory) ? directory : directory + kSeparator;
 }
 
 // The path below directory for name: one separator between, none after a root.
@@ -31,8 +27,8 @@ class Walker {
   Walker(ListWriter& list, const std::string& pattern, const std::string& list_path,
          const std::function<void()>& service_events)
       : list_(list), pattern_(pattern), list_path_(list_path), service_events_(service_events) {
-    list_name_ = std::filesystem::path(list.FreshPath()).filename().native();
-    if (native::Identify(ListFolder(list_path).native(), list_folder_)) list_name_.clear();
+    list_name_ = native::PathText(native::SystemPath(list.FreshPath()).filename());
+    if (native::Identify(native::PathText(ListFolder(list_path)), list_folder_)) list_name_.clear();
   }
 
   // Lists the tree at root, whose entries are read and which resolved as
@@ -74,8 +70,11 @@ class Walker {
   enum class Decision { kEnter, kSkip, kCannotTell };
 
   static void Sort(native::DirectoryEntries& entries) {
-    std::sort(entries.subdirectories.begin(), entries.subdirectories.end());
-    std::sort(entries.files.begin(), entries.files.end());
+    std::sort(entries.subdirectories.begin(), entries.subdirectories.end(),
+              [](const native::Subdirectory& a, const native::Subdirectory& b) {
+                return native::NameBefore(a.name, b.name);
+              });
+    std::sort(entries.files.begin(), entries.files.end(), native::NameBefore);
   }
 
   // Puts the directory at path_ on the chain. canonical is given for the
@@ -140,10 +139,12 @@ class Walker {
   // directory at that path is known, its identity must agree too.
   Decision Decide(const native::ResolvedDirectory& target) const {
     namespace fs = std::filesystem;
-    const fs::path wanted = target.canonical;
+    const fs::path wanted = native::SystemPath(target.canonical);
     for (const native::ResolvedDirectory& listed : listed_) {
-      if (!PathWithin(wanted, listed.canonical)) continue;
-      if (wanted != fs::path(listed.canonical) || target.id == listed.id) return Decision::kSkip;
+      if (!PathWithin(wanted, native::SystemPath(listed.canonical))) continue;
+      if (wanted != native::SystemPath(listed.canonical) || target.id == listed.id) {
+        return Decision::kSkip;
+      }
       return Decision::kCannotTell;
     }
     // Each directory reached through a link (the root first) starts a run
@@ -152,7 +153,7 @@ class Walker {
       if (stack_[first].canonical.empty()) continue;
       std::size_t last = first;  // the run's deepest directory
       while (last + 1 < stack_.size() && stack_[last + 1].canonical.empty()) ++last;
-      const fs::path start = stack_[first].canonical;
+      const fs::path start = native::SystemPath(stack_[first].canonical);
       if (!PathWithin(wanted, start)) continue;
       // Where the run stands: its deepest directory's path, below the run's
       // start, then the name of that directory's child being walked.
@@ -160,7 +161,7 @@ class Walker {
           path_.substr(stack_[first].path_size,
                        (last + 1 < stack_.size() ? stack_[last + 1].path_size : path_.size()) -
                            stack_[first].path_size);
-      const fs::path at = fs::path(walked).relative_path();
+      const fs::path at = native::SystemPath(walked).relative_path();
       auto w = std::next(wanted.begin(), std::distance(start.begin(), start.end()));
       std::size_t depth = first;
       auto a = at.begin();
@@ -174,7 +175,9 @@ class Walker {
         }
         continue;
       }
-      if (a != at.end() && w->native() < a->native()) return Decision::kSkip;  // walked before
+      if (a != at.end() && native::NameBefore(native::PathText(*w), native::PathText(*a))) {
+        return Decision::kSkip;  // walked before
+      }
     }
     return OnChain(target.id) ? Decision::kCannotTell : Decision::kEnter;
   }
@@ -189,7 +192,7 @@ class Walker {
         return ListingError{ListingStep::kReadDirectory, path_, error};
       }
       if (again.id != frame.id) return ListingError{ListingStep::kDirectoryChanged, path_, {}};
-      std::sort(again.files.begin(), again.files.end());
+      std::sort(again.files.begin(), again.files.end(), native::NameBefore);
       frame.files = std::move(again.files);
     }
     const bool holds_list = frame.id == list_folder_;
@@ -249,7 +252,7 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
                                       const std::function<void()>& service_events,
                                       ListedFile* listed) {
   std::string directory = root;
-  if (!IsRoot(directory) && !directory.empty() && directory.back() == kSeparator) {
+  if (!native::IsRoot(directory) && !directory.empty() && directory.back() == kSeparator) {
     directory.pop_back();
   }
   if (service_events) service_events();
@@ -259,7 +262,7 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
   if (!error) error = native::ResolveDirectory(directory, resolved);
   if (error) return ListingError{ListingStep::kOpenRoot, root, error};
 
-  const auto at_path = std::filesystem::symlink_status(list_path, error);
+  const auto at_path = std::filesystem::symlink_status(native::SystemPath(list_path), error);
   if (std::filesystem::exists(at_path) && !std::filesystem::is_regular_file(at_path)) {
     return ListingError{ListingStep::kListNotAFile, list_path, {}};
   }
