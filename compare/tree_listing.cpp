@@ -121,11 +121,33 @@ class Walker {
       return ListingError{ListingStep::kReadDirectory, path_, error};
     }
     if (!sub.linked && OnChain(below.id)) {
-      return ListingError{ListingStep::kCannotTellApart, path_, {}};
+      // Met again through a link above it: a loop when the path agrees too.
+      const auto same = std::find_if(stack_.begin(), stack_.end(),
+                                     [&](const Frame& frame) { return frame.id == below.id; });
+      const std::size_t index = static_cast<std::size_t>(same - stack_.begin());
+      if (CanonicalOf(stack_.size(), path_.size()) != CanonicalOf(index, same->path_size)) {
+        return ListingError{ListingStep::kCannotTellApart, path_, {}};
+      }
+      path_.resize(parent_size);
+      return std::nullopt;
     }
     if (service_events_) service_events_();
     Push(below, std::move(resolved.canonical));
     return std::nullopt;
+  }
+
+  // The resolved path of the directory at path_'s first path_size bytes,
+  // which is the chain's index-th (or, at the chain's size, the one about to
+  // join it): the path of the nearest directory above it reached through a
+  // link, or of the root, and the real names below that.
+  std::filesystem::path CanonicalOf(std::size_t index, std::size_t path_size) const {
+    std::size_t entry = std::min(index, stack_.size() - 1);
+    while (stack_[entry].canonical.empty()) --entry;
+    const std::size_t from = stack_[entry].path_size;
+    const std::filesystem::path start = native::SystemPath(stack_[entry].canonical);
+    const std::filesystem::path below =
+        native::SystemPath(path_.substr(from, path_size - from)).relative_path();
+    return below.empty() ? start : start / below;
   }
 
   bool OnChain(const native::FileId& id) const {

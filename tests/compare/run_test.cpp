@@ -307,6 +307,9 @@ TEST_F(Run, ListingTroubleIsABoxNamingPathAndReason) {
        {"Не удалось создать файл списка", list_elsewhere, "No such file or directory"}},
       {"NameWithLineBreak", [&] { dir_.Write("R/sub/" + bad_name); }, control_, list_,
        {"Имя файла содержит перевод строки", control_ + "/sub/bad?name"}},
+      {"ListPathIsALink", [&] { fs::create_symlink("/dev/stdout", dir_ / "to_stdout"); },
+       control_, dir_ / "to_stdout",
+       {"Путь файла списка занят не обычным файлом", dir_ / "to_stdout"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -169,6 +169,17 @@ TEST_F(Listing, LinksEndTheWalkAndOtherKindsAreLeftOut) {
                               Under("c/in/w"), Under("c/z")}));
 }
 
+// A link above the root leads back to it by its real path: a loop, proved by
+// path and identity, so the root is not walked again.
+TEST_F(Listing, LinkAboveTheRootMeetsItAgainAsALoop) {
+  dir_.Write("R/a/x");
+  dir_.Write("side/s");
+  Link("../..", "a/above");
+  const TempDir elsewhere;
+  list_ = elsewhere / "TREE.DAT";
+  EXPECT_EQ(List(root_), Lines({Under("a/above/side/s"), Under("a/x")}));
+}
+
 // Levels d01..d40, each with a file and two links to the next: each level is
 // listed once through the first link that reaches it, once as itself, and
 // never again, so the walk ends at once.
