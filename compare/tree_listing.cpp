@@ -120,10 +120,10 @@ class Walker {
     if (const std::error_code error = native::ReadDirectory(path_, below)) {
       return ListingError{ListingStep::kReadDirectory, path_, error};
     }
-    if (!sub.linked && OnChain(below.id)) {
+    const auto same = std::find_if(stack_.begin(), stack_.end(),
+                                   [&](const Frame& frame) { return frame.id == below.id; });
+    if (!sub.linked && same != stack_.end()) {
       // Met again through a link above it: a loop when the path agrees too.
-      const auto same = std::find_if(stack_.begin(), stack_.end(),
-                                     [&](const Frame& frame) { return frame.id == below.id; });
       const std::size_t index = static_cast<std::size_t>(same - stack_.begin());
       if (CanonicalOf(stack_.size(), path_.size()) != CanonicalOf(index, same->path_size)) {
         return ListingError{ListingStep::kCannotTellApart, path_, {}};
