@@ -1,8 +1,10 @@
 #include "compare/list_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <utility>
 
 namespace mirvel {
@@ -15,31 +17,52 @@ std::error_code LastError() { return {errno, std::generic_category()}; }
 }  // namespace
 
 std::filesystem::path ListFolder(const std::string& path) {
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::filesystem::path folder = native::SystemPath(path).parent_path();
   return folder.empty() ? "." : folder;
+}
+
+bool LiesInsideTree(const std::string& path, const std::string& tree) {
+  native::ResolvedDirectory folder, root;
+  if (native::ResolveDirectory(native::PathText(ListFolder(path)), folder) ||
+      native::ResolveDirectory(tree, root)) {
+    return false;
+  }
+  return PathWithin(native::SystemPath(folder.canonical), native::SystemPath(root.canonical));
+}
+
+bool PathWithin(const std::filesystem::path& path, const std::filesystem::path& tree) {
+  return std::mismatch(tree.begin(), tree.end(), path.begin(), path.end()).first == tree.end();
 }
 
 ListWriter::~ListWriter() {
   if (file_ != nullptr) std::fclose(file_);
+  if (!fresh_path_.empty()) native::RemoveFile(fresh_path_);
 }
 
 std::error_code ListWriter::Create(const std::string& path) {
-  std::error_code error;
-  const auto status = std::filesystem::symlink_status(path, error);
-  // Only a file or a link is replaced; a folder, FIFO or device stays, and
-  // the exclusive create below then fails on it.
-  if (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status)) {
-    std::filesystem::remove(path, error);
-    if (error) return error;
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  path_ = path;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string fresh = path + ".";
+    for (int i = 0; i < 6; ++i) fresh += kLetters[pick(random)];
+    // Created here or not at all, never an existing file or a link's target.
+    const std::error_code error = native::CreateNewFile(fresh, file_);
+    if (!error) {
+      fresh_path_ = std::move(fresh);
+      std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
+      return {};
+    }
+    if (error != std::errc::file_exists) return error;
   }
-  file_ = std::fopen(path.c_str(), "w+bx");
-  if (file_ == nullptr) return LastError();
-  std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
-  return {};
+  return std::make_error_code(std::errc::file_exists);
 }
 
 std::error_code ListWriter::Write(std::string_view path) {
-  if (std::fwrite(path.data(), 1, path.size(), file_) != path.size() ||
+  if (const std::error_code error = native::ToListText(path, text_)) return error;
+  if (std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size() ||
       std::fputs(kLineEnd, file_) < 0) {
     return LastError();
   }
@@ -52,12 +75,14 @@ std::error_code ListWriter::ReadBack(native::ReadOnlyFile& file) {
   return file.OpenSame(file_);
 }
 
-std::error_code ListWriter::Close() {
+std::error_code ListWriter::Commit() {
   std::FILE* file = std::exchange(file_, nullptr);
-  if (file == nullptr) return {};
+  if (file == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
   std::error_code error;
   if (std::fflush(file) != 0 || std::ferror(file) != 0) error = LastError();
   if (std::fclose(file) != 0 && !error) error = LastError();
+  if (!error) std::filesystem::rename(native::SystemPath(fresh_path_), native::SystemPath(path_), error);
+  if (!error) fresh_path_.clear();
   return error;
 }
 
@@ -91,7 +116,7 @@ bool ListReader::Next(std::string& path) {
     }
   }
   if (!path.empty() && path.back() == '\r') path.pop_back();
-  return true;
+  return !(error_ = native::FromListText(path));
 }
 
 }  // namespace mirvel

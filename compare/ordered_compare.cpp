@@ -27,8 +27,8 @@ unsigned AutomaticJobs(const std::string& control, const std::string& controlled
   return std::min(native::UsableProcessors(), kMostJobs);
 }
 
-OrderedComparison::OrderedComparison(unsigned jobs)
-    : workers_(jobs > 1 ? jobs : 0), ring_(kWindow), own_small_(kSmallRead) {
+OrderedComparison::OrderedComparison(unsigned jobs, bool keep_going)
+    : workers_(jobs > 1 ? jobs : 0), keep_going_(keep_going), ring_(kWindow), own_small_(kSmallRead) {
   pool_.resize(std::min<std::size_t>(kPoolBuffers, workers_ + 1));  // allocated on first use
 }
 
@@ -181,7 +181,7 @@ void OrderedComparison::Finish(Slot& slot, std::uint64_t range, FileComparison o
 // Publishes the slot's outcome; the slot may be reused at once after.
 void OrderedComparison::Done(Slot& slot) {
   const std::uint64_t index = slot.index;
-  if (slot.outcome.result != Comparison::kEqual) {
+  if (slot.outcome.result != Comparison::kEqual && !keep_going_) {
     std::uint64_t first = first_unequal_.load();
     while (index < first && !first_unequal_.compare_exchange_weak(first, index)) {
     }

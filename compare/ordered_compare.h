@@ -31,11 +31,12 @@ unsigned AutomaticJobs(const std::string& control, const std::string& controlled
 // on the caller's thread, in order, while it waits for it. With more, jobs
 // workers take pairs in list order as they are added, and big files in
 // ranges; the workers start only once enough pairs wait, or a big file is
-// met, so a small tree pays for no pool. Work past a pair known not to be
-// equal is never started; what runs stops when this object goes.
+// met, so a small tree pays for no pool. Unless keep_going, work past a pair
+// known not to be equal is never started; what runs stops when this object
+// goes.
 class OrderedComparison {
  public:
-  explicit OrderedComparison(unsigned jobs);
+  explicit OrderedComparison(unsigned jobs, bool keep_going = false);
   OrderedComparison(const OrderedComparison&) = delete;
   OrderedComparison& operator=(const OrderedComparison&) = delete;
   // Stops all work, closes every file and joins the workers.
@@ -88,6 +89,7 @@ class OrderedComparison {
   void Work();
 
   const unsigned workers_;
+  const bool keep_going_;
   std::vector<Slot> ring_;               // the window, by list position
   std::uint64_t head_ = 0;               // list position of the head pair
   std::atomic<std::uint64_t> added_{0};  // pairs put in the window so far

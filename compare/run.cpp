@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
+#include "compare/native_fs.h"
 #include "compare/ordered_compare.h"
 #include "compare/texts.h"
 #include "compare/tree_listing.h"
@@ -18,10 +20,10 @@ namespace {
 
 constexpr char kPattern[] = "*.*";
 
-std::string Trim(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+// A relative path without the separators it may begin with.
+std::string_view Below(std::string_view relative) {
+  const std::size_t begin = relative.find_first_not_of(kSeparator);
+  return begin == std::string_view::npos ? std::string_view{} : relative.substr(begin);
 }
 
 // directory and relative joined by exactly one separator, whatever
@@ -30,22 +32,76 @@ std::string JoinPath(const std::string& directory, const std::string& relative) 
   const std::size_t end = directory.find_last_not_of(kSeparator);
   std::string joined = end == std::string::npos ? std::string{} : directory.substr(0, end + 1);
   joined += kSeparator;
-  const std::size_t begin = relative.find_first_not_of(kSeparator);
-  if (begin != std::string::npos) joined.append(relative, begin);
+  joined += Below(relative);
   return joined;
 }
+
+std::uint64_t Length(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t length = std::filesystem::file_size(native::SystemPath(path), error);
+  return error ? 0 : length;
+}
+
+// Counts files and bytes for a host that wants progress; for one that does
+// not, it costs nothing.
+class ProgressMeter {
+ public:
+  explicit ProgressMeter(RunHost& host) : host_(host), on_(host.WantsProgress()) {}
+
+  // After the listing: the totals, from the list read once more.
+  void Listed(const ListedFile& listed) {
+    if (!on_) return;
+    progress_.files_total = listed.lines;
+    ListReader list(listed.file);
+    for (std::string path; list.Next(path);) progress_.bytes_total += Length(path);
+    host_.Progress(progress_);
+  }
+  void Begin(const std::string& relative, const std::string& control_path) {
+    if (!on_) return;
+    progress_.relative = Below(relative);
+    pair_start_ = progress_.bytes_done;
+    pair_length_ = Length(control_path);
+    host_.Progress(progress_);
+  }
+  // While the pair is compared: compared bytes of it so far.
+  void Moved(std::uint64_t compared) {
+    if (!on_) return;
+    progress_.bytes_done = pair_start_ + compared;
+    host_.Progress(progress_);
+  }
+  void End(bool equal) {
+    if (!on_) return;
+    ++progress_.files_done;
+    if (equal) progress_.bytes_done = pair_start_ + pair_length_;
+    progress_.relative.clear();
+    host_.Progress(progress_);
+  }
+
+ private:
+  RunHost& host_;
+  const bool on_;
+  RunProgress progress_;
+  std::uint64_t pair_start_ = 0;
+  std::uint64_t pair_length_ = 0;
+};
 
 std::string ProgressText(const std::string& relative, std::uint64_t count) {
   return std::string(texts::kProcessing) + "\n[" + relative + "]\n" + texts::kProcessedCount +
          std::to_string(count) + ")";
 }
 
-// A box text for a check that could not be made: what, where, why.
-std::string TroubleText(const char* what, std::string path, const std::error_code& error) {
-  for (char& c : path) {
-    if (c == '\r' || c == '\n') c = '?';
+// A box text for a check that could not be made: what, where (a path, and
+// the tree concerned when there is one), why.
+std::string TroubleText(const char* what, const std::string& path, const std::error_code& error,
+                        const std::string& tree = {}) {
+  std::string text = what;
+  for (std::string line : {path, tree}) {
+    if (line.empty()) continue;
+    for (char& c : line) {
+      if (c == '\r' || c == '\n') c = '?';
+    }
+    text += "\n" + line;
   }
-  std::string text = std::string(what) + "\n" + path;
   if (error) text += "\n" + error.message();
   return text + "\n" + texts::kNotCompared;
 }
@@ -59,20 +115,32 @@ std::string ListingTrouble(const ListingError& failure) {
     case ListingStep::kWriteList: what = texts::kListNotWritten; break;
     case ListingStep::kLineBreakInName: what = texts::kLineBreakInName; break;
     case ListingStep::kListInTree: what = texts::kListInTree; break;
+    case ListingStep::kCannotTellApart: what = texts::kCannotTellApart; break;
+    case ListingStep::kDirectoryChanged: what = texts::kDirectoryChanged; break;
+    case ListingStep::kListNotAFile: what = texts::kListNotAFile; break;
   }
   return TroubleText(what, failure.path, failure.error);
 }
 
-// Whether a file at path would lie inside the directory tree at root: a list
-// written there would replace a file of the original.
-bool InsideTree(const std::string& path, const std::string& root) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path tree = fs::canonical(root, error);
-  if (error) return false;
-  const fs::path folder = fs::weakly_canonical(ListFolder(path), error);
-  if (error) return false;
-  return std::mismatch(tree.begin(), tree.end(), folder.begin(), folder.end()).first == tree.end();
+// Why a run cannot begin with these directories and this list path, or "".
+// Checked before anything is written: a list inside either tree would replace
+// a file of it, and a copy that is not there is no copy, not a difference.
+std::string Unsuitable(const std::string& control, const std::string& controlled,
+                       const std::string& list_path) {
+  native::ResolvedDirectory directory;
+  if (const std::error_code error = native::ResolveDirectory(control, directory)) {
+    return TroubleText(texts::kRootUnreadable, control, error);
+  }
+  if (const std::error_code error = native::ResolveDirectory(controlled, directory)) {
+    return TroubleText(texts::kControlledUnusable, controlled, error);
+  }
+  if (LiesInsideTree(list_path, control)) {
+    return TroubleText(texts::kListInTree, list_path, {}, control);
+  }
+  if (LiesInsideTree(list_path, controlled)) {
+    return TroubleText(texts::kListInCopy, list_path, {}, controlled);
+  }
+  return {};
 }
 
 // The last line of the label for a pair that is not equal, and the outcome.
@@ -94,6 +162,12 @@ RunOutcome Verdict(const FileComparison& comparison, std::string& line) {
 }
 
 }  // namespace
+
+std::string DirectoryText(const std::string& box) {
+  const std::size_t first = box.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return box.substr(first, box.find_last_not_of(' ') - first + 1);
+}
 
 std::string SplitFirst(std::string& text, const std::string& separator) {
   if (text.empty() || separator.empty()) return {};
@@ -123,13 +197,13 @@ RunResult ComparisonRun::Trouble(std::string text) {
 RunResult ComparisonRun::Execute() {
   processed_ = 0;
   host_.SetWaitPointer(true);
-  const std::string control = Trim(host_.ControlText());
-  const std::string controlled = Trim(host_.ControlledText());
+  const std::string control = DirectoryText(host_.ControlText());
+  const std::string controlled = DirectoryText(host_.ControlledText());
   if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
   if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
 
-  if (InsideTree(list_path_, control)) {
-    return Trouble(TroubleText(texts::kListInTree, list_path_, {}));
+  if (std::string why = Unsuitable(control, controlled, list_path_); !why.empty()) {
+    return Trouble(std::move(why));
   }
 
   host_.SetCaption(texts::kBuildingTree);
@@ -139,14 +213,22 @@ RunResult ComparisonRun::Execute() {
     return Trouble(ListingTrouble(*failure));
   }
   host_.SetCaption(texts::kTreeBuilt);
+  ProgressMeter meter(host_);
+  meter.Listed(listed);
 
   // Read back through the listing's own descriptor: the list just written,
   // whatever another program has done at its path since.
   ListReader list(listed.file);
-  OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(control, controlled));
-  const std::function<void()> pulse = [this] { host_.Pulse(); };
+  const bool keep_going = host_.KeepGoing();
+  OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(control, controlled), keep_going);
+  const std::function<void()> pulse = [this, &meter, &pairs] {
+    host_.Pulse();
+    meter.Moved(pairs.HeadCompared());
+  };
   bool list_taken = false;             // the reader has given its last line
   std::optional<std::string> foreign;  // a line not under the control text ends the list
+  // In keep-going mode: kTrouble once a pair could not be read, else the first finding's.
+  std::optional<RunOutcome> found;
   std::string line;
   for (;;) {
     while (!list_taken && !pairs.Full()) {
@@ -163,16 +245,24 @@ RunResult ComparisonRun::Execute() {
     }
     if (pairs.Empty()) break;
     ++processed_;
-    std::string text = ProgressText(pairs.Head().relative, processed_);
+    const std::string relative = pairs.Head().relative;
+    std::string text = ProgressText(relative, processed_);
     host_.SetCaption(text);
     host_.RepaintNow();
+    meter.Begin(relative, pairs.Head().control);
     const FileComparison comparison = pairs.TakeHead(pulse);
+    meter.End(comparison.result == Comparison::kEqual);
     if (comparison.result == Comparison::kEqual) continue;
 
-    host_.SetWaitPointer(false);
     std::string verdict;
     const RunOutcome outcome = Verdict(comparison, verdict);
+    if (keep_going) {
+      host_.Finding({outcome, std::string(Below(relative)), verdict});
+      if (!found || outcome == RunOutcome::kTrouble) found = outcome;
+      continue;
+    }
     text += "\n" + verdict;
+    host_.SetWaitPointer(false);
     host_.SetCaption(text);
     host_.RepaintNow();
     return {outcome, std::move(text), processed_};
@@ -182,8 +272,14 @@ RunResult ComparisonRun::Execute() {
     return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
   }
   if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
-  std::error_code ignored;  // a list that outlives a successful run misleads no one
-  std::filesystem::remove(list_path_, ignored);
+  if (found) {
+    host_.SetWaitPointer(false);
+    return {*found, {}, processed_};
+  }
+  // Only this run's own list goes: another run may have put its own there.
+  // A list that outlives a successful run misleads no one.
+  native::FileId at_path;
+  if (!native::Identify(list_path_, at_path) && at_path == listed.id) native::RemoveFile(list_path_);
   return Box(RunOutcome::kSuccess, texts::kAllEqual);
 }
 

@@ -95,7 +95,7 @@ class Run : public testing::Test {
     dir_.Write("R/" + relative, content);
     dir_.Write("C/" + relative, content);
   }
-  RunResult Execute(RecordingHost& host) { return ComparisonRun(host, list_).Execute(); }
+  RunResult Execute(RunHost& host) { return ComparisonRun(host, list_).Execute(); }
 
   TempDir dir_;
   std::string control_;
@@ -208,7 +208,7 @@ TEST_F(Run, OnlyControlFilesAreChecked) {
 TEST_F(Run, FileMissingInCopyIsNamed) {
   Both("a");
   dir_.Write("R/s/b");
-  for (const std::string& controlled : {copy_, dir_ / "no copy"}) {
+  for (const std::string& controlled : {copy_, copy_ + "/"}) {
     SCOPED_TRACE(controlled);
     RecordingHost host(control_ + "/", controlled);
     const RunResult result = Execute(host);
@@ -264,21 +264,6 @@ TEST_F(Run, ControlledPathTakesExactlyOneSeparator) {
   }
 }
 
-// A controlled text of separators only is the root: the relative path
-// follows one separator.
-TEST_F(Run, ControlledRootTakesOneSeparator) {
-  const std::string original = dir_.Write("original/f", "bytes");
-  // Under R the file lies at the original's full path.
-  dir_.Write("R" + original, "bytes");
-  for (const char* root : {"/", "//"}) {
-    SCOPED_TRACE(root);
-    RecordingHost host(control_ + "/", root);
-    const RunResult result = Execute(host);
-    EXPECT_EQ(result.outcome, RunOutcome::kSuccess) << result.last_word;
-    EXPECT_EQ(host.Count("caption: " + ProgressText(original.substr(1), 1)), 1);
-  }
-}
-
 TEST_F(Run, EventsAreServicedOncePerDirectoryDuringTheListingOnly) {
   Both("a/b/x");
   Both("a/y");
@@ -325,6 +310,9 @@ TEST_F(Run, ListingTroubleIsABoxNamingPathAndReason) {
        {"Не удалось создать файл списка", list_elsewhere, "No such file or directory"}},
       {"NameWithLineBreak", [&] { dir_.Write("R/sub/" + bad_name); }, control_, list_,
        {"Имя файла содержит перевод строки", control_ + "/sub/bad?name"}},
+      {"ListPathIsALink", [&] { fs::create_symlink("/dev/stdout", dir_ / "to_stdout"); },
+       control_, dir_ / "to_stdout",
+       {"Путь файла списка занят не обычным файлом", dir_ / "to_stdout"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -346,25 +334,71 @@ TEST_F(Run, ListingTroubleIsABoxNamingPathAndReason) {
   }
 }
 
-// A list inside the control tree would replace a file of the original.
-TEST_F(Run, ListInsideTheControlTreeIsRefusedBeforeAnythingIsWritten) {
+// A list inside either tree, as reached through links, would replace a file
+// of it: the run refuses before anything is written, naming the list and the
+// tree.
+TEST_F(Run, ListInsideEitherTreeIsRefusedBeforeAnythingIsWritten) {
   Both("keep", "original");
-  for (const std::string& list : {control_ + "/keep", control_ + "/../R/keep"}) {
-    SCOPED_TRACE(list);
-    RecordingHost host(control_, copy_);
-    const RunResult result = ComparisonRun(host, list).Execute();
+  Both("sub/keep", "original");
+  fs::create_symlink(control_ + "/sub", dir_ / "into_control");
+  fs::create_symlink(copy_, dir_ / "into_copy");
+  fs::create_symlink(control_, dir_ / "control_link");
+  struct Case {
+    std::string control;
+    std::string controlled;
+    std::string list;
+    const char* what;
+    std::string tree;
+  };
+  const char* in_control = "Файл списка лежит внутри контрольного каталога";
+  const char* in_copy = "Файл списка лежит внутри контролируемого каталога";
+  const Case cases[] = {
+      {control_, copy_, control_ + "/keep", in_control, control_},
+      {control_, copy_, control_ + "/../R/sub/keep", in_control, control_},
+      {control_, copy_, dir_ / "into_control/keep", in_control, control_},
+      {control_, copy_, control_ + "/TREE.DAT", in_control, control_},
+      {dir_ / "control_link", copy_, control_ + "/TREE.DAT", in_control, dir_ / "control_link"},
+      {control_, copy_, copy_ + "/keep", in_copy, copy_},
+      {control_, copy_, dir_ / "into_copy/sub/keep", in_copy, copy_},
+      {control_, "/", list_, in_copy, "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    RecordingHost host(c.control, c.controlled);
+    const RunResult result = ComparisonRun(host, c.list).Execute();
     EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
-    EXPECT_NE(result.last_word.find("Файл списка лежит внутри контрольного каталога"),
-              std::string::npos);
-    EXPECT_EQ(test::ReadFile(control_ + "/keep"), "original");
+    EXPECT_EQ(result.last_word,
+              std::string(c.what) + "\n" + c.list + "\n" + c.tree + "\n" + kNotCompared);
+    for (const char* side : {"R/", "C/"}) {
+      EXPECT_EQ(test::ReadFile(dir_ / (std::string(side) + "keep")), "original");
+      EXPECT_EQ(test::ReadFile(dir_ / (std::string(side) + "sub/keep")), "original");
+    }
+    EXPECT_FALSE(fs::exists(control_ + "/TREE.DAT"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), {}), 5);  // nothing new
   }
 }
 
-// A list in the copy's tree changes only the copy, which the check then judges.
-TEST_F(Run, ListInsideTheCopyIsAllowed) {
+// A copy that is not there, or not a directory, is no copy: a mistyped path
+// is trouble, not a difference, and nothing is written.
+TEST_F(Run, ControlledDirectoryThatCannotBeOpenedIsTrouble) {
   Both("a");
-  RecordingHost host(control_, copy_);
-  EXPECT_EQ(ComparisonRun(host, copy_ + "/TREE.DAT").Execute().outcome, RunOutcome::kSuccess);
+  const std::string file = dir_.Write("file");
+  struct Case {
+    std::string controlled;
+    const char* reason;
+  };
+  for (const Case& c : {Case{dir_ / "no copy", "No such file or directory"},
+                        Case{file, "Not a directory"}, Case{file + "/", "Not a directory"}}) {
+    SCOPED_TRACE(c.controlled);
+    RecordingHost host(control_, c.controlled);
+    const RunResult result = Execute(host);
+    EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
+    EXPECT_EQ(result.last_word, "Не удалось открыть контролируемый каталог\n" + c.controlled +
+                                    "\n" + c.reason + "\n" + kNotCompared);
+    EXPECT_EQ(host.Boxes(), std::vector<std::string>{result.last_word});
+    EXPECT_FALSE(fs::exists(list_));
+    host.ExpectPointerRestored();
+  }
 }
 
 // Another run that writes the same list path once this one has listed: its
@@ -404,6 +438,17 @@ TEST_F(Run, ListReplacedDuringTheListingIsNeverRead) {
   EXPECT_EQ(host.box, "");
 }
 
+// Two runs that share a list path: the one that ends first in success leaves
+// the other's list alone.
+TEST_F(Run, SuccessDeletesOnlyItsOwnList) {
+  Both("good");
+  const std::string other = control_ + "/good\r\n";
+  ReplacingHost host(control_, copy_, list_, other);
+  const RunResult result = ComparisonRun(host, list_).Execute();
+  EXPECT_EQ(result.outcome, RunOutcome::kSuccess) << result.last_word;
+  EXPECT_EQ(test::ReadFile(list_), other);
+}
+
 // Every ending restores the default pointer, and only success deletes the list.
 TEST_F(Run, EveryEndingRestoresThePointer) {
   Both("a");
@@ -422,8 +467,9 @@ TEST_F(Run, EveryEndingRestoresThePointer) {
       {control_, " ", RunOutcome::kNoControlledText, false},
       {dir_ / "R2", copy_, RunOutcome::kSuccess, false},
       {control_, copy_, RunOutcome::kMismatch, true},
-      {control_, dir_ / "nothing", RunOutcome::kMissingInCopy, true},
+      {control_, dir_.MakeDir("empty"), RunOutcome::kMissingInCopy, true},
       {dir_ / "nothing", copy_, RunOutcome::kTrouble, false},
+      {control_, dir_ / "nothing", RunOutcome::kTrouble, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.control << " " << c.controlled);
@@ -584,6 +630,127 @@ TEST(OrderedRun, EveryWorkerCountAgreesWithOneReader) {
       EXPECT_EQ(fs::exists(dir / "TREE.DAT") ? test::ReadFile(dir / "TREE.DAT") : "", reference_list);
     }
   }
+}
+
+// Keeps going and records what a run reports of findings and progress.
+class KeepGoingHost final : public RunHost {
+ public:
+  KeepGoingHost(std::string control, std::string controlled)
+      : control_(std::move(control)), controlled_(std::move(controlled)) {}
+  void SetWaitPointer(bool) override {}
+  std::string ControlText() override { return control_; }
+  std::string ControlledText() override { return controlled_; }
+  void ShowMessage(const std::string&) override {}
+  void SetCaption(const std::string&) override {}
+  void RepaintNow() override {}
+  void ServiceEvents() override {}
+  bool KeepGoing() override { return true; }
+  void Finding(const RunFinding& finding) override {
+    const char* kind = finding.outcome == RunOutcome::kMismatch        ? "differs"
+                       : finding.outcome == RunOutcome::kMissingInCopy ? "missing"
+                                                                       : "unreadable";
+    findings += std::string(kind) + " " + finding.relative + ": " + finding.reason + "\n";
+  }
+  bool WantsProgress() override { return true; }
+  void Progress(const RunProgress& now) override { progress.push_back(now); }
+
+  std::string findings;
+  std::vector<RunProgress> progress;
+
+ private:
+  std::string control_, controlled_;
+};
+
+// Every finding in list order; the run ends as the worst of them, without a
+// last word, and keeps its list.
+TEST_F(Run, KeepGoingReportsEveryFindingInListOrder) {
+  const bool unreadable = test::CanDropReadOverride();
+  Both("a");
+  dir_.Write("R/b", "one");
+  dir_.Write("C/b", "two");
+  dir_.Write("R/s/c");
+  Both("u");
+  if (unreadable) {
+    ASSERT_EQ(::chmod((copy_ + "/u").c_str(), 0), 0);
+  }
+  // Run as a user who cannot read every file, since root reads any.
+  const test::ChildResult child = test::RunChild(
+      [&] {
+        KeepGoingHost host(control_, copy_ + "/");
+        const RunResult result = ComparisonRun(host, list_).Execute();
+        std::printf("%s%d %zu [%s]", host.findings.c_str(), static_cast<int>(result.outcome),
+                    static_cast<std::size_t>(result.processed), result.last_word.c_str());
+        return 0;
+      },
+      unreadable ? test::WithoutReadOverride() : test::ChildOptions{});
+  std::string expected = "missing s/c: " + std::string(kMissing) + "\ndiffers b: " + kMismatch + "\n";
+  if (unreadable) {
+    expected += "unreadable u: Не читается контролируемый файл: Permission denied\n" +
+                std::to_string(static_cast<int>(RunOutcome::kTrouble));
+  } else {
+    expected += std::to_string(static_cast<int>(RunOutcome::kMissingInCopy));
+  }
+  EXPECT_EQ(child.out, expected + " 4 []");
+  EXPECT_TRUE(fs::exists(list_));
+
+  // Without findings it is an ordinary success.
+  KeepGoingHost host(control_, control_);
+  const RunResult result = Execute(host);
+  EXPECT_EQ(result.outcome, RunOutcome::kSuccess);
+  EXPECT_EQ(result.last_word, kOk);
+  EXPECT_EQ(host.findings, "");
+}
+
+// Keep-going mode at several worker counts: every finding, in list order.
+TEST(OrderedRun, KeepGoingFindsTheSameAtEveryWorkerCount) {
+  const TempDir dir(test::MemoryFolder());
+  for (int i = 0; i < 300; ++i) {
+    const std::string relative = "d" + std::to_string(i % 7) + "/f" + std::to_string(i);
+    const std::uint64_t length = i % 50 == 0 ? 40 * kMiB : static_cast<std::uint64_t>(i * 37);
+    Sparse(dir / ("R/" + relative), length, {{length / 2, 'r'}});
+    if (i % 41 == 5) continue;  // missing in the copy
+    Sparse(dir / ("C/" + relative), length, {{length / 2, i % 23 == 3 ? 'c' : 'r'}});
+  }
+  KeepGoingHost reference(dir / "R", dir / "C");
+  const RunResult expected = ComparisonRun(reference, dir / "TREE.DAT", 1).Execute();
+  EXPECT_EQ(expected.outcome, RunOutcome::kMissingInCopy);
+  EXPECT_NE(reference.findings, "");
+  for (const unsigned jobs : {2u, 5u, 0u}) {
+    SCOPED_TRACE(testing::Message() << jobs << " jobs");
+    KeepGoingHost host(dir / "R", dir / "C");
+    const RunResult result = ComparisonRun(host, dir / "TREE.DAT", jobs).Execute();
+    EXPECT_EQ(result.outcome, expected.outcome);
+    EXPECT_EQ(result.processed, 300u);
+    EXPECT_EQ(host.findings, reference.findings);
+  }
+}
+
+// The totals come after the listing; the bytes move between the reads of a
+// long file, before its pair ends.
+TEST_F(Run, ProgressCountsFilesAndBytes) {
+  const std::uint64_t length = 2 * kReadSize + 1;  // three reads
+  Both("a", "four");
+  Both("long", std::string(length, 'q'));
+  dir_.Write("R/short", "one");
+  dir_.Write("C/short", "three");
+  KeepGoingHost host(control_, copy_);
+  EXPECT_EQ(Execute(host).outcome, RunOutcome::kMismatch);
+  ASSERT_FALSE(host.progress.empty());
+  const RunProgress& first = host.progress.front();
+  EXPECT_EQ(first.files_total, 3u);
+  EXPECT_EQ(first.bytes_total, 4u + length + 3u);
+  EXPECT_EQ(first.files_done, 0u);
+  EXPECT_EQ(first.bytes_done, 0u);
+
+  std::vector<std::uint64_t> during_long;
+  for (const RunProgress& now : host.progress) {
+    if (now.relative == "long") during_long.push_back(now.bytes_done);
+  }
+  EXPECT_EQ(during_long, (std::vector<std::uint64_t>{4, 4 + kReadSize, 4 + 2 * kReadSize}));
+  const RunProgress& last = host.progress.back();
+  EXPECT_EQ(last.files_done, 3u);
+  EXPECT_EQ(last.bytes_done, 4u + length);  // the short pair differs in length: nothing compared
+  EXPECT_EQ(last.relative, "");
 }
 
 struct SplitCase {
