@@ -65,7 +65,11 @@ row() {
   else
     options+=(-w 1)
   fi
-  hyperfine "${options[@]}" "${cmds[@]}" > /dev/null
+  # Its warnings (a first cold run slower than the rest) would break the table.
+  hyperfine "${options[@]}" "${cmds[@]}" > /dev/null 2>&1 || {
+    echo "$name: a command failed; run it alone to see why" >&2
+    exit 2
+  }
   mapfile -t m < <(medians "$json")
   rm -f "$json"
   local line
