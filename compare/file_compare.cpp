@@ -35,7 +35,7 @@ std::error_code make_error_code(CompareError error) {
 BufferPair::BufferPair(std::size_t size) {
   constexpr std::size_t kPage = 4096;
   const std::size_t stride = (size + 1 + kPage - 1) / kPage * kPage;
-  bytes_ = std::make_unique<char[]>(2 * stride + kPage);
+  bytes_ = std::make_unique_for_overwrite<char[]>(2 * stride + kPage);
   const auto address = reinterpret_cast<std::uintptr_t>(bytes_.get());
   char* first = bytes_.get() + (kPage - address % kPage) % kPage;
   buffers_ = {{first, size + 1}, {first + stride, size + 1}};
