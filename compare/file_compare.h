@@ -15,9 +15,8 @@
 namespace mirvel {
 
 // Two files are equal when they have the same length and every block of
-// kBlockSize bytes, each padded with the same fill after the end, is the
-// same: that is, the same bytes. Reads are sized for speed, not by blocks.
-inline constexpr std::size_t kBlockSize = 5000;
+// 5000 bytes, each padded with the same fill after the end, is the same:
+// that is, the same bytes. Reads are sized for speed, not by blocks.
 inline constexpr std::size_t kReadSize = std::size_t{1} << 20;  // the most one read asks
 
 enum class Comparison {
