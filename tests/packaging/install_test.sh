@@ -54,10 +54,10 @@ for page in mirvel mirvel-check; do
     pass "man -l $page renders"
   fi
 done
-# Every option mirvel-check's help names is in its manual page.
+# Every option mirvel-check's help names is named in its manual page.
 for option in $(LC_ALL=C.UTF-8 "$check" --help | sed -n 's/^ \{1,\}\(-[^ ].*\)/\1/p' |
   sed 's/  .*//' | grep -oE '(^|[ ,])--?[A-Za-z0-9][A-Za-z0-9-]*' | tr -d ' ,'); do
-  grep -qe "^ *$option\b" "$work/mirvel-check.txt" || fail "the manual page lacks $option"
+  grep -qE -e "(^|[ ,])$option([ ,=]|$)" "$work/mirvel-check.txt" || fail "the manual page lacks $option"
 done
 
 # The scalable icon draws the PNGs' pixels.
