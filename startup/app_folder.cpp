@@ -1,5 +1,7 @@
 #include "startup/app_folder.h"
 
+#include "compare/native_fs.h"
+
 namespace mirvel {
 namespace {
 
@@ -13,6 +15,12 @@ std::string& StoredAppPath() {
 std::string AddSlash(const std::string& text) {
   if (!text.empty() && text.back() == kSeparator) return text;
   return text + kSeparator;
+}
+
+std::string AppFolder() {
+  const std::string executable = native::ExecutablePath();
+  if (executable.empty()) return {};
+  return AddSlash(native::PathText(native::SystemPath(executable).parent_path()));
 }
 
 void SetUpFolders() { StoredAppPath() = AppFolder(); }

@@ -1,8 +1,7 @@
 // The application folder, the folder-path helper and the place of the
-// window's list file. app_folder.cpp holds what every platform shares; the
-// platform's answers (AppFolder, FolderWritable, StateFolder,
-// MakePrivateFolders) come from a backend the build chooses:
-// app_folder_posix.cpp here, a Windows one beside it.
+// window's list file. The platform's answers for the list's place
+// (FolderWritable, StateFolder, MakePrivateFolders) come from a backend the
+// build chooses: app_folder_posix.cpp or app_folder_win.cpp.
 #pragma once
 
 #include <string>
@@ -10,7 +9,11 @@
 namespace mirvel {
 
 // The folder path separator of this platform.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
 inline constexpr char kSeparator = '/';
+#endif
 
 // text with one separator at its end: unchanged when it already ends with one.
 std::string AddSlash(const std::string& text);
@@ -40,7 +43,8 @@ std::string ListPlace(const std::string& app_folder, bool app_folder_writable,
 // nothing is written in the folder to find out, so no probe file can be left
 // behind or change the folder's time. A Windows backend asks the same of the
 // folder's security descriptor (AccessCheck for FILE_ADD_FILE with the
-// process token).
+// process's token, so a filtered administrator under UAC is refused Program
+// Files as a user is).
 bool FolderWritable(const std::string& folder);
 
 // The user's state folder for Мирвель, ending with a separator. POSIX:
@@ -50,7 +54,8 @@ bool FolderWritable(const std::string& folder);
 std::string StateFolder();
 
 // Makes folder (ending with a separator) and every missing folder above it,
-// each private to the user (mode 0700); folders already there are left as
+// each private to the user (POSIX: mode 0700; Windows: the rights inherited
+// from the user's own %LOCALAPPDATA%); folders already there are left as
 // they are. Failures are not reported here.
 void MakePrivateFolders(const std::string& folder);
 

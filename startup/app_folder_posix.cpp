@@ -1,7 +1,5 @@
-// The application folder's platform answers on POSIX systems.
+// The list place's platform answers on POSIX systems.
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -20,13 +18,6 @@ std::string Environment(const char* name) {
 }
 
 }  // namespace
-
-std::string AppFolder() {
-  std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || executable.empty()) return {};
-  return AddSlash(executable.parent_path().native());
-}
 
 bool FolderWritable(const std::string& folder) {
   return !folder.empty() && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
