@@ -90,6 +90,8 @@ while IFS='|' read -r words expected; do
 done <<'CASES'
 --l|--list
 --ve|--version
+--nu|--null
+-z|-z
 --list |dir.d file.f
 --list=f|--list=file.f
 |dir.d
