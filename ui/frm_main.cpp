@@ -22,18 +22,6 @@ constexpr float kMargin = 150;
 constexpr const char* kListFileName = "TREE.DAT";
 constexpr const char* kFirstHint = "Задайте контрольный и контролируемый каталог";
 
-// Sets a flag for the life of a scope.
-class Busy {
- public:
-  explicit Busy(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Busy() { flag_ = false; }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-
- private:
-  bool& flag_;
-};
-
 }  // namespace
 
 std::string FrmMain::DefaultListPath() { return AppPath() + kListFileName; }
@@ -75,6 +63,8 @@ FrmMain::FrmMain(std::string list_path) : list_path_(std::move(list_path)) {
   connect(cmdStart, &QPushButton::clicked, this, &FrmMain::cmdStart_Click);
   connect(cmdAbout, &QPushButton::clicked, this, &FrmMain::cmdAbout_Click);
   connect(cmdExit, &QPushButton::clicked, this, &FrmMain::cmdExit_Click);
+  frames_.setInterval(RunSession::kFrame);
+  connect(&frames_, &QTimer::timeout, this, &FrmMain::RunFrame);
 
   Form_Load();
   cmdInp->setFocus();
@@ -165,10 +155,9 @@ void FrmMain::changeEvent(QEvent* event) {
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
-  // The run lists the tree inside event servicing and goes on with this
-  // window afterwards: closing during a run ends the program at once, as the
-  // exit button does.
-  if (running_) {
+  // Closing during a run ends the program at once, as the exit button does:
+  // the run is not waited for.
+  if (Running()) {
     platform::EndAtOnce();
     event->ignore();
     return;
@@ -176,24 +165,34 @@ void FrmMain::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
-// The picker is refused during a run: its drive change moves the current
-// directory, against which the run resolves directories typed as relative.
+// The picker and the About box are refused during a run: the picker's drive
+// change moves the current directory, against which the run resolves
+// directories typed as relative, and a modal dialog would stand over the
+// run's end.
 void FrmMain::cmdInp_Click() {
-  if (!running_) PickDirectory(InpPath, txtInp);
+  if (!Running()) PickDirectory(InpPath, txtInp);
 }
 void FrmMain::cmdOut_Click() {
-  if (!running_) PickDirectory(OutPath, txtOut);
+  if (!Running()) PickDirectory(OutPath, txtOut);
 }
-void FrmMain::cmdAbout_Click() { ShowAbout(); }
+void FrmMain::cmdAbout_Click() {
+  if (!Running()) ShowAbout();
+}
 
 void FrmMain::cmdStart_Click() {
-  // A start during a run (the listing services events) is refused: the
-  // running run goes on undisturbed.
-  if (running_) return;
-  const Busy busy(running_);
-  FrmMainHost host(this, txtInp, txtOut, lblMsg);
-  ComparisonRun(host, list_path_).Execute();
-  host.Settle();
+  // A start during a run is refused: the running run goes on undisturbed.
+  const auto run = [list_path = list_path_](RunHost& host) {
+    return ComparisonRun(host, list_path).Execute();
+  };
+  if (session_.Start(platform::ToNative(txtInp->text()), platform::ToNative(txtOut->text()), run)) {
+    frames_.start();
+  }
+}
+
+void FrmMain::RunFrame() {
+  FrmMainHost host(this, lblMsg);
+  session_.Frame(host);
+  if (!session_.Active()) frames_.stop();
 }
 
 void FrmMain::cmdExit_Click() { platform::EndAtOnce(); }

@@ -1,0 +1,131 @@
+#include "ui/common/picker_drive.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace mirvel::picker {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::chrono::milliseconds kStep{10};
+
+// One look, shared by the waiting thread and the looking one, which may
+// outlive the wait.
+struct Pending {
+  std::mutex mutex;
+  std::condition_variable answered;
+  std::optional<DirView> answer;
+  std::atomic<bool> abandoned{false};
+};
+
+// path, else the nearest directory above it that opens.
+DirView NearestAbove(const std::string& path, const DriveOf& drive_of, const Look& look) {
+  fs::path at(CleanPath(path));
+  while (!at.empty()) {
+    DirView view = look(at.string(), false);
+    if (view.listed) return view;
+    if (at == at.root_path()) break;
+    // A drive that does not answer will not answer below its mount point.
+    if (!view.answered) at = fs::path(drive_of(at.string()));
+    if (at == at.root_path()) break;
+    at = at.parent_path();
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string CleanPath(const std::string& path) {
+  std::error_code error;
+  const fs::path absolute = path.empty() ? fs::current_path(error) : fs::absolute(path, error);
+  if (error) return {};
+  const fs::path normal = absolute.lexically_normal();
+  std::string clean = normal.string();
+  const std::string root = normal.root_path().string();
+  while (clean.size() > root.size() && (clean.back() == '/' || clean.back() == '\\')) {
+    clean.pop_back();
+  }
+  return clean;
+}
+
+DirView LookAt(const std::string& path, bool make_current) {
+  DirView view;
+  view.answered = true;
+  view.path = CleanPath(path);
+  if (view.path.empty()) return view;
+  std::error_code error;
+  if (make_current) {
+    fs::current_path(view.path, error);
+    view.made_current = !error;
+  }
+  fs::directory_iterator entries(view.path, error);
+  if (error) return view;
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    std::error_code kind;
+    if (entries->is_directory(kind)) view.subdirectories.push_back(entries->path().filename().string());
+  }
+  if (error) {
+    view.subdirectories.clear();
+    return view;
+  }
+  std::sort(view.subdirectories.begin(), view.subdirectories.end());
+  view.listed = true;
+  return view;
+}
+
+DirView LookWithin(const std::string& path, bool make_current, std::chrono::milliseconds limit,
+                   const std::function<void()>& between, const Look& look) {
+  const auto pending = std::make_shared<Pending>();
+  std::thread([pending, path, make_current, look] {
+    // A current directory is not made for a look already given up.
+    DirView view = look(path, make_current && !pending->abandoned);
+    const std::lock_guard lock(pending->mutex);
+    pending->answer = std::move(view);
+    pending->answered.notify_all();
+  }).detach();
+
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::unique_lock lock(pending->mutex);
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (pending->answered.wait_until(lock, std::min(deadline, now + kStep),
+                                     [&] { return pending->answer.has_value(); })) {
+      return std::move(*pending->answer);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    if (between) {
+      lock.unlock();
+      between();
+      lock.lock();
+    }
+  }
+  pending->abandoned = true;
+  DirView silent;
+  silent.path = CleanPath(path);
+  return silent;
+}
+
+DriveChange ChangeDrive(const std::string& chosen, const std::string& drive_of_open,
+                        const Look& look) {
+  DirView view = look(chosen, true);
+  if (view.made_current && view.listed) return {chosen, std::move(view)};
+  return {drive_of_open, {}};
+}
+
+DirView OpenNearest(const std::string& path, const DriveOf& drive_of, const Look& look) {
+  if (!path.empty()) {
+    DirView view = NearestAbove(path, drive_of, look);
+    if (view.listed) return view;
+  }
+  return NearestAbove({}, drive_of, look);
+}
+
+}  // namespace mirvel::picker
