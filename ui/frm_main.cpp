@@ -26,7 +26,10 @@ constexpr const char* kFirstHint = "Задайте контрольный и к�
 
 std::string FrmMain::DefaultListPath() { return AppPath() + kListFileName; }
 
-FrmMain::FrmMain(std::string list_path) : list_path_(std::move(list_path)) {
+FrmMain::FrmMain(std::string list_path)
+    : run_([list_path = std::move(list_path)](RunHost& host) {
+        return ComparisonRun(host, list_path).Execute();
+      }) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowIcon(look::ProgramIcon());
   setFont(look::WindowFont());
@@ -181,10 +184,7 @@ void FrmMain::cmdAbout_Click() {
 
 void FrmMain::cmdStart_Click() {
   // A start during a run is refused: the running run goes on undisturbed.
-  const auto run = [list_path = list_path_](RunHost& host) {
-    return ComparisonRun(host, list_path).Execute();
-  };
-  if (session_.Start(platform::ToNative(txtInp->text()), platform::ToNative(txtOut->text()), run)) {
+  if (session_.Start(platform::ToNative(txtInp->text()), platform::ToNative(txtOut->text()), run_)) {
     frames_.start();
   }
 }

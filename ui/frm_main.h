@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "ui/common/run_session.h"
 
@@ -53,6 +54,9 @@ class FrmMain : public QWidget {
   void cmdAbout_Click();
   void cmdExit_Click();
 
+  // Replaces the run the start button performs, a comparison run by default
+  // (tests hold a run of their own to look at the window meanwhile).
+  void SetRun(RunSession::Run run) { run_ = std::move(run); }
   // True from a start until the run's end has been shown, its box closed.
   // The run works on a thread of its own; the window keeps answering.
   bool Running() const { return session_.Active(); }
@@ -75,8 +79,8 @@ class FrmMain : public QWidget {
   // Once a display frame during a run: what the run asked for.
   void RunFrame();
 
-  std::string list_path_;
   std::unordered_map<const QWidget*, Twips> twips_;
+  RunSession::Run run_;
   RunSession session_;
   QTimer frames_;
 };
