@@ -121,13 +121,13 @@ TEST_P(EndDuringListingTest, ProgramEndsAtOnceAndTheListStaysAsWritten) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
-  // Whatever the list holds is the start of the full listing; a run met
-  // by the end never completed it.
+  // Whatever the list holds is the start of the full listing, or all of it
+  // when the end met the comparison.
   std::string full;
   for (const std::string& line : all_) full += line + "\r\n";
   std::ifstream list(root_ / "TREE.DAT", std::ios::binary);
   const std::string content((std::istreambuf_iterator<char>(list)), {});
-  EXPECT_LT(content.size(), full.size());
+  EXPECT_LE(content.size(), full.size());
   EXPECT_EQ(full.compare(0, content.size(), content), 0) << content;
 }
 
