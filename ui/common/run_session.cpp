@@ -47,11 +47,18 @@ class RunSession::Host final : public RunHost {
     changes_.ended = true;
     changes_.result = std::move(result);
   }
+  // The box and the result only with the end: a box asked for goes with
+  // the frame that delivers the end, after the pointer and the caption.
   Changes Take() {
     const std::lock_guard lock(mutex_);
-    Changes taken = std::move(changes_);
-    changes_ = {};
-    changes_.ended = taken.ended;
+    Changes taken;
+    taken.caption = std::exchange(changes_.caption, std::nullopt);
+    taken.wait = std::exchange(changes_.wait, std::nullopt);
+    taken.ended = changes_.ended;
+    if (taken.ended) {
+      taken.message = std::exchange(changes_.message, std::nullopt);
+      taken.result = std::move(changes_.result);
+    }
     return taken;
   }
 

@@ -88,6 +88,25 @@ TEST(RunSession, EachFrameHandsOverWhatChangedTheCaptionAsItStandsNow) {
   EXPECT_EQ(session.Result().processed, 2u);
 }
 
+TEST(RunSession, ABoxAskedForIsShownWithTheRunsEndNeverBefore) {
+  RunSession session;
+  RecordingView view;
+  Gate asked, go_on;
+  ASSERT_TRUE(session.Start("a", "b", [&](RunHost& host) {
+    host.SetWaitPointer(false);
+    host.ShowMessage("closing");
+    asked.Open();
+    go_on.Wait();  // the run has not returned yet
+    return RunResult{};
+  }));
+  asked.Wait();
+  session.Frame(view);
+  EXPECT_EQ(view.Take(), std::vector<std::string>{"default"});
+  go_on.Open();
+  FrameToTheEnd(session, view);
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"paint", "box closing"}));
+}
+
 TEST(RunSession, AStartWhileARunIsActiveIsRefusedAlsoDuringItsBox) {
   RunSession session;
   RecordingView view;
