@@ -184,9 +184,9 @@ void FrmMain::cmdAbout_Click() {
 
 void FrmMain::cmdStart_Click() {
   // A start during a run is refused: the running run goes on undisturbed.
-  if (session_.Start(platform::ToNative(txtInp->text()), platform::ToNative(txtOut->text()), run_)) {
-    frames_.start();
-  }
+  const std::string control = platform::ToNative(txtInp->text());
+  const std::string controlled = platform::ToNative(txtOut->text());
+  if (session_.Start(control, controlled, run_)) frames_.start();
 }
 
 void FrmMain::RunFrame() {

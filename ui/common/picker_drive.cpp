@@ -1,7 +1,6 @@
 #include "ui/common/picker_drive.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -23,7 +22,6 @@ struct Pending {
   std::mutex mutex;
   std::condition_variable answered;
   std::optional<DirView> answer;
-  std::atomic<bool> abandoned{false};
 };
 
 // path, else the nearest directory above it that opens.
@@ -85,8 +83,7 @@ DirView LookWithin(const std::string& path, bool make_current, std::chrono::mill
                    const std::function<void()>& between, const Look& look) {
   const auto pending = std::make_shared<Pending>();
   std::thread([pending, path, make_current, look] {
-    // A current directory is not made for a look already given up.
-    DirView view = look(path, make_current && !pending->abandoned);
+    DirView view = look(path, make_current);
     const std::lock_guard lock(pending->mutex);
     pending->answer = std::move(view);
     pending->answered.notify_all();
@@ -107,7 +104,6 @@ DirView LookWithin(const std::string& path, bool make_current, std::chrono::mill
       lock.lock();
     }
   }
-  pending->abandoned = true;
   DirView silent;
   silent.path = CleanPath(path);
   return silent;

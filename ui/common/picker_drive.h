@@ -33,8 +33,8 @@ using Look = std::function<DirView(const std::string& path, bool make_current)>;
 // to limit, calling between every few milliseconds while it waits. A look
 // that has not answered by then is "not answered": its thread is left
 // detached, because a call stuck in the kernel cannot be cancelled, and its
-// late answer is dropped. A current directory asked for is then not made,
-// unless the stuck call itself is the one that makes it.
+// late answer is dropped. What it goes on to do once its file system
+// answers (make the current directory) is not undone.
 DirView LookWithin(const std::string& path, bool make_current, std::chrono::milliseconds limit,
                    const std::function<void()>& between = {}, const Look& look = LookAt);
 
