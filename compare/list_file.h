@@ -1,8 +1,8 @@
 // The list file: one full file path per line, each line ending CR LF.
 //
-// A line holds the path's own bytes, untranslated. A system whose list must be
-// in a code page translates in ListWriter::Write and ListReader::Next, and
-// nowhere else.
+// A line holds the path as native::ToListText makes it: the path's own bytes
+// on POSIX, the ANSI code page on Windows. ListWriter::Write and
+// ListReader::Next translate, and nowhere else.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,13 @@ inline constexpr char kLineEnd[] = "\r\n";
 
 // The folder that holds the list file at path: "." for a bare name.
 std::filesystem::path ListFolder(const std::string& path);
+
+// Whether a file at path would lie inside the directory tree at tree: true
+// when path's folder, resolved through links and "..", is tree, resolved the
+// same way, or lies below it. False when either cannot be resolved (a folder
+// or tree that does not exist): no file can be made in a missing folder, and
+// a missing tree holds nothing. A bind mount is not seen through here.
+bool LiesInsideTree(const std::string& path, const std::string& tree);
 
 // Writes a list file through a buffer.
 class ListWriter {
@@ -49,6 +56,7 @@ class ListWriter {
  private:
   std::FILE* file_ = nullptr;
   std::uint64_t lines_ = 0;
+  std::string text_;  // the line being written, as the list holds it
 };
 
 // Reads a list file through a buffer, one path at a time.

@@ -1,6 +1,9 @@
 #include "compare/native_fs.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -74,6 +77,18 @@ std::error_code Identify(const std::string& path, FileId& id) {
   return {};
 }
 
+std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& resolved) {
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                          &std::free);
+  if (real == nullptr) return LastError();
+  struct stat st {};
+  if (::stat(real.get(), &st) != 0) return LastError();
+  if (!S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+  resolved.id = IdOf(st);
+  resolved.canonical = real.get();
+  return {};
+}
+
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
   entries.subdirectories.clear();
   entries.files.clear();
@@ -102,8 +117,18 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
     const char* name = entry->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     unsigned char type = entry->d_type;
-    if (type == DT_LNK || type == DT_UNKNOWN) {
-      // Follow the link, or learn the kind the directory did not tell.
+    bool linked = type == DT_LNK;
+    if (type == DT_UNKNOWN) {
+      if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) continue;  // gone since it was read
+        error = LastError();
+        break;
+      }
+      linked = S_ISLNK(st.st_mode);
+      type = linked ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type == DT_LNK) {
+      // Follow the link.
       if (::fstatat(fd, name, &st, 0) != 0) {
         if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) continue;  // dangling
         error = LastError();
@@ -112,13 +137,50 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
       type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
     }
     if (type == DT_DIR) {
-      entries.subdirectories.emplace_back(name);
+      entries.subdirectories.push_back({name, linked});
     } else if (type == DT_REG) {
       entries.files.emplace_back(name);
     }
   }
   ::closedir(dir);
   return error;
+}
+
+bool NameBefore(const std::string& a, const std::string& b) { return a < b; }
+
+bool IsRoot(const std::string& path) {
+  return !path.empty() && path.find_first_not_of('/') == std::string::npos;
+}
+
+std::filesystem::path SystemPath(const std::string& path) { return path; }
+
+std::string PathText(const std::filesystem::path& path) { return path.native(); }
+
+std::error_code RemoveFile(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? std::error_code{} : LastError();
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {};
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return LastError();
+  return {};
+}
+
+std::error_code CreateNewFile(const std::string& path, std::FILE*& file) {
+  file = std::fopen(path.c_str(), "w+bx");
+  return file != nullptr ? std::error_code{} : LastError();
+}
+
+std::error_code ToListText(std::string_view path, std::string& text) {
+  text.assign(path);
+  return {};
+}
+
+std::error_code FromListText(std::string&) { return {}; }
+
+std::string ExecutablePath() {
+  char buffer[PATH_MAX + 1];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
+  return std::string(buffer, static_cast<std::size_t>(n));
 }
 
 }  // namespace mirvel::native

@@ -7,6 +7,7 @@
 
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
+#include "compare/native_fs.h"
 #include "compare/texts.h"
 #include "compare/tree_listing.h"
 #include "startup/app_folder.h"
@@ -59,18 +60,6 @@ std::string ListingTrouble(const ListingError& failure) {
     case ListingStep::kListInTree: what = texts::kListInTree; break;
   }
   return TroubleText(what, failure.path, failure.error);
-}
-
-// Whether a file at path would lie inside the directory tree at root: a list
-// written there would replace a file of the original.
-bool InsideTree(const std::string& path, const std::string& root) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path tree = fs::canonical(root, error);
-  if (error) return false;
-  const fs::path folder = fs::weakly_canonical(ListFolder(path), error);
-  if (error) return false;
-  return std::mismatch(tree.begin(), tree.end(), folder.begin(), folder.end()).first == tree.end();
 }
 
 // The last line of the label for a pair that is not equal, and the outcome.
@@ -126,7 +115,7 @@ RunResult ComparisonRun::Execute() {
   if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
   if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
 
-  if (InsideTree(list_path_, control)) {
+  if (LiesInsideTree(list_path_, control)) {
     return Trouble(TroubleText(texts::kListInTree, list_path_, {}));
   }
 
@@ -168,8 +157,8 @@ RunResult ComparisonRun::Execute() {
     return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
   }
   if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
-  std::error_code ignored;  // a list that outlives a successful run misleads no one
-  std::filesystem::remove(list_path_, ignored);
+  // A list that outlives a successful run misleads no one.
+  native::RemoveFile(list_path_);
   return Box(RunOutcome::kSuccess, texts::kAllEqual);
 }
 
