@@ -2,7 +2,6 @@
 // the exit button, whatever the run's thread is doing, with the list file as
 // far as it was written. Each case runs the window in a child process of its
 // own.
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,14 +120,23 @@ TEST_P(EndDuringListingTest, ProgramEndsAtOnceAndTheListStaysAsWritten) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
-  // Whatever the list holds is the start of the full listing, or all of it
-  // when the end met the comparison.
+  // The list stays as far as it was written: whole in place when the end
+  // met the comparison, else the part written under the fresh name it is
+  // written under (the stuck run writes none).
   std::string full;
   for (const std::string& line : all_) full += line + "\r\n";
-  std::ifstream list(root_ / "TREE.DAT", std::ios::binary);
-  const std::string content((std::istreambuf_iterator<char>(list)), {});
-  EXPECT_LE(content.size(), full.size());
-  EXPECT_EQ(full.compare(0, content.size(), content), 0) << content;
+  for (const auto& entry : fs::directory_iterator(root_)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("TREE.DAT")) continue;
+    std::ifstream list(entry.path(), std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(list)), {});
+    if (name == "TREE.DAT") {
+      EXPECT_EQ(content, full);
+    } else {
+      EXPECT_LE(content.size(), full.size()) << name;
+      EXPECT_EQ(full.compare(0, content.size(), content), 0) << name << ": " << content;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EndDuringListingTest,
