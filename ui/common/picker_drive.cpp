@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "compare/native_fs.h"
+
 namespace mirvel::picker {
 namespace {
 
@@ -26,13 +28,13 @@ struct Pending {
 
 // path, else the nearest directory above it that opens.
 DirView NearestAbove(const std::string& path, const DriveOf& drive_of, const Look& look) {
-  fs::path at(CleanPath(path));
+  fs::path at = native::SystemPath(CleanPath(path));
   while (!at.empty()) {
-    DirView view = look(at.string(), false);
+    DirView view = look(native::PathText(at), false);
     if (view.listed) return view;
     if (at == at.root_path()) break;
     // A drive that does not answer will not answer below its mount point.
-    if (!view.answered) at = fs::path(drive_of(at.string()));
+    if (!view.answered) at = native::SystemPath(drive_of(native::PathText(at)));
     if (at == at.root_path()) break;
     at = at.parent_path();
   }
@@ -43,11 +45,12 @@ DirView NearestAbove(const std::string& path, const DriveOf& drive_of, const Loo
 
 std::string CleanPath(const std::string& path) {
   std::error_code error;
-  const fs::path absolute = path.empty() ? fs::current_path(error) : fs::absolute(path, error);
+  const fs::path absolute =
+      path.empty() ? fs::current_path(error) : fs::absolute(native::SystemPath(path), error);
   if (error) return {};
   const fs::path normal = absolute.lexically_normal();
-  std::string clean = normal.string();
-  const std::string root = normal.root_path().string();
+  std::string clean = native::PathText(normal);
+  const std::string root = native::PathText(normal.root_path());
   while (clean.size() > root.size() && (clean.back() == '/' || clean.back() == '\\')) {
     clean.pop_back();
   }
@@ -59,16 +62,19 @@ DirView LookAt(const std::string& path, bool make_current) {
   view.answered = true;
   view.path = CleanPath(path);
   if (view.path.empty()) return view;
+  const fs::path at = native::SystemPath(view.path);
   std::error_code error;
   if (make_current) {
-    fs::current_path(view.path, error);
+    fs::current_path(at, error);
     view.made_current = !error;
   }
-  fs::directory_iterator entries(view.path, error);
+  fs::directory_iterator entries(at, error);
   if (error) return view;
   for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
     std::error_code kind;
-    if (entries->is_directory(kind)) view.subdirectories.push_back(entries->path().filename().string());
+    if (entries->is_directory(kind)) {
+      view.subdirectories.push_back(native::PathText(entries->path().filename()));
+    }
   }
   if (error) {
     view.subdirectories.clear();
