@@ -62,7 +62,8 @@ TEST_F(HungMountTest, TheDriveListNamesItWithoutTouchingIt) {
 }
 
 TEST_F(HungMountTest, ALookAtItDoesNotAnswerAndIsNotReady) {
-  const picker::DirView view = picker::LookWithin(hung_, true, std::chrono::milliseconds(300));
+  const picker::DirView view =
+      picker::LookWithin(hung_ + "/below", true, std::chrono::milliseconds(300));
   EXPECT_FALSE(view.answered || view.listed || view.made_current);
   EXPECT_EQ(fs::current_path().string(), above_);
 }
@@ -78,6 +79,10 @@ TEST_F(HungMountTest, ChoosingItRevertsSilentlyAndTheDialogIsServedMeanwhile) {
   EXPECT_EQ(dialog->Drive(), before);
   EXPECT_EQ(dialog->dirBox->Path(), above_);
   EXPECT_EQ(fs::current_path().string(), above_);
+  // Chosen again while its look is still stuck: not ready at once.
+  dialog->drvBox->setCurrentIndex(index);
+  EXPECT_EQ(dialog->Drive(), before);
+  EXPECT_EQ(dialog->dirBox->Path(), above_);
   EXPECT_TRUE(boxes_.empty());
   EXPECT_TRUE(dialog->isVisible());
 }
@@ -89,18 +94,26 @@ TEST_F(HungMountTest, ARememberedFolderOnItOpensAboveTheMount) {
 }
 
 TEST_F(HungMountTest, ADoubleClickIntoItLeavesTheListWhereItWas) {
+  const fs::path plain = fs::path(above_) / "plain";  // beside the mount point
+  ASSERT_TRUE(fs::create_directory(plain));
   const auto dialog = Open(above_ + "/");
-  const auto found = dialog->dirBox->findItems(
-      QString::fromStdString(fs::path(hung_).filename().string()), Qt::MatchExactly | Qt::MatchRecursive);
-  ASSERT_FALSE(found.isEmpty());
-  const QPoint at = dialog->dirBox->visualItemRect(found.back()).center();
-  ticks_ = 0;
-  QTest::mouseClick(dialog->dirBox->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseDClick(dialog->dirBox->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseRelease(dialog->dirBox->viewport(), Qt::LeftButton, {}, at);
-  EXPECT_GT(ticks_, 0) << "no look was made, or the window's thread was held";
+  const auto double_click = [&](const std::string& name) {
+    const auto found = dialog->dirBox->findItems(QString::fromStdString(name),
+                                                 Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty()) << name;
+    const QPoint at = dialog->dirBox->visualItemRect(found.back()).center();
+    QTest::mouseClick(dialog->dirBox->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(dialog->dirBox->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(dialog->dirBox->viewport(), Qt::LeftButton, {}, at);
+  };
+  double_click("plain");
+  EXPECT_EQ(dialog->dirBox->Path(), plain.string()) << "a double click opens";
+  double_click(fs::path(above_).filename().string());
+  ASSERT_EQ(dialog->dirBox->Path(), above_);
+  double_click(fs::path(hung_).filename().string());
   EXPECT_EQ(dialog->dirBox->Path(), above_);
   EXPECT_EQ(dialog->Drive(), drives::DriveOf(dialog->Drives(), above_));
+  fs::remove(plain);
 }
 
 // A look stuck in the kernel on a call the file system has taken cannot be

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -24,7 +25,36 @@ struct Pending {
   std::mutex mutex;
   std::condition_variable answered;
   std::optional<DirView> answer;
+  bool given_up = false;
 };
+
+// The paths whose looks were given up and have not answered yet: a look at
+// one of them is not answered at once, so a hung mount holds one thread and
+// costs one wait, however often it is chosen.
+class StuckLooks {
+ public:
+  bool Has(const std::string& path) {
+    const std::lock_guard lock(mutex_);
+    return paths_.contains(path);
+  }
+  void Add(const std::string& path) {
+    const std::lock_guard lock(mutex_);
+    paths_.insert(path);
+  }
+  void Remove(const std::string& path) {
+    const std::lock_guard lock(mutex_);
+    paths_.erase(path);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> paths_;
+};
+
+StuckLooks& Stuck() {
+  static StuckLooks* stuck = new StuckLooks;  // outlives every look's thread
+  return *stuck;
+}
 
 // path, else the nearest directory above it that opens.
 DirView NearestAbove(const std::string& path, const DriveOf& drive_of, const Look& look) {
@@ -87,10 +117,14 @@ DirView LookAt(const std::string& path, bool make_current) {
 
 DirView LookWithin(const std::string& path, bool make_current, std::chrono::milliseconds limit,
                    const std::function<void()>& between, const Look& look) {
+  DirView silent;
+  silent.path = CleanPath(path);
+  if (Stuck().Has(silent.path)) return silent;
   const auto pending = std::make_shared<Pending>();
-  std::thread([pending, path, make_current, look] {
+  std::thread([pending, path, make_current, look, key = silent.path] {
     DirView view = look(path, make_current);
     const std::lock_guard lock(pending->mutex);
+    if (pending->given_up) Stuck().Remove(key);
     pending->answer = std::move(view);
     pending->answered.notify_all();
   }).detach();
@@ -110,8 +144,8 @@ DirView LookWithin(const std::string& path, bool make_current, std::chrono::mill
       lock.lock();
     }
   }
-  DirView silent;
-  silent.path = CleanPath(path);
+  pending->given_up = true;  // under the lock: the late answer sees it
+  Stuck().Add(silent.path);
   return silent;
 }
 

@@ -34,7 +34,9 @@ using Look = std::function<DirView(const std::string& path, bool make_current)>;
 // that has not answered by then is "not answered": its thread is left
 // detached, because a call stuck in the kernel cannot be cancelled, and its
 // late answer is dropped. What it goes on to do once its file system
-// answers (make the current directory) is not undone.
+// answers (make the current directory) is not undone. Until it has answered,
+// a look at the same path is not answered at once, with no thread and no
+// wait of its own.
 DirView LookWithin(const std::string& path, bool make_current, std::chrono::milliseconds limit,
                    const std::function<void()>& between = {}, const Look& look = LookAt);
 

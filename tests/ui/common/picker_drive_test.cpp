@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gate.h"
@@ -76,7 +78,9 @@ TEST_F(LookTest, ALookThatAnswersInTimeIsTheAnswer) {
 TEST_F(LookTest, ALookThatDoesNotAnswerInTimeIsNotReadyAndTheWaitGoesOnServing) {
   auto release = std::make_shared<Gate>();
   auto ended = std::make_shared<Gate>();
-  const Look never = [release, ended](const std::string& path, bool make_current) {
+  auto looks = std::make_shared<std::atomic<int>>(0);
+  const Look never = [release, ended, looks](const std::string& path, bool make_current) {
+    ++*looks;
     release->Wait();  // as a call stuck in the kernel
     DirView late = LookAt(path, make_current);
     ended->Open();
@@ -88,9 +92,22 @@ TEST_F(LookTest, ALookThatDoesNotAnswerInTimeIsNotReadyAndTheWaitGoesOnServing) 
   EXPECT_FALSE(view.answered || view.listed || view.made_current);
   EXPECT_EQ(view.path, Path("top"));
   EXPECT_GT(served, 0) << "the window kept being served while it waited";
-  // The stuck look is left on its own; its late answer goes nowhere.
+  // While it is stuck, the same path is not answered at once: no new look.
+  served = 0;
+  EXPECT_FALSE(LookWithin(Path("top"), false, kLookLimit, [&] { ++served; }, never).answered);
+  EXPECT_EQ(served, 0);
+  EXPECT_EQ(*looks, 1);
+  // The stuck look is left on its own; its late answer goes nowhere, and
+  // the path is looked at again once it came.
   release->Open();
   ended->Wait();
+  DirView again;
+  for (int i = 0; i < 5000 && !again.answered; ++i) {
+    again = LookWithin(Path("top"), false, kLookLimit, {}, never);
+    if (!again.answered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(again.listed);
+  EXPECT_EQ(fs::current_path(), root_ / "top") << "the late look made it current";
 }
 
 // A look over a made-up tree: paths listed, paths that answer without being
