@@ -41,7 +41,7 @@ constexpr char kUsage[] =
     "      --list ФАЙЛ  файл списка: остаётся после отличия, удаляется после успеха;\n"
     "                   без него список ведётся во временном каталоге и всегда\n"
     "                   удаляется\n"
-    "  -j, --jobs N     сколько файлов читать одновременно, от 1 до 1024; по\n"
+    "  -j, --jobs N     сколько файлов читать одновременно, от 1 до 256; по\n"
     "                   умолчанию один на вращающемся диске, иначе по числу ядер,\n"
     "                   до 32\n"
     "  -h, --help       эта справка\n"
@@ -96,8 +96,8 @@ std::string Take(const OptionSpec& spec, const std::string& value, Settings& set
     case Option::kVersion: settings.version = true; break;
     case Option::kJobs:
       if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != value.npos ||
-          (settings.jobs = static_cast<unsigned>(std::stoul(value))) == 0 || settings.jobs > 1024) {
-        return "после «--jobs» нужно число от 1 до 1024";
+          (settings.jobs = static_cast<unsigned>(std::stoul(value))) == 0 || settings.jobs > 256) {
+        return "после «--jobs» нужно число от 1 до 256";
       }
       break;
     case Option::kList:

@@ -246,7 +246,7 @@ TEST_F(Check, UnreadableDirectoryOrListFolderIsTwoWithPathAndReason) {
   }
 }
 
-constexpr char kBadJobs[] = "mirvel-check: после «--jobs» нужно число от 1 до 1024\n";
+constexpr char kBadJobs[] = "mirvel-check: после «--jobs» нужно число от 1 до 256\n";
 
 // Each option against the same trees: the exit status, standard output byte
 // for byte and standard error, whole or its start.
@@ -303,11 +303,11 @@ TEST_F(Check, Options) {
        "mirvel-check: после «--list» нужен путь файла списка\n" + std::string(kTry)},
       {{"--jobs", "1", r, copy_}, 1, ProgressText("c", 3) + "\nНесовпадение файлов\n", ""},
       {{"-j3", "--all", r, copy_}, 1, records, ""},
-      {{"--jobs=1024", "--all", r, copy_}, 1, records, ""},
+      {{"--jobs=256", "--all", r, copy_}, 1, records, ""},
       {{r, copy_, "--jobs"}, 2, "", "mirvel-check: после «--jobs» нужно значение\n" + std::string(kTry)},
       {{"--jobs", "0", r, copy_}, 2, "", std::string(kBadJobs) + kTry},
       {{"--jobs=", r, copy_}, 2, "", std::string(kBadJobs) + kTry},
-      {{"--jobs", "1025", r, copy_}, 2, "", std::string(kBadJobs) + kTry},
+      {{"--jobs", "257", r, copy_}, 2, "", std::string(kBadJobs) + kTry},
       {{"-j", "-2", r, copy_}, 2, "", std::string(kBadJobs) + kTry},
       {{"--jobs=4x", r, copy_}, 2, "", std::string(kBadJobs) + kTry},
   };
@@ -341,7 +341,7 @@ TEST_F(Check, JobsChangeNothingTheUserSees) {
     if (all) automatic_args.insert(automatic_args.begin(), "--all");
     const ChildResult automatic = Run(automatic_args);
     EXPECT_EQ(automatic.exit_code, 1);
-    for (const char* jobs : {"--jobs=1", "--jobs=3", "--jobs=1024"}) {
+    for (const char* jobs : {"--jobs=1", "--jobs=3", "--jobs=256"}) {
       SCOPED_TRACE(testing::Message() << jobs << (all ? " --all" : ""));
       std::vector<std::string> args = automatic_args;
       args.insert(args.begin(), jobs);
