@@ -61,6 +61,21 @@ void OpenPair::AdviseSequential() const {
   controlled_.AdviseSequential();
 }
 
+native::InMemory OpenPair::Cached() const {
+  constexpr std::uint64_t kSpots = 8;  // and the last byte
+  if (Length() == 0) return native::InMemory::kYes;
+  native::InMemory answer = native::InMemory::kYes;
+  for (std::uint64_t spot = 0; spot <= kSpots; ++spot) {
+    const std::uint64_t offset = spot == kSpots ? Length() - 1 : (Length() - 1) / kSpots * spot;
+    for (const native::ReadOnlyFile* file : {&control_, &controlled_}) {
+      const native::InMemory cached = file->Cached(offset);
+      if (cached == native::InMemory::kNo) return cached;
+      if (cached == native::InMemory::kUnknown) answer = cached;
+    }
+  }
+  return answer;
+}
+
 FileComparison OpenPair::Compare(std::uint64_t begin, std::uint64_t end, ReadBuffers buffers,
                                  const BetweenReads& between_reads) const {
   const bool confirms_end = end == Length();

@@ -78,6 +78,10 @@ class OpenPair {
   // The length both files state.
   std::uint64_t Length() const { return control_.Size(); }
   void AdviseSequential() const;
+  // Whether both files are in memory, asked at a few spots spread over them
+  // without waiting for the disk: kNo when any spot of either is not,
+  // kUnknown when the system cannot tell.
+  native::InMemory Cached() const;
 
   // Compares the bytes in [begin, end) of both files, in order. The range
   // that ends at Length() asks its last read for one byte more: a file

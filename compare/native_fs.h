@@ -25,6 +25,10 @@ struct FileId {
   bool operator==(const FileId&) const = default;
 };
 
+// Whether a file's bytes are in memory, so that reading them waits for no
+// disk.
+enum class InMemory { kYes, kNo, kUnknown };
+
 // A file opened for reading bytes only, closed when it goes.
 class ReadOnlyFile {
  public:
@@ -49,6 +53,9 @@ class ReadOnlyFile {
                          std::size_t& got, std::size_t enough = SIZE_MAX) const;
   // Tells the system the file will be read from start to end.
   void AdviseSequential() const;
+  // Whether the byte at offset is in memory, asked without waiting for the
+  // disk; kUnknown where the system cannot tell without reading.
+  InMemory Cached(std::uint64_t offset) const;
 
  private:
   // Learns the open file's kind and length.

@@ -15,6 +15,7 @@
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace mirvel::native {
@@ -108,6 +109,17 @@ std::error_code ReadOnlyFile::Describe() {
 }
 
 void ReadOnlyFile::AdviseSequential() const { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
+
+// A read of one byte that fails with EAGAIN rather than wait for the disk.
+// Kernels and file systems without RWF_NOWAIT for cached reads refuse it
+// (EOPNOTSUPP, EINVAL, ENOSYS): not known.
+InMemory ReadOnlyFile::Cached(std::uint64_t offset) const {
+  char byte;
+  iovec into{&byte, 1};
+  const ssize_t n = Retry([&] { return ::preadv2(fd_, &into, 1, static_cast<off_t>(offset), RWF_NOWAIT); });
+  if (n >= 0) return InMemory::kYes;
+  return errno == EAGAIN ? InMemory::kNo : InMemory::kUnknown;
+}
 
 std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t count,
                                      std::size_t& got, std::size_t enough) const {

@@ -227,6 +227,9 @@ std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::si
 
 void ReadOnlyFile::AdviseSequential() const {}
 
+// Windows has no read that refuses to wait for the disk.
+InMemory ReadOnlyFile::Cached(std::uint64_t) const { return InMemory::kUnknown; }
+
 // Not told apart yet: every disk counts as one that serves parallel reads.
 bool OnSpinningDisk(const std::string&) { return false; }
 

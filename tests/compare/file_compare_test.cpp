@@ -4,7 +4,9 @@
 #include <string>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -241,6 +243,50 @@ TEST(FilesEqual, FilesLongerThanTheyStateAreComparedToTheirEnd) {
     ASSERT_EQ(st.st_size, 0);
     const FileComparison got = FilesEqual(c.control, c.controlled);
     EXPECT_EQ(got.result, c.expected) << got.error.message();
+  }
+}
+
+// Pages written out and dropped from the page cache are no longer in memory;
+// a part of either file is enough. (Whole folios only leave, which may be
+// as large as 2 MiB.)
+TEST(OpenPair, CachedTellsPagesInMemoryFromPagesOnDisk) {
+  TempDir dir;  // on disk: a file system in memory keeps every page
+  struct statfs fs {};
+  ASSERT_EQ(::statfs(dir.path().c_str(), &fs), 0);
+  if (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC) GTEST_SKIP() << "/tmp is in memory";
+  constexpr off_t kLength = off_t{4} << 20;
+  constexpr off_t kHalf = kLength / 2;
+  struct Case {
+    const char* name;
+    bool control;  // else the copy's pages are dropped
+    off_t from;
+    off_t length;  // 0: to the end
+  };
+  const Case cases[] = {
+      {"WholeControl", true, 0, 0},
+      {"WholeCopy", false, 0, 0},
+      {"SecondHalfOfCopy", false, kHalf, kHalf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = Bytes(kLength);
+    const std::string control = dir.Write("control", bytes);
+    const std::string copy = dir.Write("copy", bytes);
+    OpenPair pair;
+    ASSERT_FALSE(pair.Open(control, copy));
+    const native::InMemory written = pair.Cached();
+    if (written == native::InMemory::kUnknown) GTEST_SKIP() << "the kernel does not tell";
+    EXPECT_EQ(written, native::InMemory::kYes);
+
+    const int fd = ::open((c.control ? control : copy).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fdatasync(fd), 0);
+    ASSERT_EQ(::posix_fadvise(fd, c.from, c.length, POSIX_FADV_DONTNEED), 0);
+    ::close(fd);
+    EXPECT_EQ(pair.Cached(), native::InMemory::kNo);
+    // What is not in memory is still compared.
+    EXPECT_EQ(pair.Compare(0, pair.Length(), BufferPair(kReadSize).Buffers()).result,
+              Comparison::kEqual);
   }
 }
 
