@@ -78,8 +78,8 @@ class OpenPair {
   // The length both files state.
   std::uint64_t Length() const { return control_.Size(); }
   void AdviseSequential() const;
-  // Whether both files are in memory, asked at a few spots spread over them
-  // without waiting for the disk: kNo when any spot of either is not,
+  // Whether the pair is mostly in memory: kYes when more than half of a few
+  // spots spread over both files are, asked without waiting for the disk;
   // kUnknown when the system cannot tell.
   native::InMemory Cached() const;
 

@@ -116,7 +116,8 @@ void ReadOnlyFile::AdviseSequential() const { ::posix_fadvise(fd_, 0, 0, POSIX_F
 InMemory ReadOnlyFile::Cached(std::uint64_t offset) const {
   char byte;
   iovec into{&byte, 1};
-  const ssize_t n = Retry([&] { return ::preadv2(fd_, &into, 1, static_cast<off_t>(offset), RWF_NOWAIT); });
+  const ssize_t n =
+      Retry([&] { return ::preadv2(fd_, &into, 1, static_cast<off_t>(offset), RWF_NOWAIT); });
   if (n >= 0) return InMemory::kYes;
   return errno == EAGAIN ? InMemory::kNo : InMemory::kUnknown;
 }

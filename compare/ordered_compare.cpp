@@ -21,9 +21,10 @@ constexpr int kSpins = 64;                    // tries for a pair before a worke
 constexpr auto kPulseEvery = std::chrono::milliseconds(20);
 
 // Whether a big pair is read faster in ranges by several workers than in
-// order: when it is in memory. From the disk, one reader in order, with the
-// kernel's read-ahead, was as fast here. Where the system cannot tell, the
-// device decides: there are workers only when it serves parallel reads well.
+// order: when it is mostly in memory. From the disk, one reader in order,
+// with the kernel's read-ahead, was as fast here. Where the system cannot
+// tell, the device decides: there are workers only when it serves parallel
+// reads well.
 bool RangesPay(const OpenPair& pair) { return pair.Cached() != native::InMemory::kNo; }
 
 }  // namespace

@@ -246,10 +246,10 @@ TEST(FilesEqual, FilesLongerThanTheyStateAreComparedToTheirEnd) {
   }
 }
 
-// Pages written out and dropped from the page cache are no longer in memory;
-// a part of either file is enough. (Whole folios only leave, which may be
-// as large as 2 MiB.)
-TEST(OpenPair, CachedTellsPagesInMemoryFromPagesOnDisk) {
+// Pages written out and dropped from the page cache are no longer in memory.
+// The pair counts as in memory while most of it is. (Only whole folios
+// leave, which may be as large as 2 MiB.)
+TEST(OpenPair, CachedTellsPairsMostlyInMemory) {
   TempDir dir;  // on disk: a file system in memory keeps every page
   struct statfs fs {};
   ASSERT_EQ(::statfs(dir.path().c_str(), &fs), 0);
@@ -258,14 +258,18 @@ TEST(OpenPair, CachedTellsPagesInMemoryFromPagesOnDisk) {
   constexpr off_t kHalf = kLength / 2;
   struct Case {
     const char* name;
-    bool control;  // else the copy's pages are dropped
+    bool control;  // whose pages are dropped
+    bool copy;
     off_t from;
     off_t length;  // 0: to the end
+    native::InMemory expected;
   };
   const Case cases[] = {
-      {"WholeControl", true, 0, 0},
-      {"WholeCopy", false, 0, 0},
-      {"SecondHalfOfCopy", false, kHalf, kHalf},
+      {"BothDropped", true, true, 0, 0, native::InMemory::kNo},
+      {"ControlDropped", true, false, 0, 0, native::InMemory::kNo},
+      {"CopyDropped", false, true, 0, 0, native::InMemory::kNo},
+      {"FirstHalvesDropped", true, true, 0, kHalf, native::InMemory::kNo},
+      {"CopysSecondHalfDropped", false, true, kHalf, kHalf, native::InMemory::kYes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,12 +282,15 @@ TEST(OpenPair, CachedTellsPagesInMemoryFromPagesOnDisk) {
     if (written == native::InMemory::kUnknown) GTEST_SKIP() << "the kernel does not tell";
     EXPECT_EQ(written, native::InMemory::kYes);
 
-    const int fd = ::open((c.control ? control : copy).c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::fdatasync(fd), 0);
-    ASSERT_EQ(::posix_fadvise(fd, c.from, c.length, POSIX_FADV_DONTNEED), 0);
-    ::close(fd);
-    EXPECT_EQ(pair.Cached(), native::InMemory::kNo);
+    for (const auto& [drop, path] : {std::pair{c.control, control}, std::pair{c.copy, copy}}) {
+      if (!drop) continue;
+      const int fd = ::open(path.c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::fdatasync(fd), 0);
+      ASSERT_EQ(::posix_fadvise(fd, c.from, c.length, POSIX_FADV_DONTNEED), 0);
+      ::close(fd);
+    }
+    EXPECT_EQ(pair.Cached(), c.expected);
     // What is not in memory is still compared.
     EXPECT_EQ(pair.Compare(0, pair.Length(), BufferPair(kReadSize).Buffers()).result,
               Comparison::kEqual);
