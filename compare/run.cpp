@@ -58,6 +58,7 @@ std::string ListingTrouble(const ListingError& failure) {
     case ListingStep::kWriteList: what = texts::kListNotWritten; break;
     case ListingStep::kLineBreakInName: what = texts::kLineBreakInName; break;
     case ListingStep::kListInTree: what = texts::kListInTree; break;
+    case ListingStep::kNameNotInList: what = texts::kNameNotInList; break;
   }
   return TroubleText(what, failure.path, failure.error);
 }

@@ -30,5 +30,6 @@ inline constexpr char kLineBreakInName[] = "Имя файла содержит �
 inline constexpr char kForeignLine[] = "Строка файла списка не начинается с контрольного каталога";
 inline constexpr char kListInTree[] = "Файл списка лежит внутри контрольного каталога";
 inline constexpr char kListChanged[] = "Файл списка изменён во время сравнения";
+inline constexpr char kNameNotInList[] = "Имя файла не записывается в кодовой странице системы";
 
 }  // namespace mirvel::texts

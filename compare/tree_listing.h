@@ -19,12 +19,13 @@ enum class ListingStep {
   kWriteList,        // the list file cannot be written or closed
   kLineBreakInName,  // a path holds CR or LF, so it cannot be a line
   kListInTree,       // the walk met the list file itself
+  kNameNotInList,    // the list's code page cannot hold a path
 };
 
 struct ListingError {
   ListingStep step;
   std::string path;      // the directory, list file or listed path concerned
-  std::error_code error;  // the system's reason; empty for the last two steps
+  std::error_code error;  // the system's reason; empty for the last three steps
 };
 
 // The list file a listing wrote, open for reading through the writer's own
