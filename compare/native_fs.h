@@ -79,6 +79,10 @@ bool NameBefore(const std::string& a, const std::string& b);
 // POSIX; "C:\" or "\" on Windows.
 bool IsRoot(const std::string& path);
 
+// Whether folder, which need not exist, is the directory root or lies below
+// it, as the system resolves names: links, and on Windows letter case.
+bool Contains(const std::string& root, const std::string& folder);
+
 // The path as the standard library's path type, and back.
 std::filesystem::path SystemPath(const std::string& path);
 std::string PathText(const std::filesystem::path& path);

@@ -1,5 +1,6 @@
 #include "compare/native_fs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -126,6 +127,16 @@ bool NameBefore(const std::string& a, const std::string& b) { return a < b; }
 
 bool IsRoot(const std::string& path) {
   return !path.empty() && path.find_first_not_of('/') == std::string::npos;
+}
+
+bool Contains(const std::string& root, const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path tree = fs::canonical(root, error);
+  if (error) return false;
+  const fs::path below = fs::weakly_canonical(folder, error);
+  if (error) return false;
+  return std::mismatch(tree.begin(), tree.end(), below.begin(), below.end()).first == tree.end();
 }
 
 std::filesystem::path SystemPath(const std::string& path) { return path; }

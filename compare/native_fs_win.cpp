@@ -132,21 +132,34 @@ class Handle {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Opens what stands at path, following links, for reading its attributes
-// (access 0) or its bytes; directories too.
-std::error_code OpenExisting(const std::string& path, DWORD access, Handle& handle) {
-  std::wstring wide;
-  if (const std::error_code error = win::LongPath(path, wide)) return error;
-  HANDLE h = ::CreateFileW(wide.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+// Opens what stands at the long path, following links, for reading its
+// attributes (access 0) or its bytes; directories too.
+std::error_code OpenLong(const std::wstring& path, DWORD access, Handle& handle) {
+  HANDLE h = ::CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastError();
   handle.reset(h);
   return {};
 }
 
+std::error_code OpenExisting(const std::string& path, DWORD access, Handle& handle) {
+  std::wstring wide;
+  if (const std::error_code error = win::LongPath(path, wide)) return error;
+  return OpenLong(wide, access, handle);
+}
+
 FileId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
           (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+std::error_code IdentifyLong(const std::wstring& path, FileId& id) {
+  Handle handle(INVALID_HANDLE_VALUE);
+  if (const std::error_code error = OpenLong(path, 0, handle)) return error;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle.get(), &info)) return LastError();
+  id = IdOf(info);
+  return {};
 }
 
 bool IsDirectory(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
@@ -225,12 +238,9 @@ std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::si
 }
 
 std::error_code Identify(const std::string& path, FileId& id) {
-  Handle handle(INVALID_HANDLE_VALUE);
-  if (const std::error_code error = OpenExisting(path, 0, handle)) return error;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(handle.get(), &info)) return LastError();
-  id = IdOf(info);
-  return {};
+  std::wstring wide;
+  if (const std::error_code error = win::LongPath(path, wide)) return error;
+  return IdentifyLong(wide, id);
 }
 
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
@@ -303,6 +313,28 @@ bool IsRoot(const std::string& path) {
   if (path == "\\" || path == "/") return true;
   return path.size() == 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/') &&
          IsDriveLetter(static_cast<unsigned char>(path[0]));
+}
+
+// Names are compared by what they lead to, not by their letters: the folder
+// or one of the folders above it, as its path names them, is root itself.
+// That covers letter case, short names, links and junctions.
+bool Contains(const std::string& root, const std::string& folder) {
+  FileId tree;
+  std::wstring path;
+  if (Identify(root, tree) || win::LongPath(folder, path)) return false;
+  // Past \\?\C:\ or \\?\UNC\server\share\ no name is cut.
+  std::size_t top = 7;
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    top = path.find(L'\\', path.find(L'\\', 8) + 1) + 1;
+    if (top == 0) top = path.size();
+  }
+  for (;;) {
+    FileId id;
+    if (!IdentifyLong(path, id) && id == tree) return true;
+    if (path.size() <= top) return false;
+    const std::size_t cut = path.find_last_of(L'\\');
+    path.resize(cut == std::wstring::npos || cut < top ? top : cut);
+  }
 }
 
 std::filesystem::path SystemPath(const std::string& path) {

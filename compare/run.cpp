@@ -66,13 +66,7 @@ std::string ListingTrouble(const ListingError& failure) {
 // Whether a file at path would lie inside the directory tree at root: a list
 // written there would replace a file of the original.
 bool InsideTree(const std::string& path, const std::string& root) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path tree = fs::canonical(native::SystemPath(root), error);
-  if (error) return false;
-  const fs::path folder = fs::weakly_canonical(ListFolder(path), error);
-  if (error) return false;
-  return std::mismatch(tree.begin(), tree.end(), folder.begin(), folder.end()).first == tree.end();
+  return native::Contains(root, native::PathText(ListFolder(path)));
 }
 
 // The last line of the label for a pair that is not equal, and the outcome.

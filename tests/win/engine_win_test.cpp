@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -379,6 +380,25 @@ TEST(WindowsRun, AMissingFileInTheCopyIsNamedAsMissing) {
   const RunResult result = Check(tree.path(), copy.path(), list / "TREE.DAT");
   EXPECT_EQ(result.outcome, RunOutcome::kMissingInCopy) << result.last_word;
   EXPECT_TRUE(test::Exists(list / "TREE.DAT"));
+}
+
+// Windows names are case-blind: a list path in other letters, or with ".."
+// in it, that leads into the control tree must not replace a file there.
+TEST(WindowsRun, AListInsideTheControlTreeIsRefusedHoweverItIsSpelt) {
+  TempDir tree;
+  const std::string kept = tree.Write("Data\\TREE.DAT", "keep");
+  tree.Write("Data\\sub\\a.txt", "a");
+  std::string upper = kept;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const std::string& list : {kept, upper, tree / "Data\\sub\\..\\TREE.DAT",
+                                  tree / "data\\new\\TREE.DAT"}) {
+    const RunResult result = Check(tree / "Data", tree / "Data", list);
+    EXPECT_EQ(result.outcome, RunOutcome::kTrouble) << list;
+    EXPECT_EQ(result.last_word.substr(0, result.last_word.find('\n')),
+              "Файл списка лежит внутри контрольного каталога")
+        << list;
+    EXPECT_EQ(test::ReadBytes(kept), "keep") << list;
+  }
 }
 
 TEST(WindowsRun, TheListGoesAfterSuccess) {
