@@ -1,8 +1,9 @@
 #include "compare/native_fs.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <memory>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -76,6 +77,18 @@ std::error_code Identify(const std::string& path, FileId& id) {
   return {};
 }
 
+std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& resolved) {
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                          &std::free);
+  if (real == nullptr) return LastError();
+  struct stat st {};
+  if (::stat(real.get(), &st) != 0) return LastError();
+  if (!S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+  resolved.id = IdOf(st);
+  resolved.canonical = real.get();
+  return {};
+}
+
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
   entries.subdirectories.clear();
   entries.files.clear();
@@ -104,8 +117,18 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
     const char* name = entry->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     unsigned char type = entry->d_type;
-    if (type == DT_LNK || type == DT_UNKNOWN) {
-      // Follow the link, or learn the kind the directory did not tell.
+    bool linked = type == DT_LNK;
+    if (type == DT_UNKNOWN) {
+      if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) continue;  // gone since it was read
+        error = LastError();
+        break;
+      }
+      linked = S_ISLNK(st.st_mode);
+      type = linked ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type == DT_LNK) {
+      // Follow the link.
       if (::fstatat(fd, name, &st, 0) != 0) {
         if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) continue;  // dangling
         error = LastError();
@@ -114,7 +137,7 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
       type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
     }
     if (type == DT_DIR) {
-      entries.subdirectories.emplace_back(name);
+      entries.subdirectories.push_back({name, linked});
     } else if (type == DT_REG) {
       entries.files.emplace_back(name);
     }
@@ -127,16 +150,6 @@ bool NameBefore(const std::string& a, const std::string& b) { return a < b; }
 
 bool IsRoot(const std::string& path) {
   return !path.empty() && path.find_first_not_of('/') == std::string::npos;
-}
-
-bool Contains(const std::string& root, const std::string& folder) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path tree = fs::canonical(root, error);
-  if (error) return false;
-  const fs::path below = fs::weakly_canonical(folder, error);
-  if (error) return false;
-  return std::mismatch(tree.begin(), tree.end(), below.begin(), below.end()).first == tree.end();
 }
 
 std::filesystem::path SystemPath(const std::string& path) { return path; }

@@ -243,6 +243,35 @@ std::error_code Identify(const std::string& path, FileId& id) {
   return IdentifyLong(wide, id);
 }
 
+// The canonical path is the system's final path of the open directory, less
+// its \\?\ prefix: links and junctions resolved, letters as stored.
+std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& resolved) {
+  Handle directory(INVALID_HANDLE_VALUE);
+  if (const std::error_code error = OpenExisting(path, 0, directory)) return error;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(directory.get(), &info)) return LastError();
+  if (!IsDirectory(info.dwFileAttributes)) return std::make_error_code(std::errc::not_a_directory);
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = ::GetFinalPathNameByHandleW(directory.get(), buffer.data(),
+                                                static_cast<DWORD>(buffer.size()),
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return LastError();
+    if (n < buffer.size()) {
+      std::wstring final_path(buffer.data(), n);
+      if (final_path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        final_path.replace(0, 8, L"\\\\");
+      } else if (final_path.rfind(L"\\\\?\\", 0) == 0) {
+        final_path.erase(0, 4);
+      }
+      resolved.id = IdOf(info);
+      resolved.canonical = Utf8(final_path);
+      return {};
+    }
+    buffer.resize(n + 1);
+  }
+}
+
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
   entries.subdirectories.clear();
   entries.files.clear();
@@ -271,7 +300,8 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
     if (name == L"." || name == L"..") continue;
     DWORD attributes = found.dwFileAttributes;
     const std::string text = Utf8(name);
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    const bool linked = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (linked) {
       // A link or junction: what it leads to decides; a dangling one is left out.
       Handle target(INVALID_HANDLE_VALUE);
       BY_HANDLE_FILE_INFORMATION target_info{};
@@ -281,7 +311,11 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
       }
       attributes = target_info.dwFileAttributes;
     }
-    (IsDirectory(attributes) ? entries.subdirectories : entries.files).push_back(text);
+    if (IsDirectory(attributes)) {
+      entries.subdirectories.push_back({text, linked});
+    } else {
+      entries.files.push_back(text);
+    }
   } while (::FindNextFileW(search, &found));
   if (::GetLastError() != ERROR_NO_MORE_FILES) error = LastError();
   ::FindClose(search);
@@ -313,28 +347,6 @@ bool IsRoot(const std::string& path) {
   if (path == "\\" || path == "/") return true;
   return path.size() == 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/') &&
          IsDriveLetter(static_cast<unsigned char>(path[0]));
-}
-
-// Names are compared by what they lead to, not by their letters: the folder
-// or one of the folders above it, as its path names them, is root itself.
-// That covers letter case, short names, links and junctions.
-bool Contains(const std::string& root, const std::string& folder) {
-  FileId tree;
-  std::wstring path;
-  if (Identify(root, tree) || win::LongPath(folder, path)) return false;
-  // Past \\?\C:\ or \\?\UNC\server\share\ no name is cut.
-  std::size_t top = 7;
-  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
-    top = path.find(L'\\', path.find(L'\\', 8) + 1) + 1;
-    if (top == 0) top = path.size();
-  }
-  for (;;) {
-    FileId id;
-    if (!IdentifyLong(path, id) && id == tree) return true;
-    if (path.size() <= top) return false;
-    const std::size_t cut = path.find_last_of(L'\\');
-    path.resize(cut == std::wstring::npos || cut < top ? top : cut);
-  }
 }
 
 std::filesystem::path SystemPath(const std::string& path) {

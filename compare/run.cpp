@@ -63,12 +63,6 @@ std::string ListingTrouble(const ListingError& failure) {
   return TroubleText(what, failure.path, failure.error);
 }
 
-// Whether a file at path would lie inside the directory tree at root: a list
-// written there would replace a file of the original.
-bool InsideTree(const std::string& path, const std::string& root) {
-  return native::Contains(root, native::PathText(ListFolder(path)));
-}
-
 // The last line of the label for a pair that is not equal, and the outcome.
 RunOutcome Verdict(const FileComparison& comparison, std::string& line) {
   if (comparison.result == Comparison::kDifferent) {
@@ -122,7 +116,7 @@ RunResult ComparisonRun::Execute() {
   if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
   if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
 
-  if (InsideTree(list_path_, control)) {
+  if (LiesInsideTree(list_path_, control)) {
     return Trouble(TroubleText(texts::kListInTree, list_path_, {}));
   }
 

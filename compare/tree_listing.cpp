@@ -31,8 +31,8 @@ class Walker {
     chain_.push_back(entries.id);
     const std::string prefix = Prefix(directory);
     std::optional<ListingError> failure;
-    for (const std::string& name : entries.subdirectories) {
-      const std::string path = prefix + name;
+    for (const native::Subdirectory& sub : entries.subdirectories) {
+      const std::string path = prefix + sub.name;
       native::DirectoryEntries below;
       if (const std::error_code error = native::ReadDirectory(path, below)) {
         failure = ListingError{ListingStep::kReadDirectory, path, error};
@@ -49,7 +49,10 @@ class Walker {
   }
 
   static void Sort(native::DirectoryEntries& entries) {
-    std::sort(entries.subdirectories.begin(), entries.subdirectories.end(), native::NameBefore);
+    std::sort(entries.subdirectories.begin(), entries.subdirectories.end(),
+              [](const native::Subdirectory& a, const native::Subdirectory& b) {
+                return native::NameBefore(a.name, b.name);
+              });
     std::sort(entries.files.begin(), entries.files.end(), native::NameBefore);
   }
 

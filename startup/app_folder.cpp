@@ -1,6 +1,7 @@
 #include "startup/app_folder.h"
 
 #include "compare/native_fs.h"
+#include "startup/app_folder_platform.h"
 
 namespace mirvel {
 namespace {
@@ -29,5 +30,17 @@ std::string AppFolder() {
 void SetUpFolders() { StoredAppPath() = AppFolder(); }
 
 const std::string& AppPath() { return StoredAppPath(); }
+
+std::string ListPlace(const std::string& app_folder, bool app_folder_writable,
+                      const std::string& state_folder) {
+  if (app_folder_writable && !app_folder.empty()) return app_folder;
+  return state_folder.empty() ? app_folder : state_folder;
+}
+
+std::string WindowListFolder(const std::string& app_folder) {
+  const std::string folder = ListPlace(app_folder, FolderWritable(app_folder), StateFolder());
+  if (folder != app_folder) MakeFolders(folder);
+  return folder;
+}
 
 }  // namespace mirvel

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "ui/common/window_texts.h"
+
 class QDialog;
 class QString;
 class QWidget;
@@ -14,9 +16,9 @@ class QWidget;
 namespace mirvel::platform {
 
 // Program name: the main window's caption, part of the already-running text.
-inline constexpr const char* kProgramName = "Мирвель";
+inline constexpr const char* kProgramName = window_texts::kProgramName;
 // Application title: the caption of every message box.
-inline constexpr const char* kAppTitle = "Mirvel";
+inline constexpr const char* kAppTitle = window_texts::kAppTitle;
 
 // Message box styles.
 inline constexpr int kMsgPlain = 0;        // OK button, no icon

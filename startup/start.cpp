@@ -7,9 +7,7 @@
 
 namespace mirvel {
 
-std::string AlreadyRunningText() {
-  return std::string("Программа ") + platform::kProgramName + " уже запущена!";
-}
+std::string AlreadyRunningText() { return window_texts::AlreadyRunningText(); }
 
 void Main() {
   if (AnotherCopyRuns(InstanceLockPath())) {

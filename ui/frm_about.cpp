@@ -7,18 +7,19 @@
 
 #include "startup/look.h"
 #include "startup/platform.h"
+#include "ui/common/layout.h"
+#include "ui/common/window_texts.h"
 #include "ui/dialog_look.h"
 
 namespace mirvel {
 namespace {
 
 const QColor kLightYellow{255, 255, 224};
-constexpr double kOkWidth = 1095;
-constexpr const char* kVersionLine =
-    "Версия 1.00                                                     20.11.2000";
-constexpr const char* kDescription =
-    "Программа для сравнения двух каталогов\n"
-    "на совпадение со всеми подкаталогами.";
+constexpr const char* kBuild = "Сборка для Linux";
+
+void Place(QWidget* control, const layout::Twips& at) {
+  platform::PlaceControl(control, at.left, at.top, at.width, at.height);
+}
 
 }  // namespace
 
@@ -30,17 +31,17 @@ FrmAbout::FrmAbout() {
   imgAbout->setObjectName(QStringLiteral("imgAbout"));
   imgAbout->setPixmap(QPixmap::fromImage(look::ProgramPicture()));
   imgAbout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  platform::PlaceControl(imgAbout, 120, 120, 480, 480);
+  Place(imgAbout, layout::kAboutImage);
 
-  AddLabel(0, "", Qt::AlignHCenter, 720, 120, 4575, 255);
-  AddLabel(1, "Разработка: команда проекта", Qt::AlignHCenter, 720, 600, 4575, 255);
-  AddLabel(2, kVersionLine, Qt::AlignLeft, 120, 1080, 5295, 255);
-  AddLabel(3, "Автор: участники проекта «Мирвель»", Qt::AlignLeft, 120, 1440, 4215, 255);
-  AddLabel(4, "Сборка для Linux", Qt::AlignLeft, 120, 1860, 4215, 255);
-  AddLabel(5, "", Qt::AlignHCenter, 120, 2280, 5175, 615);
+  AddLabel(0, "");
+  AddLabel(1, window_texts::kAboutMaker);
+  AddLabel(2, window_texts::kAboutVersion);
+  AddLabel(3, window_texts::kAboutAuthor);
+  AddLabel(4, kBuild);
+  AddLabel(5, "");
   lblAbout[5]->setWordWrap(true);
 
-  cmdOK = new QPushButton(QStringLiteral("&ОК"), this);
+  cmdOK = new QPushButton(QString::fromUtf8(window_texts::kAboutOk), this);
   cmdOK->setObjectName(QStringLiteral("cmdOK"));
   cmdOK->setDefault(true);
   connect(cmdOK, &QPushButton::clicked, this, &FrmAbout::cmdOK_Click);
@@ -49,33 +50,33 @@ FrmAbout::FrmAbout() {
   cmdOK->setFocus();
 }
 
-QLabel* FrmAbout::AddLabel(int index, const char* text, Qt::Alignment alignment, double left,
-                           double top, double width, double height) {
+QLabel* FrmAbout::AddLabel(int index, const char* text) {
+  const layout::AboutLabel& at = layout::kAboutLabels[std::size_t(index)];
   auto* label = new QLabel(QString::fromUtf8(text), this);
   label->setObjectName(QStringLiteral("lblAbout%1").arg(index));
   // Plain text keeps the version line's run of blanks.
   label->setTextFormat(Qt::PlainText);
-  label->setAlignment(alignment | Qt::AlignTop);
+  label->setAlignment(
+      (at.align == layout::Align::kCentre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
   label->setAutoFillBackground(false);
-  platform::PlaceControl(label, left, top, width, height);
+  Place(label, at.place);
   lblAbout[std::size_t(index)] = label;
   return label;
 }
 
 void FrmAbout::Form_Load() {
-  const QString name = QString::fromUtf8(platform::kProgramName);
-  setWindowTitle(QStringLiteral("О программе '") + name + QStringLiteral("'"));
-  MinWidth = 5500;
-  MinHeight = 4000;
-  platform::SetOuterWidth(this, 5500);
+  const QString name = QString::fromUtf8(window_texts::kProgramName);
+  setWindowTitle(QString::fromUtf8(window_texts::AboutCaption()));
+  MinWidth = layout::kAboutWidth;
+  MinHeight = layout::kAboutHeight;
+  platform::SetOuterWidth(this, layout::kAboutWidth);
   platform::SetOuterHeight(this, MinHeight);
   platform::FixOuterSize(this);
-  platform::SetOuterTop(this, (platform::ScreenHeight() - platform::OuterHeight(this)) / 2);
-  platform::SetOuterLeft(this, (platform::ScreenWidth() - platform::OuterWidth(this)) / 2);
-  // From the outer width: the frame's one side puts it right of the centre.
-  platform::PlaceControl(cmdOK, (platform::OuterWidth(this) - kOkWidth) / 2, 3120, kOkWidth, 375);
+  platform::SetOuterTop(this, layout::Centred(platform::ScreenHeight(), platform::OuterHeight(this)));
+  platform::SetOuterLeft(this, layout::Centred(platform::ScreenWidth(), platform::OuterWidth(this)));
+  Place(cmdOK, layout::AboutOk(float(platform::OuterWidth(this))));
   lblAbout[0]->setText(name);
-  lblAbout[5]->setText(QString::fromUtf8(kDescription));
+  lblAbout[5]->setText(QString::fromUtf8(window_texts::kAboutDescription));
 }
 
 void FrmAbout::cmdOK_Click() { close(); }

@@ -31,8 +31,8 @@ class FrmAbout : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  QLabel* AddLabel(int index, const char* text, Qt::Alignment alignment, double left, double top,
-                   double width, double height);
+  // lblAbout(index), placed and aligned as the layout has it.
+  QLabel* AddLabel(int index, const char* text);
   void Form_Load();
 };
 

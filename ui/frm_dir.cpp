@@ -13,6 +13,9 @@
 #include "startup/drives.h"
 #include "startup/look.h"
 #include "startup/platform.h"
+#include "ui/common/layout.h"
+#include "ui/common/picker_rules.h"
+#include "ui/common/window_texts.h"
 #include "ui/dialog_look.h"
 #include "ui/dir_list_box.h"
 
@@ -20,20 +23,23 @@ namespace mirvel {
 namespace {
 
 const QColor kTeal{0, 192, 192};
-constexpr double kClientWidth = 3015;
-constexpr double kClientHeight = 3735;
+
+void Place(QWidget* control, const layout::Twips& at) {
+  platform::PlaceControl(control, at.left, at.top, at.width, at.height);
+}
 
 }  // namespace
 
 FrmDir::FrmDir() {
   setObjectName(QStringLiteral("frmDir"));
-  setWindowTitle(QStringLiteral("Выбор каталога"));
+  setWindowTitle(QString::fromUtf8(window_texts::kDirCaption));
   MakeFixedDialog(this, kTeal);
-  setFixedSize(platform::PixelsX(kClientWidth), platform::PixelsY(kClientHeight));
+  setFixedSize(platform::PixelsX(layout::kDirClientWidth),
+               platform::PixelsY(layout::kDirClientHeight));
 
   dirBox = new DirListBox(this);
   dirBox->setObjectName(QStringLiteral("dirBox"));
-  platform::PlaceControl(dirBox, 120, 120, 2775, 2505);
+  Place(dirBox, layout::kDirBox);
 
   drives_ = drives::Drives();
   if (drives_.empty()) drives_.push_back("/");
@@ -42,10 +48,10 @@ FrmDir::FrmDir() {
   for (const std::string& drive : drives_) drvBox->addItem(platform::FromNative(drive));
   drvBox->setStyleSheet(QStringLiteral("QComboBox { border: 1px solid black; background: white;"
                                        " color: black; padding: 0 4px; }"));
-  platform::PlaceControl(drvBox, 120, 2760, 2775, 315);
+  Place(drvBox, layout::kDrvBox);
 
-  cmdOK = AddButton("cmdOK", "ОК", 120);
-  cmdCancel = AddButton("cmdCancel", "Отмена", 1680);
+  cmdOK = AddButton("cmdOK", window_texts::kDirOk, layout::kDirOk);
+  cmdCancel = AddButton("cmdCancel", window_texts::kDirCancel, layout::kDirCancel);
 
   setTabOrder(drvBox, dirBox);
   setTabOrder(dirBox, cmdOK);
@@ -62,9 +68,9 @@ FrmDir::FrmDir() {
   drvBox->setFocus();
 }
 
-QPushButton* FrmDir::AddButton(const char* name, const char* text, double left) {
+QPushButton* FrmDir::AddButton(const char* name, const char* text, const layout::Twips& place) {
   auto* button = look::NewPushButton(name, text, this);
-  platform::PlaceControl(button, left, 3240, 1215, 375);
+  Place(button, place);
   return button;
 }
 
@@ -74,8 +80,8 @@ std::string FrmDir::Drive() const {
 }
 
 void FrmDir::Form_Load() {
-  platform::SetOuterLeft(this, (platform::ScreenWidth() - platform::OuterWidth(this)) / 2);
-  platform::SetOuterTop(this, (platform::ScreenHeight() - platform::OuterHeight(this)) / 2);
+  platform::SetOuterLeft(this, layout::Centred(platform::ScreenWidth(), platform::OuterWidth(this)));
+  platform::SetOuterTop(this, layout::Centred(platform::ScreenHeight(), platform::OuterHeight(this)));
 }
 
 void FrmDir::Form_Activate() {
@@ -142,13 +148,7 @@ void PickDirectory(std::string& remembered, QLineEdit* box) {
   auto* dialog = new FrmDir;
   if (!remembered.empty()) dialog->Tag = remembered;
   platform::ShowModal(dialog);
-  // Blanks decide only whether anything was chosen: a directory name may
-  // end with one.
-  const std::string picked = dialog->Tag;
-  if (picked.find_first_not_of(' ') != std::string::npos) {
-    remembered = AddSlash(picked);
-    box->setText(platform::FromNative(remembered));
-  }
+  if (picker::TakePick(dialog->Tag, remembered)) box->setText(platform::FromNative(remembered));
   platform::Unload(dialog);
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/common/layout.h"
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -42,7 +44,7 @@ class FrmDir : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QPushButton* AddButton(const char* name, const char* text, double left);
+  QPushButton* AddButton(const char* name, const char* text, const layout::Twips& place);
   void Form_Load();
   void Form_Activate();
   // Opens path, else the nearest directory above it that opens.

@@ -11,6 +11,8 @@
 #include "startup/app_folder.h"
 #include "startup/look.h"
 #include "startup/platform.h"
+#include "ui/common/layout.h"
+#include "ui/common/window_texts.h"
 #include "ui/frm_about.h"
 #include "ui/frm_dir.h"
 #include "ui/frm_main_host.h"
@@ -18,9 +20,7 @@
 namespace mirvel {
 namespace {
 
-constexpr float kMargin = 150;
 constexpr const char* kListFileName = "TREE.DAT";
-constexpr const char* kFirstHint = "Задайте контрольный и контролируемый каталог";
 
 // Sets a flag for the life of a scope.
 class Busy {
@@ -36,7 +36,7 @@ class Busy {
 
 }  // namespace
 
-std::string FrmMain::DefaultListPath() { return AppPath() + kListFileName; }
+std::string FrmMain::DefaultListPath() { return WindowListFolder(AppPath()) + kListFileName; }
 
 FrmMain::FrmMain(std::string list_path) : list_path_(std::move(list_path)) {
   setObjectName(QStringLiteral("frmMain"));
@@ -49,18 +49,18 @@ FrmMain::FrmMain(std::string list_path) : list_path_(std::move(list_path)) {
   look::MakeFlatFrame(fraMain);
   fraMain->setFocusPolicy(Qt::NoFocus);
 
-  cmdInp = AddButton("cmdInp", "Контрольный каталог", {120, 360, 2535, 375});
-  txtInp = AddTextBox("txtInp", {2760, 360, 0, 375});
-  cmdOut = AddButton("cmdOut", "Контролируемый каталог", {120, 960, 2535, 375});
-  txtOut = AddTextBox("txtOut", {2760, 960, 0, 375});
-  cmdStart = AddButton("cmdStart", "Приступить к сравнению", {0, 3240, 2895, 375});
-  cmdAbout = AddButton("cmdAbout", "&О программе", {0, 0, 1455, 375});
-  cmdExit = AddButton("cmdExit", "В&ыход", {0, 0, 1455, 375});
+  namespace text = window_texts;
+  cmdInp = AddButton("cmdInp", text::kCmdInp);
+  txtInp = AddTextBox("txtInp");
+  cmdOut = AddButton("cmdOut", text::kCmdOut);
+  txtOut = AddTextBox("txtOut");
+  cmdStart = AddButton("cmdStart", text::kCmdStart);
+  cmdAbout = AddButton("cmdAbout", text::kCmdAbout);
+  cmdExit = AddButton("cmdExit", text::kCmdExit);
 
   lblMsg = new QLabel(fraMain);
   lblMsg->setObjectName(QStringLiteral("lblMsg"));
   look::MakeFlatLabel(lblMsg, look::kWhite, look::kBlack);
-  twips_[lblMsg] = {120, 1560, 0, 975};
 
   // The focus goes round in the order the controls were made.
   setTabOrder(cmdInp, txtInp);
@@ -80,18 +80,16 @@ FrmMain::FrmMain(std::string list_path) : list_path_(std::move(list_path)) {
   cmdInp->setFocus();
 }
 
-QPushButton* FrmMain::AddButton(const char* name, const char* text, Twips place) {
+QPushButton* FrmMain::AddButton(const char* name, const char* text) {
   auto* button = look::NewPushButton(name, text, fraMain);
   button->setFocusPolicy(Qt::StrongFocus);
-  twips_[button] = place;
   return button;
 }
 
-QLineEdit* FrmMain::AddTextBox(const char* name, Twips place) {
+QLineEdit* FrmMain::AddTextBox(const char* name) {
   auto* box = new QLineEdit(fraMain);
   box->setObjectName(QString::fromLatin1(name));
   look::MakeFlatTextBox(box, look::kLightGreen);
-  twips_[box] = place;
   return box;
 }
 
@@ -106,52 +104,43 @@ void FrmMain::Place(QWidget* control, Twips place) {
 }
 
 void FrmMain::Form_Load() {
-  setWindowTitle(QString::fromUtf8(platform::kProgramName));
-  MinWidth = 6800;
-  MinHeight = 5000;
-  platform::SetOuterWidth(this, 6800);
+  setWindowTitle(QString::fromUtf8(window_texts::kProgramName));
+  MinWidth = layout::kMainMinWidth;
+  MinHeight = layout::kMainMinHeight;
+  platform::SetOuterWidth(this, layout::kMainMinWidth);
   platform::SetOuterHeight(this, MinHeight);
-  platform::SetOuterLeft(this, (platform::ScreenWidth() - platform::OuterWidth(this)) / 2);
-  platform::SetOuterTop(this, (platform::ScreenHeight() - platform::OuterHeight(this)) / 2);
+  platform::SetOuterLeft(this, layout::Centred(platform::ScreenWidth(), platform::OuterWidth(this)));
+  platform::SetOuterTop(this, layout::Centred(platform::ScreenHeight(), platform::OuterHeight(this)));
   ArrangeControls();
-  lblMsg->setText(QString::fromUtf8(kFirstHint));
+  lblMsg->setText(QString::fromUtf8(window_texts::kFirstHint));
 }
 
 void FrmMain::Form_Resize() {
   if (isMinimized()) return;
   // Compared in whole pixels, as the window is sized.
-  if (platform::PixelsX(platform::OuterWidth(this)) < platform::PixelsX(MinWidth)) {
+  const int width = platform::PixelsX(platform::OuterWidth(this));
+  if (layout::AtLeast(width, platform::PixelsX(MinWidth)) != width) {
     platform::SetOuterWidth(this, MinWidth);
   }
-  if (platform::PixelsY(platform::OuterHeight(this)) < platform::PixelsY(MinHeight)) {
+  const int height = platform::PixelsY(platform::OuterHeight(this));
+  if (layout::AtLeast(height, platform::PixelsY(MinHeight)) != height) {
     platform::SetOuterHeight(this, MinHeight);
   }
   ArrangeControls();
 }
 
 void FrmMain::ArrangeControls() {
-  const float w = float(platform::ClientWidth(this));
-  const float h = float(platform::ClientHeight(this));
-  Place(fraMain, {0, 0, w, h});
-  for (QWidget* stretched : {static_cast<QWidget*>(txtInp), static_cast<QWidget*>(txtOut),
-                             static_cast<QWidget*>(lblMsg)}) {
-    Twips place = twips_[stretched];
-    place.width = w - place.left - kMargin;
-    Place(stretched, place);
-  }
-  Twips start = twips_[cmdStart];
-  start.left = (w - start.width) / 2;
-  Place(cmdStart, start);
-  Twips about = twips_[cmdAbout];
-  about.left = w - about.width - kMargin;
-  about.top = h - about.height - kMargin;
-  Place(cmdAbout, about);
-  Twips exit = twips_[cmdExit];
-  exit.left = w - exit.width - about.width - 2 * kMargin;
-  exit.top = h - exit.height - kMargin;
-  Place(cmdExit, exit);
-  Place(cmdInp, twips_[cmdInp]);
-  Place(cmdOut, twips_[cmdOut]);
+  const layout::MainPlaces p = layout::ArrangeMain(float(platform::ClientWidth(this)),
+                                                   float(platform::ClientHeight(this)));
+  Place(fraMain, p.fraMain);
+  Place(cmdInp, p.cmdInp);
+  Place(txtInp, p.txtInp);
+  Place(cmdOut, p.cmdOut);
+  Place(txtOut, p.txtOut);
+  Place(cmdStart, p.cmdStart);
+  Place(cmdAbout, p.cmdAbout);
+  Place(cmdExit, p.cmdExit);
+  Place(lblMsg, p.lblMsg);
 }
 
 void FrmMain::resizeEvent(QResizeEvent* event) {

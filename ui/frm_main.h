@@ -7,6 +7,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "ui/common/layout.h"
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -17,15 +19,13 @@ namespace mirvel {
 class FrmMain : public QWidget {
  public:
   // A place and size in twips, as the layout computed them.
-  struct Twips {
-    float left = 0, top = 0, width = 0, height = 0;
-  };
+  using Twips = layout::Twips;
 
   // Loads the window: creates the controls and runs the load step. The
   // window is not shown. The run writes its list file at list_path.
   explicit FrmMain(std::string list_path = DefaultListPath());
 
-  // TREE.DAT in AppPath.
+  // TREE.DAT in WindowListFolder(AppPath()).
   static std::string DefaultListPath();
 
   std::int16_t MinWidth = 0;
@@ -61,8 +61,8 @@ class FrmMain : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QPushButton* AddButton(const char* name, const char* text, Twips place);
-  QLineEdit* AddTextBox(const char* name, Twips place);
+  QPushButton* AddButton(const char* name, const char* text);
+  QLineEdit* AddTextBox(const char* name);
   void Place(QWidget* control, Twips place);
   void Form_Load();
   void Form_Resize();

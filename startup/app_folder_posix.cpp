@@ -1,0 +1,46 @@
+// The application folder's rules that POSIX answers its own way.
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "startup/app_folder.h"
+#include "startup/app_folder_platform.h"
+
+namespace mirvel {
+namespace {
+
+// The environment variable's value, or "" when it is unset.
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+void MakeFolders(const std::string& folder) {
+  for (std::size_t end = folder.find(kSeparator, 1); end != std::string::npos;
+       end = folder.find(kSeparator, end + 1)) {
+    ::mkdir(folder.substr(0, end).c_str(), 0700);
+  }
+}
+
+bool FolderWritable(const std::string& folder) {
+  return !folder.empty() && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+std::string StateFolder() {
+  const std::string state = Environment("XDG_STATE_HOME");
+  if (!state.empty() && state.front() == kSeparator) return AddSlash(state) + "mirvel/";
+  std::string home = Environment("HOME");
+  if (home.empty()) {
+    const passwd* user = ::getpwuid(::geteuid());
+    if (user != nullptr && user->pw_dir != nullptr) home = user->pw_dir;
+  }
+  if (home.empty()) return {};
+  return AddSlash(home) + ".local/state/mirvel/";
+}
+
+}  // namespace mirvel

@@ -1,0 +1,45 @@
+// The windows' fixed texts, UTF-8, shared by every window toolkit.
+#pragma once
+
+#include <string>
+
+namespace mirvel::window_texts {
+
+// The program name: the main window's caption and the About box's first line.
+inline constexpr char kProgramName[] = "Мирвель";
+// The caption of every message box.
+inline constexpr char kAppTitle[] = "Mirvel";
+
+// frmMain. "&" marks the next letter as the button's access key.
+inline constexpr char kCmdInp[] = "Контрольный каталог";
+inline constexpr char kCmdOut[] = "Контролируемый каталог";
+inline constexpr char kCmdStart[] = "Приступить к сравнению";
+inline constexpr char kCmdAbout[] = "&О программе";
+inline constexpr char kCmdExit[] = "В&ыход";
+inline constexpr char kFirstHint[] = "Задайте контрольный и контролируемый каталог";
+
+// frmDir.
+inline constexpr char kDirCaption[] = "Выбор каталога";
+inline constexpr char kDirOk[] = "ОК";
+inline constexpr char kDirCancel[] = "Отмена";
+
+// frmAbout. The version line is part of the design: 53 blanks between the
+// version and the date.
+inline constexpr char kAboutOk[] = "&ОК";
+inline constexpr char kAboutMaker[] = "Разработка: команда проекта";
+inline constexpr char kAboutVersion[] =
+    "Версия 1.00                                                     20.11.2000";
+inline constexpr char kAboutAuthor[] = "Автор: участники проекта «Мирвель»";
+inline constexpr char kAboutDescription[] =
+    "Программа для сравнения двух каталогов\n"
+    "на совпадение со всеми подкаталогами.";
+
+// "О программе 'Мирвель'".
+inline std::string AboutCaption() { return std::string("О программе '") + kProgramName + "'"; }
+
+// The already-running message, shown by a second copy.
+inline std::string AlreadyRunningText() {
+  return std::string("Программа ") + kProgramName + " уже запущена!";
+}
+
+}  // namespace mirvel::window_texts
