@@ -132,34 +132,21 @@ class Handle {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Opens what stands at the long path, following links, for reading its
-// attributes (access 0) or its bytes; directories too.
-std::error_code OpenLong(const std::wstring& path, DWORD access, Handle& handle) {
-  HANDLE h = ::CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+// Opens what stands at path, following links, for reading its attributes
+// (access 0) or its bytes; directories too.
+std::error_code OpenExisting(const std::string& path, DWORD access, Handle& handle) {
+  std::wstring wide;
+  if (const std::error_code error = win::LongPath(path, wide)) return error;
+  HANDLE h = ::CreateFileW(wide.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastError();
   handle.reset(h);
   return {};
 }
 
-std::error_code OpenExisting(const std::string& path, DWORD access, Handle& handle) {
-  std::wstring wide;
-  if (const std::error_code error = win::LongPath(path, wide)) return error;
-  return OpenLong(wide, access, handle);
-}
-
 FileId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
           (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-}
-
-std::error_code IdentifyLong(const std::wstring& path, FileId& id) {
-  Handle handle(INVALID_HANDLE_VALUE);
-  if (const std::error_code error = OpenLong(path, 0, handle)) return error;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(handle.get(), &info)) return LastError();
-  id = IdOf(info);
-  return {};
 }
 
 bool IsDirectory(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
@@ -238,9 +225,12 @@ std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::si
 }
 
 std::error_code Identify(const std::string& path, FileId& id) {
-  std::wstring wide;
-  if (const std::error_code error = win::LongPath(path, wide)) return error;
-  return IdentifyLong(wide, id);
+  Handle handle(INVALID_HANDLE_VALUE);
+  if (const std::error_code error = OpenExisting(path, 0, handle)) return error;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle.get(), &info)) return LastError();
+  id = IdOf(info);
+  return {};
 }
 
 // The canonical path is the system's final path of the open directory, less
@@ -300,14 +290,25 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
     if (name == L"." || name == L"..") continue;
     DWORD attributes = found.dwFileAttributes;
     const std::string text = Utf8(name);
-    const bool linked = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    if (linked) {
-      // A link or junction: what it leads to decides; a dangling one is left out.
+    const bool reparse = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const bool linked = reparse && (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+                                    found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+    if (reparse) {
+      // A link or junction (or a file a driver stands in for): what it leads
+      // to decides; a dangling one is left out.
       Handle target(INVALID_HANDLE_VALUE);
       BY_HANDLE_FILE_INFORMATION target_info{};
-      if (OpenExisting(prefix + text, 0, target) ||
-          !::GetFileInformationByHandle(target.get(), &target_info)) {
-        continue;
+      if (const std::error_code failure = OpenExisting(prefix + text, 0, target)) {
+        if (failure == std::errc::no_such_file_or_directory ||
+            failure == std::errc::too_many_symbolic_link_levels) {
+          continue;
+        }
+        error = failure;
+        break;
+      }
+      if (!::GetFileInformationByHandle(target.get(), &target_info)) {
+        error = LastError();
+        break;
       }
       attributes = target_info.dwFileAttributes;
     }
@@ -317,7 +318,7 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
       entries.files.push_back(text);
     }
   } while (::FindNextFileW(search, &found));
-  if (::GetLastError() != ERROR_NO_MORE_FILES) error = LastError();
+  if (!error && ::GetLastError() != ERROR_NO_MORE_FILES) error = LastError();
   ::FindClose(search);
   return error;
 }

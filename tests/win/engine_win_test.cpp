@@ -310,7 +310,7 @@ TEST(WindowsListing, AJunctionLoopIsWalkedOnce) {
             tree / "sub\\to-other\\c.txt\r\n" + tree / "sub\\b.txt\r\n" + tree / "a.txt\r\n");
 }
 
-TEST(WindowsListing, LinkLoopIsWalkedOnce) {
+TEST(WindowsListing, LinkLoopIsWalkedOnceAndADanglingLinkLeftOut) {
   const std::string root = test::HostPath(MIRVEL_LINK_LOOP);
   if (!test::Exists(root + "\\sub\\loop")) GTEST_SKIP() << "no host links here";
   TempDir list;
