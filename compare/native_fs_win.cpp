@@ -344,10 +344,12 @@ bool NameBefore(const std::string& a, const std::string& b) {
   return a.size() < b.size();
 }
 
+// C:\ and \ are roots; C: alone, that drive's current folder, likewise takes
+// a name straight after it (C:a.txt), as "C:\a.txt" would name another file.
 bool IsRoot(const std::string& path) {
   if (path == "\\" || path == "/") return true;
-  return path.size() == 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/') &&
-         IsDriveLetter(static_cast<unsigned char>(path[0]));
+  return (path.size() == 2 || (path.size() == 3 && (path[2] == '\\' || path[2] == '/'))) &&
+         path[1] == ':' && IsDriveLetter(static_cast<unsigned char>(path[0]));
 }
 
 std::filesystem::path SystemPath(const std::string& path) {

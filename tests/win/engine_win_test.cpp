@@ -64,7 +64,7 @@ TEST(WindowsPaths, Roots) {
   struct Case {
     const char* path;
     bool root;
-  } cases[] = {{"C:\\", true}, {"d:/", true}, {"\\", true}, {"C:", false},
+  } cases[] = {{"C:\\", true}, {"d:/", true}, {"\\", true}, {"C:", true}, {"C:a", false},
                {"C:\\a", false}, {"\\\\server\\share", false}, {"", false}};
   for (const Case& c : cases) EXPECT_EQ(native::IsRoot(c.path), c.root) << c.path;
 }
@@ -253,6 +253,10 @@ TEST(WindowsListing, ADriveRootTakesNoSecondBackslash) {
     copy.Write(path, content);
   }
   EXPECT_EQ(ListOf(root, list), root + "SUB\\b.txt\r\n" + root + "a.txt\r\n");
+  // T: alone is the drive's current folder, here its root: names follow it
+  // directly, and name the same files.
+  EXPECT_EQ(ListOf("T:", list), "T:SUB\\b.txt\r\nT:a.txt\r\n");
+  EXPECT_EQ(Check("T:", copy.path(), list / "TREE.DAT").outcome, RunOutcome::kSuccess);
   // Both ways of naming the controlled root join with one backslash.
   for (const std::string& controlled : {copy.path(), copy.path() + "\\"}) {
     const RunResult result = Check(root, controlled, list / "TREE.DAT");
