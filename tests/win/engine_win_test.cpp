@@ -90,6 +90,12 @@ TEST(WindowsPaths, TheLongFormKeepsEveryName) {
 
 TEST(WindowsPaths, RelativePathsStartAtTheCurrentDirectory) {
   TempDir dir;
+  wchar_t before[MAX_PATH];
+  ::GetCurrentDirectoryW(MAX_PATH, before);
+  struct Back {
+    const wchar_t* to;
+    ~Back() { ::SetCurrentDirectoryW(to); }
+  } back{before};
   ASSERT_TRUE(::SetCurrentDirectoryW(test::Wide(dir.path()).c_str()));
   const std::wstring here = test::LongPath(dir.path());
   EXPECT_EQ(test::LongPath("sub\\nul"), here + L"\\sub\\nul");
