@@ -233,33 +233,31 @@ std::error_code Identify(const std::string& path, FileId& id) {
   return {};
 }
 
-// The canonical path is the system's final path of the open directory, less
-// its \\?\ prefix: links and junctions resolved, letters as stored.
 std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& resolved) {
-  Handle directory(INVALID_HANDLE_VALUE);
-  if (const std::error_code error = OpenExisting(path, 0, directory)) return error;
+  Handle handle(INVALID_HANDLE_VALUE);
+  if (const std::error_code error = OpenExisting(path, 0, handle)) return error;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(directory.get(), &info)) return LastError();
+  if (!::GetFileInformationByHandle(handle.get(), &info)) return LastError();
   if (!IsDirectory(info.dwFileAttributes)) return std::make_error_code(std::errc::not_a_directory);
   std::vector<wchar_t> buffer(MAX_PATH);
+  DWORD n = 0;
   for (;;) {
-    const DWORD n = ::GetFinalPathNameByHandleW(directory.get(), buffer.data(),
-                                                static_cast<DWORD>(buffer.size()),
-                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    n = ::GetFinalPathNameByHandleW(handle.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (n == 0) return LastError();
-    if (n < buffer.size()) {
-      std::wstring final_path(buffer.data(), n);
-      if (final_path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
-        final_path.replace(0, 8, L"\\\\");
-      } else if (final_path.rfind(L"\\\\?\\", 0) == 0) {
-        final_path.erase(0, 4);
-      }
-      resolved.id = IdOf(info);
-      resolved.canonical = Utf8(final_path);
-      return {};
-    }
+    if (n < buffer.size()) break;
     buffer.resize(n + 1);
   }
+  // \\?\C:\a as C:\a, \\?\UNC\server\share as \\server\share.
+  std::wstring full(buffer.data(), n);
+  if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    full = L"\\\\" + full.substr(8);
+  } else if (full.rfind(L"\\\\?\\", 0) == 0) {
+    full = full.substr(4);
+  }
+  resolved.id = IdOf(info);
+  resolved.canonical = Utf8(full);
+  return {};
 }
 
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
@@ -283,17 +281,14 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
     // An empty drive root has not even "." to show.
     return ::GetLastError() == ERROR_FILE_NOT_FOUND ? std::error_code{} : LastError();
   }
-  const std::string prefix = path.empty() || path.back() == '\\' || path.back() == '/' ? path : path + "\\";
+  const std::string prefix = IsRoot(path) ? path : path + "\\";
   std::error_code error;
   do {
     const std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
     DWORD attributes = found.dwFileAttributes;
     const std::string text = Utf8(name);
-    const bool reparse = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    const bool linked = reparse && (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
-                                    found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
-    if (reparse) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
       // A link or junction (or a file a driver stands in for): what it leads
       // to decides; a dangling one is left out.
       Handle target(INVALID_HANDLE_VALUE);
@@ -313,7 +308,10 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
       attributes = target_info.dwFileAttributes;
     }
     if (IsDirectory(attributes)) {
-      entries.subdirectories.push_back({text, linked});
+      // Any reparse point counts as a link: the walk then proves by the
+      // resolved path where it leads.
+      entries.subdirectories.push_back(
+          {text, (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
     } else {
       entries.files.push_back(text);
     }
