@@ -1,6 +1,7 @@
 // mirvel-check.exe as a process: exit status, output and the list file.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +43,21 @@ struct Ran {
   std::string out, err;
 };
 
-Ran Check(const std::vector<std::string>& arguments) {
+// This process's environment with TMP and TEMP set to temp.
+std::wstring EnvironmentWithTemp(const std::wstring& temp) {
+  std::wstring block;
+  wchar_t* strings = ::GetEnvironmentStringsW();
+  for (const wchar_t* at = strings; *at != L'\0'; at += std::wcslen(at) + 1) {
+    const std::wstring entry = at;
+    if (_wcsnicmp(at, L"TMP=", 4) != 0 && _wcsnicmp(at, L"TEMP=", 5) != 0) block += entry + L'\0';
+  }
+  ::FreeEnvironmentStringsW(strings);
+  return block + L"TMP=" + temp + L'\0' + L"TEMP=" + temp + L'\0';
+}
+
+// Runs the check; with temp, that is its %TEMP%.
+Ran Check(const std::vector<std::string>& arguments, const std::string& temp = {}) {
+  std::wstring environment = temp.empty() ? std::wstring{} : EnvironmentWithTemp(test::Wide(temp));
   std::wstring command = Quote(CheckProgram());
   for (const std::string& argument : arguments) command += L" " + Quote(test::Wide(argument));
 
@@ -61,8 +76,9 @@ Ran Check(const std::vector<std::string>& arguments) {
   startup.hStdOutput = write_out;
   startup.hStdError = write_err;
   PROCESS_INFORMATION process{};
-  const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+  const BOOL started = ::CreateProcessW(
+      nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+      environment.empty() ? nullptr : environment.data(), nullptr, &startup, &process);
   ::CloseHandle(write_out);
   ::CloseHandle(write_err);
   if (!started) throw std::runtime_error("cannot start mirvel-check.exe");
@@ -148,6 +164,25 @@ TEST_F(CheckExe, Outcomes) {
     EXPECT_EQ(FirstLine(ran.err), c.err_first_line);
     EXPECT_EQ(LeftLists(ran.process_id), 0);
   }
+}
+
+// A %TEMP% inside the control tree would put the private list among the
+// files it lists: the check takes another folder and leaves the tree alone.
+TEST_F(CheckExe, APrivateListNeverGoesIntoTheControlTree) {
+  const std::string temp = control_.MakeDir("Temp");
+  const Ran ran = Check({control_.path(), copy_.path()}, temp);
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_EQ(ran.out, "Сравнение закончено. ОК!\r\n");
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(test::Wide(temp + "\\*").c_str(), &found);
+  int names = 0;
+  if (search != INVALID_HANDLE_VALUE) {
+    do ++names;
+    while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+  }
+  EXPECT_EQ(names, 2) << "only . and ..";
+  EXPECT_EQ(LeftLists(ran.process_id), 0);
 }
 
 TEST_F(CheckExe, ForwardSlashesAndBlanksAreAccepted) {
