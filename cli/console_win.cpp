@@ -77,7 +77,7 @@ void Print(std::FILE* stream, const std::string& text) {
 }
 
 // The user's %TEMP% (GetTempPathW), then the user's local application data,
-// then the system's Temp folder, each without its final "\\".
+// then the system's Temp folder, each without its final "\".
 std::vector<std::string> TemporaryFolders() {
   std::vector<std::string> folders;
   auto add = [&folders](std::wstring folder) {
