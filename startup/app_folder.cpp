@@ -1,7 +1,6 @@
 #include "startup/app_folder.h"
 
 #include "compare/native_fs.h"
-#include "startup/app_folder_platform.h"
 
 namespace mirvel {
 namespace {
@@ -39,7 +38,7 @@ std::string ListPlace(const std::string& app_folder, bool app_folder_writable,
 
 std::string WindowListFolder(const std::string& app_folder) {
   const std::string folder = ListPlace(app_folder, FolderWritable(app_folder), StateFolder());
-  if (folder != app_folder) MakeFolders(folder);
+  if (folder != app_folder) MakePrivateFolders(folder);
   return folder;
 }
 

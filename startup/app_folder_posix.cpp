@@ -1,4 +1,4 @@
-// The application folder's rules that POSIX answers its own way.
+// The list place's platform answers on POSIX systems.
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "startup/app_folder.h"
-#include "startup/app_folder_platform.h"
 
 namespace mirvel {
 namespace {
@@ -19,13 +18,6 @@ std::string Environment(const char* name) {
 }
 
 }  // namespace
-
-void MakeFolders(const std::string& folder) {
-  for (std::size_t end = folder.find(kSeparator, 1); end != std::string::npos;
-       end = folder.find(kSeparator, end + 1)) {
-    ::mkdir(folder.substr(0, end).c_str(), 0700);
-  }
-}
 
 bool FolderWritable(const std::string& folder) {
   return !folder.empty() && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
@@ -41,6 +33,13 @@ std::string StateFolder() {
   }
   if (home.empty()) return {};
   return AddSlash(home) + ".local/state/mirvel/";
+}
+
+void MakePrivateFolders(const std::string& folder) {
+  for (std::size_t end = folder.find(kSeparator, 1); end != std::string::npos;
+       end = folder.find(kSeparator, end + 1)) {
+    ::mkdir(folder.substr(0, end).c_str(), 0700);
+  }
 }
 
 }  // namespace mirvel
