@@ -204,7 +204,7 @@ std::error_code ReadOnlyFile::Describe() {
 }
 
 std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t count,
-                                     std::size_t& got) const {
+                                     std::size_t& got, std::size_t enough) const {
   const HANDLE handle = HandleOf(fd_);
   got = 0;
   while (got < count) {
@@ -220,8 +220,52 @@ std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::si
     }
     if (n == 0) break;
     got += n;
+    if (n < ask && got >= enough) break;
   }
   return {};
+}
+
+void ReadOnlyFile::AdviseSequential() const {}
+
+// Asks the device of path's volume whether it incurs a seek penalty. A share,
+// a volume mounted in a folder, or a device that will not say is no spinning
+// disk.
+bool OnSpinningDisk(const std::string& path) {
+  std::wstring wide;
+  if (win::LongPath(path, wide)) return false;
+  wchar_t volume[MAX_PATH + 1];
+  if (!::GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1)) return false;
+  std::wstring drive = volume;  // \\?\C:\ or C:\ as C:
+  if (drive.rfind(L"\\\\?\\", 0) == 0) drive.erase(0, 4);
+  while (!drive.empty() && drive.back() == L'\\') drive.pop_back();
+  if (drive.size() != 2 || drive[1] != L':') return false;
+  const HANDLE device = ::CreateFileW((L"\\\\.\\" + drive).c_str(), 0, kShareAll, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+  if (device == INVALID_HANDLE_VALUE) return false;
+  STORAGE_PROPERTY_QUERY query{};
+  query.PropertyId = StorageDeviceSeekPenaltyProperty;
+  query.QueryType = PropertyStandardQuery;
+  DEVICE_SEEK_PENALTY_DESCRIPTOR penalty{};
+  DWORD returned = 0;
+  const BOOL answered = ::DeviceIoControl(device, IOCTL_STORAGE_QUERY_PROPERTY, &query,
+                                          sizeof query, &penalty, sizeof penalty, &returned,
+                                          nullptr);
+  ::CloseHandle(device);
+  return answered && returned >= sizeof penalty && penalty.IncursSeekPenalty;
+}
+
+// The process's affinity mask counts within its processor group; without
+// one, every active processor.
+unsigned UsableProcessors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0) {
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+  }
+  const DWORD count = ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return count > 0 ? static_cast<unsigned>(count) : 1u;
 }
 
 std::error_code Identify(const std::string& path, FileId& id) {
