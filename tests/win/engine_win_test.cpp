@@ -18,6 +18,7 @@
 #include "compare/tree_listing.h"
 #include "compare/windows_text.h"
 #include "startup/app_folder.h"
+#include "tests/support/quiet_host.h"
 #include "tests/win/win_fixture.h"
 
 namespace mirvel {
@@ -39,24 +40,9 @@ std::string ListOf(const std::string& root, const TempDir& list_folder,
   return test::Exists(list) ? test::ReadBytes(list) : std::string{};
 }
 
-class Host final : public RunHost {
- public:
-  Host(std::string control, std::string controlled)
-      : control_(std::move(control)), controlled_(std::move(controlled)) {}
-  void SetWaitPointer(bool) override {}
-  std::string ControlText() override { return control_; }
-  std::string ControlledText() override { return controlled_; }
-  void ShowMessage(const std::string&) override {}
-  void SetCaption(const std::string&) override {}
-  void RepaintNow() override {}
-  void ServiceEvents() override {}
-
- private:
-  std::string control_, controlled_;
-};
 
 RunResult Check(const std::string& control, const std::string& controlled, const std::string& list) {
-  Host host(control, controlled);
+  test::QuietHost host(control, controlled);
   return ComparisonRun(host, list).Execute();
 }
 
