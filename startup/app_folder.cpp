@@ -23,10 +23,13 @@ std::string AddSlash(const std::string& text) {
   return text + kSeparator;
 }
 
+std::string FolderOf(const std::string& file) {
+  return AddSlash(native::PathText(native::SystemPath(file).parent_path()));
+}
+
 std::string AppFolder() {
   const std::string executable = native::ExecutablePath();
-  if (executable.empty()) return {};
-  return AddSlash(native::PathText(native::SystemPath(executable).parent_path()));
+  return executable.empty() ? std::string{} : FolderOf(executable);
 }
 
 void SetUpFolders() { StoredAppPath() = AppFolder(); }

@@ -19,6 +19,10 @@ inline constexpr char kSeparator = '/';
 // text with one separator at its end: unchanged when it already ends with one.
 std::string AddSlash(const std::string& text);
 
+// The folder that holds file, ending with one separator: C:\Tools\ for
+// C:\Tools\mirvel.exe, D:\ (never D:) for D:\mirvel.exe, / for /mirvel.
+std::string FolderOf(const std::string& file);
+
 // The folder of the running executable, ending with a separator; empty when
 // the system cannot tell it.
 std::string AppFolder();
