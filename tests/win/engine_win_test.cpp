@@ -129,9 +129,25 @@ TEST(WindowsFolders, WritableFolderStateFolderAndMadeFolders) {
   const std::string state = dir / "Состояние\\Mirvel\\";
   EXPECT_EQ(ListPlace(dir / "missing\\", FolderWritable(dir / "missing"), state), state);
   ASSERT_TRUE(::SetEnvironmentVariableW(L"LOCALAPPDATA", test::Wide(dir / "Состояние").c_str()));
-  EXPECT_EQ(WindowListFolder(dir / "missing\\"), state);
+  EXPECT_EQ(WindowListPath(dir / "missing\\", "", ""), state + "TREE.DAT");
   ::SetEnvironmentVariableW(L"LOCALAPPDATA", std::wstring(local, n).c_str());
   EXPECT_TRUE(test::Exists(state));
+}
+
+TEST(WindowsFolders, PrivateTemporaryFolderIsMirvelInTheUsersTemp) {
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
+  ASSERT_GT(n, 0u);
+  EXPECT_EQ(PrivateTemporaryFolder(),
+            AddSlash(native::win::Utf8(std::wstring_view(temp, n))) + "Mirvel\\");
+
+  TempDir dir;
+  const std::string folder = dir / "Mirvel\\";
+  EXPECT_TRUE(MakeOwnFolder(folder));
+  EXPECT_TRUE(test::Exists(folder));
+  EXPECT_TRUE(MakeOwnFolder(folder));  // already there
+  EXPECT_FALSE(MakeOwnFolder(dir.Write("file")));
+  EXPECT_FALSE(MakeOwnFolder(dir / "missing\\Mirvel\\"));
 }
 
 // The listing's order is the UTF-16 code units of the names: U+10000 and
