@@ -1,0 +1,185 @@
+#include "startup/win32/win_platform.h"
+
+#include <cmath>
+#include <map>
+
+namespace mirvel::win {
+namespace {
+
+bool wait_pointer = false;
+
+LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case WM_COMMAND:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORLISTBOX:
+      return SendMessageW(GetParent(window), message, w, l);
+    case WM_SETCURSOR:
+      if (wait_pointer) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
+  }
+  return DefWindowProcW(window, message, w, l);
+}
+
+bool IsPushButton(HWND control) {
+  wchar_t kind[16] = {};
+  if (control == nullptr || GetClassNameW(control, kind, 16) == 0) return false;
+  if (lstrcmpiW(kind, L"Button") != 0) return false;
+  const LONG style = GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
+  return style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON;
+}
+
+}  // namespace
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+  std::wstring wide(std::size_t(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string narrow(std::size_t(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), n, nullptr,
+                      nullptr);
+  return narrow;
+}
+
+HBRUSH Brush(COLORREF colour) {
+  static std::map<COLORREF, HBRUSH> brushes;
+  HBRUSH& brush = brushes[colour];
+  if (brush == nullptr) brush = CreateSolidBrush(colour);
+  return brush;
+}
+
+int Dpi(HWND window) {
+  const UINT dpi = window != nullptr ? GetDpiForWindow(window) : GetDpiForSystem();
+  return dpi == 0 ? USER_DEFAULT_SCREEN_DPI : int(dpi);
+}
+
+int Pixels(float twips, int dpi) { return int(std::lround(double(twips) * dpi / 1440.0)); }
+
+float Twips(int pixels, int dpi) { return float(double(pixels) * 1440.0 / dpi); }
+
+float ScreenWidth(int dpi) { return Twips(GetSystemMetrics(SM_CXSCREEN), dpi); }
+
+float ScreenHeight(int dpi) { return Twips(GetSystemMetrics(SM_CYSCREEN), dpi); }
+
+RECT PixelRect(const layout::Twips& place, int dpi) {
+  // Both edges rounded, so that neighbours meet whatever the DPI.
+  const int left = Pixels(place.left, dpi);
+  const int top = Pixels(place.top, dpi);
+  return {left, top, Pixels(place.left + place.width, dpi), Pixels(place.top + place.height, dpi)};
+}
+
+void PlaceControl(HWND control, const layout::Twips& place, int dpi) {
+  const RECT r = PixelRect(place, dpi);
+  SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HFONT WindowFont(int dpi) {
+  static std::map<int, HFONT> fonts;
+  HFONT& font = fonts[dpi];
+  if (font == nullptr) {
+    // 8.25 pt as a character height in pixels.
+    const int height = -int(std::lround(8.25 * dpi / 72.0));
+    font = CreateFontW(height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, RUSSIAN_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+  }
+  return font;
+}
+
+void SetFontDeep(HWND window, HFONT font) {
+  SendMessageW(window, WM_SETFONT, WPARAM(font), FALSE);
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM f) -> BOOL {
+        SendMessageW(child, WM_SETFONT, WPARAM(f), TRUE);
+        return TRUE;
+      },
+      LPARAM(font));
+}
+
+void MsgBox(const std::string& text, int style, HWND owner) {
+  const UINT flags = MB_OK | (style == kMsgExclamation ? MB_ICONEXCLAMATION : 0);
+  MessageBoxW(owner, Wide(text).c_str(), L"Mirvel", flags);
+}
+
+void SetWaitPointer(bool wait) {
+  wait_pointer = wait;
+  SetCursor(LoadCursorW(nullptr, wait ? IDC_WAIT : IDC_ARROW));
+}
+
+bool WaitPointer() { return wait_pointer; }
+
+void Dispatch(MSG& message) {
+  // Enter on a focused push button presses it, as in a dialog.
+  if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
+    const HWND focus = GetFocus();
+    if (IsPushButton(focus) && IsWindowEnabled(focus)) {
+      SendMessageW(focus, BM_CLICK, 0, 0);
+      return;
+    }
+  }
+  const HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+  if (root != nullptr && IsDialogMessageW(root, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+void ServiceEvents() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(int(message.wParam));
+      return;
+    }
+    Dispatch(message);
+  }
+}
+
+void RunModal(HWND owner, const bool& done) {
+  if (owner != nullptr) EnableWindow(owner, FALSE);
+  MSG message;
+  while (!done) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) PostQuitMessage(int(message.wParam));
+      break;
+    }
+    Dispatch(message);
+  }
+  if (owner != nullptr) {
+    EnableWindow(owner, TRUE);
+    SetForegroundWindow(owner);
+  }
+}
+
+void EndAtOnce() { ExitProcess(0); }
+
+const wchar_t* FrameClass() {
+  static const wchar_t* name = [] {
+    WNDCLASSW frame{};
+    frame.lpfnWndProc = FrameProc;
+    frame.hInstance = GetModuleHandleW(nullptr);
+    frame.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    frame.hbrBackground = Brush(kLightGrey);
+    frame.lpszClassName = L"MirvelFrame";
+    RegisterClassW(&frame);
+    return frame.lpszClassName;
+  }();
+  return name;
+}
+
+}  // namespace mirvel::win

@@ -1,0 +1,243 @@
+#include "ui/win32/frm_main_win.h"
+
+#include <utility>
+
+#include "compare/paint_throttle.h"
+#include "compare/run.h"
+#include "startup/win32/win_platform.h"
+#include "ui/common/layout.h"
+#include "ui/common/window_texts.h"
+#include "ui/win32/frm_about_win.h"
+#include "ui/win32/frm_dir_win.h"
+#include "ui/win32/win_controls.h"
+
+namespace mirvel::win {
+namespace {
+
+constexpr wchar_t kClass[] = L"MirvelMain";
+enum : int { kFraMain = 100, kCmdInp, kTxtInp, kCmdOut, kTxtOut, kCmdStart, kCmdAbout, kCmdExit,
+             kLblMsg };
+
+// One display frame: the label is painted no more often.
+constexpr std::chrono::milliseconds kFrame{16};
+
+// The main window as the host of a comparison run, on the window's thread.
+class RunHostWin final : public RunHost {
+ public:
+  RunHostWin(HWND window, HWND control, HWND controlled, HWND label)
+      : window_(window),
+        control_(control),
+        controlled_(controlled),
+        label_(label),
+        throttle_([label] { RedrawWindow(label, nullptr, nullptr,
+                                         RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); },
+                  kFrame) {}
+
+  void SetWaitPointer(bool wait) override { win::SetWaitPointer(wait); }
+  std::string ControlText() override { return TextOf(control_); }
+  std::string ControlledText() override { return TextOf(controlled_); }
+  // The label's owed paint first, so the box never hides a stale label.
+  void ShowMessage(const std::string& text) override {
+    throttle_.Settle();
+    MsgBox(text, kMsgExclamation, window_);
+  }
+  void SetCaption(const std::string& text) override { SetText(label_, text); }
+  void RepaintNow() override { throttle_.Request(); }
+  void Pulse() override { throttle_.Pulse(); }
+  void ServiceEvents() override { win::ServiceEvents(); }
+  void Settle() { throttle_.Settle(); }
+
+ private:
+  HWND window_, control_, controlled_, label_;
+  PaintThrottle throttle_;
+};
+
+// Sets a flag for the life of a scope.
+class Busy {
+ public:
+  explicit Busy(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Busy() { flag_ = false; }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+FrmMain::FrmMain(std::string list_path) : list_path_(std::move(list_path)) {
+  RegisterWindowClass(kClass, &FrmMain::Proc, kLightGrey, ProgramIcon());
+  CreateWindowExW(WS_EX_CONTROLPARENT, kClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                  GetModuleHandleW(nullptr), this);
+  dpi_ = Dpi(hwnd);
+  MakeControls();
+  Form_Load();
+}
+
+void FrmMain::MakeControls() {
+  namespace text = window_texts;
+  fraMain = MakeFrame(hwnd, kFraMain);
+  // Made in the tab order.
+  cmdInp = MakeButton(fraMain, kCmdInp, text::kCmdInp);
+  txtInp = MakeTextBox(fraMain, kTxtInp);
+  cmdOut = MakeButton(fraMain, kCmdOut, text::kCmdOut);
+  txtOut = MakeTextBox(fraMain, kTxtOut);
+  cmdStart = MakeButton(fraMain, kCmdStart, text::kCmdStart);
+  cmdAbout = MakeButton(fraMain, kCmdAbout, text::kCmdAbout);
+  cmdExit = MakeButton(fraMain, kCmdExit, text::kCmdExit);
+  lblMsg = MakeLabel(fraMain, kLblMsg, "", true, true);
+  SetFontDeep(hwnd, WindowFont(dpi_));
+}
+
+RECT FrmMain::Outer() const {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
+void FrmMain::Form_Load() {
+  SetText(hwnd, window_texts::kProgramName);
+  MinWidth = layout::kMainMinWidth;
+  MinHeight = layout::kMainMinHeight;
+  SetWindowPos(hwnd, nullptr, 0, 0, Pixels(layout::kMainMinWidth, dpi_), Pixels(MinHeight, dpi_),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT r = Outer();
+  const float left = layout::Centred(ScreenWidth(dpi_), Twips(r.right - r.left, dpi_));
+  const float top = layout::Centred(ScreenHeight(dpi_), Twips(r.bottom - r.top, dpi_));
+  SetWindowPos(hwnd, nullptr, Pixels(left, dpi_), Pixels(top, dpi_), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ArrangeControls();
+  SetText(lblMsg, window_texts::kFirstHint);
+}
+
+void FrmMain::Show() {
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  SetForegroundWindow(hwnd);
+  SetFocus(cmdInp);
+}
+
+void FrmMain::Form_Resize(WPARAM kind) {
+  if (kind == SIZE_MINIMIZED) return;
+  const RECT r = Outer();
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const int kept_width = layout::AtLeast(width, Pixels(MinWidth, dpi_));
+  const int kept_height = layout::AtLeast(height, Pixels(MinHeight, dpi_));
+  if ((kept_width != width || kept_height != height) && kind != SIZE_MAXIMIZED) {
+    // The nested pass finds the size within bounds and lays out.
+    SetWindowPos(hwnd, nullptr, 0, 0, kept_width, kept_height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  ArrangeControls();
+}
+
+void FrmMain::ArrangeControls() {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const layout::MainPlaces p =
+      layout::ArrangeMain(Twips(client.right, dpi_), Twips(client.bottom, dpi_));
+  // The frame fills the client area to the last pixel, whatever the rounding.
+  SetWindowPos(fraMain, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+  const std::pair<HWND, const layout::Twips&> places[] = {
+      {cmdInp, p.cmdInp},     {txtInp, p.txtInp},     {cmdOut, p.cmdOut},
+      {txtOut, p.txtOut},     {cmdStart, p.cmdStart}, {cmdAbout, p.cmdAbout},
+      {cmdExit, p.cmdExit},   {lblMsg, p.lblMsg}};
+  for (const auto& [control, place] : places) PlaceControl(control, place, dpi_);
+}
+
+void FrmMain::SetDpi(int dpi) {
+  dpi_ = dpi;
+  SetFontDeep(hwnd, WindowFont(dpi_));
+}
+
+LRESULT CALLBACK FrmMain::Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  FrmMain* self = Owner<FrmMain>(window, message, l);
+  if (self == nullptr || self->fraMain == nullptr) return DefWindowProcW(window, message, w, l);
+  return self->Handle(message, w, l);
+}
+
+LRESULT FrmMain::Handle(UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(l);
+      info->ptMinTrackSize = {Pixels(MinWidth, dpi_), Pixels(MinHeight, dpi_)};
+      return 0;
+    }
+    case WM_SIZE:
+      Form_Resize(w);
+      return 0;
+    case WM_DPICHANGED: {
+      SetDpi(HIWORD(w));
+      const RECT* suggested = reinterpret_cast<const RECT*>(l);
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_CTLCOLOREDIT:
+      SetBkColor(HDC(w), kLightGreen);
+      SetTextColor(HDC(w), GetSysColor(COLOR_WINDOWTEXT));
+      return LRESULT(Brush(kLightGreen));
+    case WM_CTLCOLORSTATIC:
+      if (HWND(l) == lblMsg) {
+        SetBkColor(HDC(w), kWhite);
+        SetTextColor(HDC(w), kBlack);
+        return LRESULT(Brush(kWhite));
+      }
+      break;
+    case WM_CTLCOLORBTN:
+      return LRESULT(Brush(kLightGrey));
+    case WM_SETCURSOR:
+      if (WaitPointer()) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
+    case WM_COMMAND:
+      if (HIWORD(w) != BN_CLICKED) break;
+      switch (LOWORD(w)) {
+        case kCmdInp: cmdInp_Click(); return 0;
+        case kCmdOut: cmdOut_Click(); return 0;
+        case kCmdStart: cmdStart_Click(); return 0;
+        case kCmdAbout: cmdAbout_Click(); return 0;
+        case kCmdExit: EndAtOnce();
+      }
+      return 0;
+    case WM_CLOSE:
+      // The run lists the tree inside event servicing and goes on with this
+      // window afterwards: closing during a run ends the program at once, as
+      // the exit button does.
+      if (running_) EndAtOnce();
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(hwnd, message, w, l);
+}
+
+// The picker is refused during a run: its drive change moves the current
+// directory, against which the run resolves directories typed as relative.
+void FrmMain::cmdInp_Click() {
+  if (!running_) PickDirectory(hwnd, InpPath, txtInp);
+}
+
+void FrmMain::cmdOut_Click() {
+  if (!running_) PickDirectory(hwnd, OutPath, txtOut);
+}
+
+void FrmMain::cmdAbout_Click() { ShowAbout(hwnd); }
+
+void FrmMain::cmdStart_Click() {
+  // A start during a run (the listing services events) is refused.
+  if (running_) return;
+  const Busy busy(running_);
+  RunHostWin host(hwnd, txtInp, txtOut, lblMsg);
+  ComparisonRun(host, list_path_).Execute();
+  host.Settle();
+}
+
+}  // namespace mirvel::win
