@@ -1,5 +1,6 @@
 #include "compare/list_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,16 @@ std::error_code LastError() { return {errno, std::generic_category()}; }
 std::filesystem::path ListFolder(const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   return folder.empty() ? "." : folder;
+}
+
+bool LiesInsideTree(const std::string& path, const std::string& tree) {
+  native::ResolvedDirectory folder, root;
+  if (native::ResolveDirectory(ListFolder(path).string(), folder) ||
+      native::ResolveDirectory(tree, root)) {
+    return false;
+  }
+  const std::filesystem::path inner = folder.canonical, outer = root.canonical;
+  return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
 }
 
 ListWriter::~ListWriter() {

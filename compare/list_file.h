@@ -22,6 +22,13 @@ inline constexpr char kLineEnd[] = "\r\n";
 // The folder that holds the list file at path: "." for a bare name.
 std::filesystem::path ListFolder(const std::string& path);
 
+// Whether a file at path would lie inside the directory tree at tree: true
+// when path's folder, resolved through links and "..", is tree, resolved the
+// same way, or lies below it. False when either cannot be resolved (a folder
+// or tree that does not exist): no file can be made in a missing folder, and
+// a missing tree holds nothing. A bind mount is not seen through here.
+bool LiesInsideTree(const std::string& path, const std::string& tree);
+
 // Writes a list file through a buffer.
 class ListWriter {
  public:

@@ -50,17 +50,37 @@ class ReadOnlyFile {
   std::uint64_t size_ = 0;
 };
 
+// A subdirectory entry: its name, and whether the entry is a link (or, on
+// Windows, a junction) to a directory rather than the directory itself.
+struct Subdirectory {
+  std::string name;
+  bool linked = false;
+  bool operator<(const Subdirectory& other) const { return name < other.name; }
+};
+
 // One directory's entries, read once: the names of its subdirectories and of
 // its regular files, each following links. Dangling links and other kinds
 // (FIFOs, sockets, devices) are left out.
 struct DirectoryEntries {
-  FileId id;
-  std::vector<std::string> subdirectories;
+  FileId id;  // of the directory read, through the handle that read it
+  std::vector<Subdirectory> subdirectories;
   std::vector<std::string> files;
+};
+
+// A directory as the system knows it: who it is, and its one absolute path
+// with every link, "." and ".." resolved. Two paths name the same directory
+// when both agree; the identity alone can repeat on some file systems.
+struct ResolvedDirectory {
+  FileId id;
+  std::string canonical;
 };
 
 // The identity of what stands at path, following links.
 std::error_code Identify(const std::string& path, FileId& id);
+
+// Resolves the directory at path, following links; errc::not_a_directory
+// when something else stands there.
+std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& resolved);
 
 // Reads the directory at path into entries, in the order the system gives.
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries);

@@ -1,6 +1,8 @@
 #include "compare/native_fs.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -74,6 +76,18 @@ std::error_code Identify(const std::string& path, FileId& id) {
   return {};
 }
 
+std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& resolved) {
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                          &std::free);
+  if (real == nullptr) return LastError();
+  struct stat st {};
+  if (::stat(real.get(), &st) != 0) return LastError();
+  if (!S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+  resolved.id = IdOf(st);
+  resolved.canonical = real.get();
+  return {};
+}
+
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
   entries.subdirectories.clear();
   entries.files.clear();
@@ -102,8 +116,18 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
     const char* name = entry->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     unsigned char type = entry->d_type;
-    if (type == DT_LNK || type == DT_UNKNOWN) {
-      // Follow the link, or learn the kind the directory did not tell.
+    bool linked = type == DT_LNK;
+    if (type == DT_UNKNOWN) {
+      if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) continue;  // gone since it was read
+        error = LastError();
+        break;
+      }
+      linked = S_ISLNK(st.st_mode);
+      type = linked ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type == DT_LNK) {
+      // Follow the link.
       if (::fstatat(fd, name, &st, 0) != 0) {
         if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) continue;  // dangling
         error = LastError();
@@ -112,7 +136,7 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
       type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
     }
     if (type == DT_DIR) {
-      entries.subdirectories.emplace_back(name);
+      entries.subdirectories.push_back({name, linked});
     } else if (type == DT_REG) {
       entries.files.emplace_back(name);
     }

@@ -61,18 +61,6 @@ std::string ListingTrouble(const ListingError& failure) {
   return TroubleText(what, failure.path, failure.error);
 }
 
-// Whether a file at path would lie inside the directory tree at root: a list
-// written there would replace a file of the original.
-bool InsideTree(const std::string& path, const std::string& root) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path tree = fs::canonical(root, error);
-  if (error) return false;
-  const fs::path folder = fs::weakly_canonical(ListFolder(path), error);
-  if (error) return false;
-  return std::mismatch(tree.begin(), tree.end(), folder.begin(), folder.end()).first == tree.end();
-}
-
 // The last line of the label for a pair that is not equal, and the outcome.
 RunOutcome Verdict(const FileComparison& comparison, std::string& line) {
   if (comparison.result == Comparison::kDifferent) {
@@ -126,7 +114,7 @@ RunResult ComparisonRun::Execute() {
   if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
   if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
 
-  if (InsideTree(list_path_, control)) {
+  if (LiesInsideTree(list_path_, control)) {
     return Trouble(TroubleText(texts::kListInTree, list_path_, {}));
   }
 

@@ -35,8 +35,8 @@ class Walker {
     chain_.push_back(entries.id);
     const std::string prefix = Prefix(directory);
     std::optional<ListingError> failure;
-    for (const std::string& name : entries.subdirectories) {
-      const std::string path = prefix + name;
+    for (const native::Subdirectory& sub : entries.subdirectories) {
+      const std::string path = prefix + sub.name;
       native::DirectoryEntries below;
       if (const std::error_code error = native::ReadDirectory(path, below)) {
         failure = ListingError{ListingStep::kReadDirectory, path, error};

@@ -4,37 +4,18 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QWidget>
+
+#include "startup/program_picture.h"
 
 namespace mirvel::look {
 namespace {
 
 constexpr const char* kFontFamily = "MS Sans Serif";
 constexpr double kFontPoints = 8.25;
-
-// The 16 colours of the picture.
-constexpr QRgb kYellow = qRgb(255, 255, 0);
-constexpr QRgb kOlive = qRgb(128, 128, 0);
-constexpr QRgb kGreen = qRgb(0, 128, 0);
-constexpr QRgb kLime = qRgb(0, 255, 0);
-constexpr QRgb kNavy = qRgb(0, 0, 128);
-constexpr QRgb kWhiteRgb = qRgb(255, 255, 255);
-constexpr QRgb kGrey = qRgb(128, 128, 128);
-
-void Folder(QPainter& p, int x, int y) {
-  p.setPen(QColor(kOlive));
-  p.setBrush(QColor(kYellow));
-  p.drawRect(x, y + 2, 17, 13);        // body
-  p.drawRect(x, y, 6, 2);              // tab
-  p.setPen(QColor(kWhiteRgb));
-  p.drawLine(x + 1, y + 3, x + 16, y + 3);
-  p.setPen(QColor(kGrey));
-  p.drawLine(x + 1, y + 14, x + 16, y + 14);
-}
 
 }  // namespace
 
@@ -90,23 +71,19 @@ void MakeFlatLabel(QLabel* label, const QColor& background, const QColor& text) 
 }
 
 QImage ProgramPicture() {
-  QImage picture(32, 32, QImage::Format_ARGB32);
-  picture.fill(Qt::transparent);
-  QPainter p(&picture);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  Folder(p, 1, 3);    // the control tree
-  Folder(p, 13, 12);  // its copy
-  // A check mark over the copy: the two trees agree.
-  const QPoint check[] = {{15, 21}, {19, 25}, {29, 14}};
-  p.setPen(QPen(QColor(kGreen), 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-  p.drawPolyline(check, 3);
-  p.setPen(QPen(QColor(kLime), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-  p.drawPolyline(check, 3);
-  // The equals sign between the trees.
-  p.fillRect(3, 24, 8, 2, QColor(kNavy));
-  p.fillRect(3, 28, 8, 2, QColor(kNavy));
-  p.end();
-  return picture;
+  QImage image(picture::kSize, picture::kSize, QImage::Format_ARGB32);
+  for (int y = 0; y < picture::kSize; ++y) {
+    for (int x = 0; x < picture::kSize; ++x) {
+      const int index = picture::ColourAt(x, y);
+      if (index < 0) {
+        image.setPixel(x, y, qRgba(0, 0, 0, 0));
+      } else {
+        const picture::Rgb c = picture::kPalette[index];
+        image.setPixel(x, y, qRgb(c.red, c.green, c.blue));
+      }
+    }
+  }
+  return image;
 }
 
 QIcon ProgramIcon() { return QIcon(QPixmap::fromImage(ProgramPicture())); }

@@ -36,7 +36,7 @@ class Busy {
 
 }  // namespace
 
-std::string FrmMain::DefaultListPath() { return AppPath() + kListFileName; }
+std::string FrmMain::DefaultListPath() { return WindowListFolder(AppPath()) + kListFileName; }
 
 FrmMain::FrmMain(std::string list_path) : list_path_(std::move(list_path)) {
   setObjectName(QStringLiteral("frmMain"));

@@ -25,7 +25,7 @@ class FrmMain : public QWidget {
   // window is not shown. The run writes its list file at list_path.
   explicit FrmMain(std::string list_path = DefaultListPath());
 
-  // TREE.DAT in AppPath.
+  // TREE.DAT in WindowListFolder(AppPath()).
   static std::string DefaultListPath();
 
   std::int16_t MinWidth = 0;
