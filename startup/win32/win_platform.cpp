@@ -1,6 +1,7 @@
 #include "startup/win32/win_platform.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 namespace mirvel::win {
@@ -32,6 +33,47 @@ bool IsPushButton(HWND control) {
   if (lstrcmpiW(kind, L"Button") != 0) return false;
   const LONG style = GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
   return style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON;
+}
+
+wchar_t Upper(wchar_t c) {
+  return wchar_t(reinterpret_cast<std::uintptr_t>(CharUpperW(reinterpret_cast<LPWSTR>(c))));
+}
+
+// The letter a "&" marks in text, or 0.
+wchar_t AccessKey(const std::wstring& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != L'&') continue;
+    if (text[i + 1] != L'&') return text[i + 1];
+    ++i;  // "&&" is a plain ampersand
+  }
+  return 0;
+}
+
+struct KeySearch {
+  wchar_t letter;
+  HWND button;
+};
+
+// The enabled, visible push button under root whose access key is letter, in
+// any letter case.
+HWND ButtonWithKey(HWND root, wchar_t letter) {
+  KeySearch search{Upper(letter), nullptr};
+  EnumChildWindows(
+      root,
+      [](HWND child, LPARAM s) -> BOOL {
+        auto* search = reinterpret_cast<KeySearch*>(s);
+        if (!IsPushButton(child) || !IsWindowVisible(child) || !IsWindowEnabled(child)) {
+          return TRUE;
+        }
+        std::wstring text(std::size_t(GetWindowTextLengthW(child)) + 1, L'\0');
+        text.resize(std::size_t(GetWindowTextW(child, text.data(), int(text.size()))));
+        const wchar_t key = AccessKey(text);
+        if (key == 0 || Upper(key) != search->letter) return TRUE;
+        search->button = child;
+        return FALSE;
+      },
+      LPARAM(&search));
+  return search.button;
 }
 
 }  // namespace
@@ -133,6 +175,14 @@ void Dispatch(MSG& message) {
     }
   }
   const HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+  // Alt with a button's access key presses it, in either letter case (wine's
+  // dialog manager matches Cyrillic letters only in the case written).
+  if (message.message == WM_SYSCHAR && root != nullptr) {
+    if (const HWND button = ButtonWithKey(root, wchar_t(message.wParam))) {
+      SendMessageW(button, BM_CLICK, 0, 0);
+      return;
+    }
+  }
   if (root != nullptr && IsDialogMessageW(root, &message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);

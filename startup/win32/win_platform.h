@@ -60,8 +60,9 @@ void MsgBox(const std::string& text, int style, HWND owner = nullptr);
 void SetWaitPointer(bool wait);
 bool WaitPointer();
 
-// One message as a dialog would take it: Tab and the access keys through
-// IsDialogMessageW, Enter pressing a focused push button, else dispatched.
+// One message as a dialog would take it: Alt with a button's access key and
+// Enter on a focused push button press it; Tab and the rest of the dialog
+// keys go through IsDialogMessageW; everything else is dispatched.
 void Dispatch(MSG& message);
 // Processes the pending messages and returns; handlers may run inside.
 void ServiceEvents();

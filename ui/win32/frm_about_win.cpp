@@ -3,6 +3,7 @@
 #include "startup/win32/win_platform.h"
 #include "ui/common/layout.h"
 #include "ui/common/window_texts.h"
+#include "ui/win32/control_ids.h"
 #include "ui/win32/win_controls.h"
 
 namespace mirvel::win {
@@ -10,7 +11,6 @@ namespace {
 
 constexpr wchar_t kClass[] = L"MirvelAbout";
 constexpr char kBuild[] = "Сборка для Windows";
-enum : int { kImage = 200, kLabel0 = 210 };
 
 }  // namespace
 
@@ -22,7 +22,7 @@ FrmAbout::FrmAbout(HWND owner) : owner_(owner) {
   dpi_ = Dpi(hwnd);
   imgAbout = CreateWindowExW(0, L"STATIC", nullptr,
                              WS_CHILD | WS_VISIBLE | SS_ICON | SS_REALSIZECONTROL, 0, 0, 0, 0,
-                             hwnd, reinterpret_cast<HMENU>(INT_PTR(kImage)),
+                             hwnd, reinterpret_cast<HMENU>(INT_PTR(ids::kImgAbout)),
                              GetModuleHandleW(nullptr), nullptr);
   SendMessageW(imgAbout, STM_SETICON, WPARAM(ProgramIcon()), 0);
   PlaceControl(imgAbout, layout::kAboutImage, dpi_);
@@ -30,7 +30,7 @@ FrmAbout::FrmAbout(HWND owner) : owner_(owner) {
                          window_texts::kAboutAuthor, kBuild, ""};
   for (std::size_t i = 0; i < lblAbout.size(); ++i) {
     const layout::AboutLabel& at = layout::kAboutLabels[i];
-    lblAbout[i] = MakeLabel(hwnd, kLabel0 + int(i), texts[i], at.align == layout::Align::kCentre,
+    lblAbout[i] = MakeLabel(hwnd, ids::kLblAbout0 + int(i), texts[i], at.align == layout::Align::kCentre,
                             false);
     PlaceControl(lblAbout[i], at.place, dpi_);
   }

@@ -6,13 +6,14 @@
 #include "ui/common/layout.h"
 #include "ui/common/picker_rules.h"
 #include "ui/common/window_texts.h"
+#include "ui/win32/control_ids.h"
 #include "ui/win32/win_controls.h"
 
 namespace mirvel::win {
 namespace {
 
 constexpr wchar_t kClass[] = L"MirvelDir";
-enum : int { kDrvBox = 300, kDirBox, kCmdOK, kCmdCancel };
+using namespace ids;
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 // How many drives the open drive list shows at once.
@@ -94,8 +95,8 @@ FrmDir::FrmDir(HWND owner) : owner_(owner) {
                                LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                            0, 0, 0, 0, hwnd, reinterpret_cast<HMENU>(INT_PTR(kDirBox)),
                            GetModuleHandleW(nullptr), nullptr);
-  cmdOK = MakeButton(hwnd, kCmdOK, window_texts::kDirOk);
-  cmdCancel = MakeButton(hwnd, kCmdCancel, window_texts::kDirCancel);
+  cmdOK = MakeButton(hwnd, kDirOk, window_texts::kDirOk);
+  cmdCancel = MakeButton(hwnd, kDirCancel, window_texts::kDirCancel);
   SetFontDeep(hwnd, WindowFont(dpi_));
 
   // The drive field's own height comes from the font; the rest drops down.
@@ -233,12 +234,12 @@ LRESULT FrmDir::Handle(UINT message, WPARAM w, LPARAM l) {
             }
           }
           return 0;
-        case kCmdOK:
+        case kDirOk:
           Tag = Utf8(path_);
           done_ = true;
           ShowWindow(hwnd, SW_HIDE);
           return 0;
-        case kCmdCancel:
+        case kDirCancel:
           done_ = true;
           ShowWindow(hwnd, SW_HIDE);
           return 0;

@@ -7,6 +7,7 @@
 #include "startup/win32/win_platform.h"
 #include "ui/common/layout.h"
 #include "ui/common/window_texts.h"
+#include "ui/win32/control_ids.h"
 #include "ui/win32/frm_about_win.h"
 #include "ui/win32/frm_dir_win.h"
 #include "ui/win32/win_controls.h"
@@ -15,8 +16,7 @@ namespace mirvel::win {
 namespace {
 
 constexpr wchar_t kClass[] = L"MirvelMain";
-enum : int { kFraMain = 100, kCmdInp, kTxtInp, kCmdOut, kTxtOut, kCmdStart, kCmdAbout, kCmdExit,
-             kLblMsg };
+using namespace ids;
 
 // One display frame: the label is painted no more often.
 constexpr std::chrono::milliseconds kFrame{16};

@@ -23,14 +23,16 @@ HWND MakeTextBox(HWND parent, int id) {
 }
 
 HWND MakeLabel(HWND parent, int id, const char* text, bool centred, bool border) {
+  // Centred lines wrap at word boundaries; a left-aligned line is cut at the
+  // label's edge, never wrapped.
   return Make(L"STATIC", text,
-              SS_NOPREFIX | (centred ? SS_CENTER : SS_LEFT) | (border ? WS_BORDER : 0), parent,
-              id);
+              SS_NOPREFIX | (centred ? SS_CENTER : SS_LEFTNOWORDWRAP) | (border ? WS_BORDER : 0),
+              parent, id);
 }
 
 HWND MakeFrame(HWND parent, int id) {
   return CreateWindowExW(WS_EX_CONTROLPARENT, FrameClass(), L"",
-                         WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
+                         WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, parent,
                          reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
 }
 

@@ -12,7 +12,8 @@ namespace mirvel::win {
 HWND MakeButton(HWND parent, int id, const char* text, bool default_button = false);
 // A one-line text box, no length limit of its own.
 HWND MakeTextBox(HWND parent, int id);
-// A label; its text is shown as it is ("&" is no access key).
+// A label; its text is shown as it is ("&" is no access key). Centred
+// lines wrap at word boundaries; left-aligned ones are cut at the edge.
 HWND MakeLabel(HWND parent, int id, const char* text, bool centred, bool border);
 // A frame without caption that holds controls: fills with colour.
 HWND MakeFrame(HWND parent, int id);
