@@ -2,19 +2,12 @@
 
 #include <cstdio>
 
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "cli/console.h"
 
 namespace mirvel {
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-
-std::size_t TerminalColumns() {
-  winsize size{};
-  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
-}
 
 std::size_t Characters(const std::string& text) {
   std::size_t count = 0;
@@ -50,14 +43,13 @@ void CheckHost::SetCaption(const std::string& text) { caption_ = text; }
 
 void CheckHost::Draw() {
   if (!progress_) return;
-  const std::string line = OneLine(caption_, TerminalColumns() - 1);
-  std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
+  console::Print(stderr, "\r" + OneLine(caption_, console::Columns(stderr) - 1) + "\x1b[K");
   std::fflush(stderr);
 }
 
 void CheckHost::ClearProgress() {
   if (!progress_ || !throttle_.painted()) return;
-  std::fputs("\r\x1b[K", stderr);
+  console::Print(stderr, "\r\x1b[K");
   std::fflush(stderr);
 }
 

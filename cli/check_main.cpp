@@ -1,18 +1,12 @@
 // mirvel-check: the start button's run for scripts and machines without a
 // display. Exit status 0 every pair matched, 1 a pair differs or is missing
 // in the copy, 2 the check could not be made.
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "cli/check_host.h"
+#include "cli/console.h"
 #include "compare/run.h"
 
 namespace {
@@ -34,48 +28,15 @@ constexpr char kUsage[] =
     "Код возврата: 0 все файлы совпали, 1 файл отличается или отсутствует в копии,\n"
     "2 сравнение не выполнено.\n";
 
-// The private list's folder and file, for the signal handler to remove.
-char g_temp_folder[4096];
-char g_temp_list[4200];
-
-void RemoveTemporaryList() {
-  if (g_temp_list[0] != '\0') ::unlink(g_temp_list);
-  if (g_temp_folder[0] != '\0') ::rmdir(g_temp_folder);
-}
-
-extern "C" void OnSignal(int signal_number) {
-  RemoveTemporaryList();
-  ::_exit(128 + signal_number);
-}
-
-// Makes a private folder for the list; returns the list's path, or "".
-std::string MakeTemporaryList() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/mirvel-check.XXXXXX";
-  if (pattern.size() + 10 >= sizeof g_temp_folder) {
-    errno = ENAMETOOLONG;
-    return {};
-  }
-  std::strcpy(g_temp_folder, pattern.c_str());
-  if (::mkdtemp(g_temp_folder) == nullptr) {
-    g_temp_folder[0] = '\0';
-    return {};
-  }
-  const std::string list = std::string(g_temp_folder) + "/TREE.DAT";
-  std::strcpy(g_temp_list, list.c_str());
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, OnSignal);
-  return list;
-}
-
-int Usage(const char* problem) {
-  std::fprintf(stderr, "mirvel-check: %s\n%s", problem, kUsage);
+int Usage(const std::string& problem) {
+  mirvel::console::Print(stderr, "mirvel-check: " + problem + "\n" + kUsage);
   return kTrouble;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int mirvel::console::CheckMain(const std::vector<std::string>& argv) {
+  const int argc = static_cast<int>(argv.size());
   std::string list_path;
   bool list_named = false;
   std::vector<std::string> operands;
@@ -87,31 +48,32 @@ int main(int argc, char** argv) {
     } else if (arg == "--") {
       options_done = true;
     } else if (arg == "--help") {
-      std::fputs(kUsage, stdout);
+      Print(stdout, kUsage);
       return kSame;
     } else if (arg == "--version") {
       std::puts("mirvel-check " MIRVEL_VERSION);
       return kSame;
     } else if (arg == "--list") {
       if (++i == argc) return Usage("после --list нужен путь файла списка");
-      list_path = argv[i];
+      list_path = PathArgument(argv[i]);
       list_named = true;
     } else if (arg.rfind("--list=", 0) == 0) {
-      list_path = arg.substr(7);
+      list_path = PathArgument(arg.substr(7));
       list_named = true;
     } else {
-      return Usage(("неизвестный параметр " + arg).c_str());
+      return Usage("неизвестный параметр " + arg);
     }
   }
   if (operands.size() != 2) return Usage("нужны два каталога");
   if (list_named && list_path.empty()) return Usage("после --list нужен путь файла списка");
-  if (list_path.empty() && (list_path = MakeTemporaryList()).empty()) {
-    std::fprintf(stderr, "mirvel-check: не удалось создать временный каталог: %s\n",
-                 std::strerror(errno));
+  std::error_code error;
+  if (list_path.empty() && (list_path = MakeTemporaryList(error)).empty()) {
+    Print(stderr, "mirvel-check: не удалось создать временный каталог: " + error.message() + "\n");
     return kTrouble;
   }
 
-  mirvel::CheckHost host(operands[0], operands[1], ::isatty(STDERR_FILENO) == 1);
+  mirvel::CheckHost host(PathArgument(operands[0]), PathArgument(operands[1]),
+                         IsTerminal(stderr));
   const mirvel::RunResult result = mirvel::ComparisonRun(host, list_path).Execute();
   host.ClearProgress();
   RemoveTemporaryList();
@@ -121,7 +83,7 @@ int main(int argc, char** argv) {
   const bool differs =
       result.outcome == RunOutcome::kMismatch || result.outcome == RunOutcome::kMissingInCopy;
   std::FILE* out = matched || differs ? stdout : stderr;
-  std::fprintf(out, "%s\n", result.last_word.c_str());
+  Print(out, result.last_word + "\n");
   if (std::fflush(stdout) != 0) return kTrouble;
   return matched ? kSame : differs ? kDifferent : kTrouble;
 }

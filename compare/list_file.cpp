@@ -16,7 +16,7 @@ std::error_code LastError() { return {errno, std::generic_category()}; }
 }  // namespace
 
 std::filesystem::path ListFolder(const std::string& path) {
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::filesystem::path folder = native::SystemPath(path).parent_path();
   return folder.empty() ? "." : folder;
 }
 
@@ -35,22 +35,17 @@ ListWriter::~ListWriter() {
 }
 
 std::error_code ListWriter::Create(const std::string& path) {
-  std::error_code error;
-  const auto status = std::filesystem::symlink_status(path, error);
   // Only a file or a link is replaced; a folder, FIFO or device stays, and
   // the exclusive create below then fails on it.
-  if (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status)) {
-    std::filesystem::remove(path, error);
-    if (error) return error;
-  }
-  file_ = std::fopen(path.c_str(), "w+bx");
-  if (file_ == nullptr) return LastError();
+  if (const std::error_code error = native::RemoveFile(path)) return error;
+  if (const std::error_code error = native::CreateNewFile(path, file_)) return error;
   std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
   return {};
 }
 
 std::error_code ListWriter::Write(std::string_view path) {
-  if (std::fwrite(path.data(), 1, path.size(), file_) != path.size() ||
+  if (const std::error_code error = native::ToListText(path, text_)) return error;
+  if (std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size() ||
       std::fputs(kLineEnd, file_) < 0) {
     return LastError();
   }
@@ -102,7 +97,7 @@ bool ListReader::Next(std::string& path) {
     }
   }
   if (!path.empty() && path.back() == '\r') path.pop_back();
-  return true;
+  return !(error_ = native::FromListText(path));
 }
 
 }  // namespace mirvel

@@ -1,8 +1,8 @@
 // The list file: one full file path per line, each line ending CR LF.
 //
-// A line holds the path's own bytes, untranslated. A system whose list must be
-// in a code page translates in ListWriter::Write and ListReader::Next, and
-// nowhere else.
+// A line holds the path as native::ToListText makes it: the path's own bytes
+// on POSIX, the ANSI code page on Windows. ListWriter::Write and
+// ListReader::Next translate, and nowhere else.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +56,7 @@ class ListWriter {
  private:
   std::FILE* file_ = nullptr;
   std::uint64_t lines_ = 0;
+  std::string text_;  // the line being written, as the list holds it
 };
 
 // Reads a list file through a buffer, one path at a time.

@@ -1,12 +1,18 @@
 // The few file-system operations the standard library has no answer for:
 // opening without blocking, reading at an offset, and reading a directory
-// once with the kinds of its entries and its identity.
+// once with the kinds of its entries and its identity; and the path and text
+// rules that differ between systems.
+//
+// Paths are UTF-8 text (on POSIX the names' own bytes); a backend converts
+// them to the system's form here and nowhere else.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -84,5 +90,34 @@ std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& res
 
 // Reads the directory at path into entries, in the order the system gives.
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries);
+
+// Whether name a comes before name b in a listing: ascending by the code
+// units of the system's names (bytes on POSIX, UTF-16 on Windows).
+bool NameBefore(const std::string& a, const std::string& b);
+
+// Whether path is a root, which takes no separator before a name: "/" on
+// POSIX; "C:\" or "\" on Windows.
+bool IsRoot(const std::string& path);
+
+// The path as the standard library's path type, and back.
+std::filesystem::path SystemPath(const std::string& path);
+std::string PathText(const std::filesystem::path& path);
+
+// Removes the file or link at path, never a directory; nothing at path is
+// no error.
+std::error_code RemoveFile(const std::string& path);
+
+// Creates a new file at path for writing and reading, exclusively: fails when
+// anything stands at path.
+std::error_code CreateNewFile(const std::string& path, std::FILE*& file);
+
+// A path as the list file holds it, and back: the same text on POSIX, the
+// ANSI code page on Windows. Fails with errc::illegal_byte_sequence for a
+// name the list's encoding cannot hold.
+std::error_code ToListText(std::string_view path, std::string& text);
+std::error_code FromListText(std::string& line);
+
+// The running executable's full path; empty when the system cannot tell.
+std::string ExecutablePath();
 
 }  // namespace mirvel::native

@@ -1,6 +1,7 @@
 #include "compare/native_fs.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -143,6 +144,43 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
   }
   ::closedir(dir);
   return error;
+}
+
+bool NameBefore(const std::string& a, const std::string& b) { return a < b; }
+
+bool IsRoot(const std::string& path) {
+  return !path.empty() && path.find_first_not_of('/') == std::string::npos;
+}
+
+std::filesystem::path SystemPath(const std::string& path) { return path; }
+
+std::string PathText(const std::filesystem::path& path) { return path.native(); }
+
+std::error_code RemoveFile(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? std::error_code{} : LastError();
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {};
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return LastError();
+  return {};
+}
+
+std::error_code CreateNewFile(const std::string& path, std::FILE*& file) {
+  file = std::fopen(path.c_str(), "w+bx");
+  return file != nullptr ? std::error_code{} : LastError();
+}
+
+std::error_code ToListText(std::string_view path, std::string& text) {
+  text.assign(path);
+  return {};
+}
+
+std::error_code FromListText(std::string&) { return {}; }
+
+std::string ExecutablePath() {
+  char buffer[PATH_MAX + 1];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
+  return std::string(buffer, static_cast<std::size_t>(n));
 }
 
 }  // namespace mirvel::native

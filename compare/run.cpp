@@ -7,6 +7,7 @@
 
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
+#include "compare/native_fs.h"
 #include "compare/texts.h"
 #include "compare/tree_listing.h"
 #include "startup/app_folder.h"
@@ -156,8 +157,8 @@ RunResult ComparisonRun::Execute() {
     return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
   }
   if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
-  std::error_code ignored;  // a list that outlives a successful run misleads no one
-  std::filesystem::remove(list_path_, ignored);
+  // A list that outlives a successful run misleads no one.
+  native::RemoveFile(list_path_);
   return Box(RunOutcome::kSuccess, texts::kAllEqual);
 }
 

@@ -11,13 +11,9 @@
 namespace mirvel {
 namespace {
 
-// A root is a path of separators only; it takes no separator before a name.
-bool IsRoot(const std::string& path) {
-  return !path.empty() && path.find_first_not_of(kSeparator) == std::string::npos;
-}
-
+// A root takes no separator before a name.
 std::string Prefix(const std::string& directory) {
-  return IsRoot(directory) ? directory : directory + kSeparator;
+  return native::IsRoot(directory) ? directory : directory + kSeparator;
 }
 
 class Walker {
@@ -25,8 +21,8 @@ class Walker {
   Walker(ListWriter& list, const std::string& pattern, const std::string& list_path,
          const std::function<void()>& service_events)
       : list_(list), pattern_(pattern), list_path_(list_path), service_events_(service_events) {
-    list_name_ = std::filesystem::path(list_path).filename().native();
-    if (native::Identify(ListFolder(list_path).native(), list_folder_)) list_name_.clear();
+    list_name_ = native::PathText(native::SystemPath(list_path).filename());
+    if (native::Identify(native::PathText(ListFolder(list_path)), list_folder_)) list_name_.clear();
   }
 
   // Lists directory, whose entries are read, and the tree below it.
@@ -53,8 +49,11 @@ class Walker {
   }
 
   static void Sort(native::DirectoryEntries& entries) {
-    std::sort(entries.subdirectories.begin(), entries.subdirectories.end());
-    std::sort(entries.files.begin(), entries.files.end());
+    std::sort(entries.subdirectories.begin(), entries.subdirectories.end(),
+              [](const native::Subdirectory& a, const native::Subdirectory& b) {
+                return native::NameBefore(a.name, b.name);
+              });
+    std::sort(entries.files.begin(), entries.files.end(), native::NameBefore);
   }
 
  private:
@@ -113,7 +112,7 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
                                       const std::function<void()>& service_events,
                                       ListedFile* listed) {
   std::string directory = root;
-  if (!IsRoot(directory) && !directory.empty() && directory.back() == kSeparator) {
+  if (!native::IsRoot(directory) && !directory.empty() && directory.back() == kSeparator) {
     directory.pop_back();
   }
   if (service_events) service_events();

@@ -1,5 +1,6 @@
 #include "startup/app_folder.h"
 
+#include "compare/native_fs.h"
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -40,10 +41,9 @@ std::string AddSlash(const std::string& text) {
 }
 
 std::string AppFolder() {
-  std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || executable.empty()) return {};
-  return AddSlash(executable.parent_path().native());
+  const std::string executable = native::ExecutablePath();
+  if (executable.empty()) return {};
+  return AddSlash(native::PathText(native::SystemPath(executable).parent_path()));
 }
 
 void SetUpFolders() { StoredAppPath() = AppFolder(); }

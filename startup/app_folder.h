@@ -7,7 +7,11 @@
 namespace mirvel {
 
 // The folder path separator of this platform.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
 inline constexpr char kSeparator = '/';
+#endif
 
 // text with one separator at its end: unchanged when it already ends with one.
 std::string AddSlash(const std::string& text);

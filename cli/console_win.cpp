@@ -1,0 +1,120 @@
+#include "cli/console.h"
+
+#include <cstdint>
+#include <random>
+
+#include <io.h>
+#include <windows.h>
+
+#include "compare/windows_text.h"
+
+namespace mirvel::console {
+namespace {
+
+namespace win = native::win;
+
+// The private list, for the Ctrl+C handler to remove.
+std::wstring g_temp_list;
+
+HANDLE HandleOf(std::FILE* stream) {
+  return reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+}
+
+bool IsConsole(std::FILE* stream) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(HandleOf(stream), &mode) != 0;
+}
+
+// The list is opened with FILE_SHARE_DELETE, so it can go while the run
+// reads it; the system then removes it when the process ends.
+BOOL WINAPI OnControl(DWORD) {
+  if (!g_temp_list.empty()) ::DeleteFileW(g_temp_list.c_str());
+  return FALSE;  // the default handler ends the process
+}
+
+}  // namespace
+
+std::string PathArgument(std::string text) {
+  for (char& c : text) {
+    if (c == '/') c = '\\';
+  }
+  return text;
+}
+
+// A console that understands the escape that clears the rest of the line.
+bool IsTerminal(std::FILE* stream) {
+  const HANDLE handle = HandleOf(stream);
+  DWORD mode = 0;
+  if (!::GetConsoleMode(handle, &mode)) return false;
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+         ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+std::size_t Columns(std::FILE* stream) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (::GetConsoleScreenBufferInfo(HandleOf(stream), &info)) {
+    const int width = info.srWindow.Right - info.srWindow.Left + 1;
+    if (width > 0) return static_cast<std::size_t>(width);
+  }
+  return 80;
+}
+
+void Print(std::FILE* stream, const std::string& text) {
+  if (IsConsole(stream)) {
+    std::fflush(stream);
+    const std::wstring wide = [&] {
+      std::wstring converted;
+      if (win::Wide(text, converted)) converted = L"?";
+      return converted;
+    }();
+    DWORD written = 0;
+    ::WriteConsoleW(HandleOf(stream), wide.data(), static_cast<DWORD>(wide.size()), &written,
+                    nullptr);
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+std::string MakeTemporaryList(std::error_code& error) {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD n = ::GetTempPathW(MAX_PATH + 1, folder);
+  if (n == 0 || n > MAX_PATH) {
+    error = win::LastError();
+    return {};
+  }
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::uint64_t tag = (std::uint64_t{random()} << 32) | random();
+    wchar_t name[64];
+    ::swprintf(name, 64, L"mirvel-check-%lu-%016llx.DAT", ::GetCurrentProcessId(),
+               static_cast<unsigned long long>(tag));
+    const std::wstring path = std::wstring(folder, n) + name;
+    // Reserve the name; the run replaces this empty file with its list.
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+      error = win::LastError();
+      return {};
+    }
+    ::CloseHandle(file);
+    g_temp_list = path;
+    ::SetConsoleCtrlHandler(OnControl, TRUE);
+    return win::Utf8(path);
+  }
+  error = {ERROR_FILE_EXISTS, win::Category()};
+  return {};
+}
+
+void RemoveTemporaryList() {
+  if (!g_temp_list.empty()) ::DeleteFileW(g_temp_list.c_str());
+}
+
+}  // namespace mirvel::console
+
+// The arguments come as UTF-16, whatever the ANSI code page holds.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(mirvel::native::win::Utf8(argv[i]));
+  return mirvel::console::CheckMain(arguments);
+}

@@ -1,0 +1,376 @@
+// The file-system seam on Windows. Paths arrive as UTF-8 and go to the W
+// functions only, in the \\?\ form, so that long paths work and names the
+// shell reserves (nul, con, a trailing dot or blank) are names like any other.
+#include "compare/native_fs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <winioctl.h>
+
+#include "compare/windows_text.h"
+
+namespace mirvel::native {
+namespace {
+
+using win::LastError;
+using win::Utf8;
+using win::Wide;
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+// What GetFullPathNameW makes of a path without names: ".", "\\" or "C:".
+std::wstring FullPath(const std::wstring& path) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()),
+                                       buffer.data(), nullptr);
+    if (n == 0) return {};
+    if (n < buffer.size()) return std::wstring(buffer.data(), n);
+    buffer.resize(n + 1);
+  }
+}
+
+}  // namespace
+
+// "C:\a\..\b", "C:b", "\b", "b" or "\\server\share\b" as \\?\C:\b or
+// \\?\UNC\server\share\b: "/" read as "\", runs of separators as one, "." and
+// ".." taken lexically. Unlike GetFullPathNameW, names stay as they are: no
+// device names, no trailing dots or blanks dropped.
+std::error_code win::LongPath(const std::string& path, std::wstring& out) {
+  std::wstring text;
+  if (const std::error_code error = Wide(path, text)) return error;
+  if (text.rfind(L"\\\\?\\", 0) == 0 || text.rfind(L"\\\\.\\", 0) == 0) {
+    out = text;
+    return {};
+  }
+  std::wstring root;    // \\?\C:\ or \\?\UNC\server\share\ .
+  std::wstring rest;    // what follows it, relative
+  if (text.size() >= 2 && IsSeparator(text[0]) && IsSeparator(text[1])) {
+    // \\server\share\rest
+    std::size_t at = 2;
+    std::wstring parts[2];
+    for (std::wstring& part : parts) {
+      while (at < text.size() && IsSeparator(text[at])) ++at;
+      const std::size_t end = std::find_if(text.begin() + at, text.end(), IsSeparator) - text.begin();
+      part = text.substr(at, end - at);
+      at = end;
+    }
+    if (parts[0].empty() || parts[1].empty()) return {ERROR_BAD_PATHNAME, win::Category()};
+    root = L"\\\\?\\UNC\\" + parts[0] + L"\\" + parts[1] + L"\\";
+    rest = text.substr(at);
+  } else if (text.size() >= 2 && IsDriveLetter(text[0]) && text[1] == L':') {
+    if (text.size() >= 3 && IsSeparator(text[2])) {
+      root = L"\\\\?\\" + text.substr(0, 2) + L"\\";
+      rest = text.substr(3);
+    } else {
+      // C:b: below that drive's current directory.
+      const std::wstring current = FullPath(text.substr(0, 2));
+      if (current.empty()) return LastError();
+      return LongPath(Utf8(current) + "\\" + Utf8(text.substr(2)), out);
+    }
+  } else if (!text.empty() && IsSeparator(text[0])) {
+    // \b: below the root of the current drive or share.
+    const std::wstring current_root = FullPath(L"\\");
+    if (current_root.empty()) return LastError();
+    return LongPath(Utf8(current_root) + Utf8(text.substr(1)), out);
+  } else {
+    const std::wstring current = FullPath(L".");
+    if (current.empty()) return LastError();
+    return LongPath(Utf8(current) + "\\" + path, out);
+  }
+
+  std::vector<std::wstring> names;
+  std::size_t at = 0;
+  while (at <= rest.size()) {
+    const std::size_t end = std::find_if(rest.begin() + at, rest.end(), IsSeparator) - rest.begin();
+    const std::wstring name = rest.substr(at, end - at);
+    if (name == L"..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != L".") {
+      names.push_back(name);
+    }
+    at = end + 1;
+  }
+  out = root;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i != 0) out += L'\\';
+    out += names[i];
+  }
+  return {};
+}
+
+namespace {
+
+// A handle that closes itself.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (valid()) ::CloseHandle(handle_);
+  }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  void reset(HANDLE handle) {
+    if (valid()) ::CloseHandle(handle_);
+    handle_ = handle;
+  }
+  HANDLE get() const { return handle_; }
+  HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+
+ private:
+  HANDLE handle_;
+};
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Opens what stands at path, following links, for reading its attributes
+// (access 0) or its bytes; directories too.
+std::error_code OpenExisting(const std::string& path, DWORD access, Handle& handle) {
+  std::wstring wide;
+  if (const std::error_code error = win::LongPath(path, wide)) return error;
+  HANDLE h = ::CreateFileW(wide.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastError();
+  handle.reset(h);
+  return {};
+}
+
+FileId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+bool IsDirectory(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
+// A descriptor of the C runtime over handle, which it then owns.
+std::error_code Adopt(HANDLE handle, int flags, int& fd) {
+  fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+  if (fd < 0) {
+    ::CloseHandle(handle);
+    return {EMFILE, std::generic_category()};
+  }
+  return {};
+}
+
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+}  // namespace
+
+// fd_ is a descriptor of the C runtime over the Windows handle.
+ReadOnlyFile::~ReadOnlyFile() {
+  if (fd_ >= 0) ::_close(fd_);
+}
+
+std::error_code ReadOnlyFile::Open(const std::string& path) {
+  Handle handle(INVALID_HANDLE_VALUE);
+  if (const std::error_code error = OpenExisting(path, GENERIC_READ, handle)) return error;
+  if (const std::error_code error = Adopt(handle.release(), _O_RDONLY | _O_BINARY, fd_)) return error;
+  return Describe();
+}
+
+std::error_code ReadOnlyFile::OpenSame(std::FILE* stream) {
+  HANDLE copy = nullptr;
+  if (!::DuplicateHandle(::GetCurrentProcess(), HandleOf(::_fileno(stream)), ::GetCurrentProcess(),
+                         &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    return LastError();
+  }
+  if (const std::error_code error = Adopt(copy, _O_RDONLY | _O_BINARY, fd_)) return error;
+  return Describe();
+}
+
+// Regular is a disk file, never a directory, a console, a pipe or a device.
+std::error_code ReadOnlyFile::Describe() {
+  const HANDLE handle = HandleOf(fd_);
+  regular_ = false;
+  size_ = 0;
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return {};
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) return LastError();
+  if (IsDirectory(info.dwFileAttributes)) return {};
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(handle, &size)) return LastError();
+  regular_ = true;
+  size_ = static_cast<std::uint64_t>(size.QuadPart);
+  return {};
+}
+
+std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t count,
+                                     std::size_t& got) const {
+  const HANDLE handle = HandleOf(fd_);
+  got = 0;
+  while (got < count) {
+    const std::uint64_t at = offset + got;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(count - got, 1u << 30));
+    DWORD n = 0;
+    if (!::ReadFile(handle, buffer + got, ask, &n, &where)) {
+      if (::GetLastError() == ERROR_HANDLE_EOF) break;
+      return LastError();
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return {};
+}
+
+std::error_code Identify(const std::string& path, FileId& id) {
+  Handle handle(INVALID_HANDLE_VALUE);
+  if (const std::error_code error = OpenExisting(path, 0, handle)) return error;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle.get(), &info)) return LastError();
+  id = IdOf(info);
+  return {};
+}
+
+std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
+  entries.subdirectories.clear();
+  entries.files.clear();
+  Handle directory(INVALID_HANDLE_VALUE);
+  if (const std::error_code error = OpenExisting(path, 0, directory)) return error;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(directory.get(), &info)) return LastError();
+  if (!IsDirectory(info.dwFileAttributes)) return {ERROR_DIRECTORY, win::Category()};
+  entries.id = IdOf(info);
+
+  std::wstring pattern;
+  if (const std::error_code error = win::LongPath(path, pattern)) return error;
+  if (pattern.back() != L'\\') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    // An empty drive root has not even "." to show.
+    return ::GetLastError() == ERROR_FILE_NOT_FOUND ? std::error_code{} : LastError();
+  }
+  const std::string prefix = path.empty() || path.back() == '\\' || path.back() == '/' ? path : path + "\\";
+  std::error_code error;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    DWORD attributes = found.dwFileAttributes;
+    const std::string text = Utf8(name);
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      // A link or junction: what it leads to decides; a dangling one is left out.
+      Handle target(INVALID_HANDLE_VALUE);
+      BY_HANDLE_FILE_INFORMATION target_info{};
+      if (OpenExisting(prefix + text, 0, target) ||
+          !::GetFileInformationByHandle(target.get(), &target_info)) {
+        continue;
+      }
+      attributes = target_info.dwFileAttributes;
+    }
+    (IsDirectory(attributes) ? entries.subdirectories : entries.files).push_back(text);
+  } while (::FindNextFileW(search, &found));
+  if (::GetLastError() != ERROR_NO_MORE_FILES) error = LastError();
+  ::FindClose(search);
+  return error;
+}
+
+bool NameBefore(const std::string& a, const std::string& b) {
+  // UTF-8 byte order is code point order; UTF-16 puts the surrogates
+  // (U+10000 on, lead bytes F0-F4) before U+E000..U+FFFF (lead EE, EF).
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;
+    auto rank = [](unsigned char c) {
+      if (c >= 0xF0) return c - 0x02;                           // before EE
+      if (c == 0xEE || c == 0xEF) return c + 0x05;              // after F4
+      return static_cast<int>(c);
+    };
+    const unsigned char x = static_cast<unsigned char>(a[i]);
+    const unsigned char y = static_cast<unsigned char>(b[i]);
+    // Only a lead byte decides between the ranges; within a sequence, plain
+    // byte order is code point order.
+    const bool lead = (x & 0xC0) != 0x80 && (y & 0xC0) != 0x80;
+    return lead ? rank(x) < rank(y) : x < y;
+  }
+  return a.size() < b.size();
+}
+
+bool IsRoot(const std::string& path) {
+  if (path == "\\" || path == "/") return true;
+  return path.size() == 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/') &&
+         IsDriveLetter(static_cast<unsigned char>(path[0]));
+}
+
+std::filesystem::path SystemPath(const std::string& path) {
+  std::wstring wide;
+  win::Wide(path, wide);
+  return wide;
+}
+
+std::string PathText(const std::filesystem::path& path) { return Utf8(path.native()); }
+
+std::error_code RemoveFile(const std::string& path) {
+  std::wstring wide;
+  if (const std::error_code error = win::LongPath(path, wide)) return error;
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = ::GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? std::error_code{}
+                                                                         : LastError();
+  }
+  const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (IsDirectory(attributes)) {
+    // A directory link or junction goes, never its target; a directory stays.
+    if (link && !::RemoveDirectoryW(wide.c_str())) return LastError();
+    return {};
+  }
+  if (!::DeleteFileW(wide.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) return LastError();
+  return {};
+}
+
+std::error_code CreateNewFile(const std::string& path, std::FILE*& file) {
+  file = nullptr;
+  std::wstring wide;
+  if (const std::error_code error = win::LongPath(path, wide)) return error;
+  // Others may read it, and the run may delete it while it still reads.
+  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  int fd = -1;
+  if (const std::error_code error = Adopt(handle, _O_RDWR | _O_BINARY, fd)) return error;
+  file = ::_fdopen(fd, "w+b");
+  if (file == nullptr) {
+    const std::error_code error{errno, std::generic_category()};
+    ::_close(fd);
+    return error;
+  }
+  return {};
+}
+
+std::error_code ToListText(std::string_view path, std::string& text) {
+  return win::ToCodePage(path, ::GetACP(), text);
+}
+
+std::error_code FromListText(std::string& line) {
+  return win::FromCodePage(line, ::GetACP(), line);
+}
+
+std::string ExecutablePath() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) {
+      std::wstring path(buffer.data(), n);
+      if (path.rfind(L"\\\\?\\", 0) == 0 && path.rfind(L"\\\\?\\UNC\\", 0) != 0) path.erase(0, 4);
+      return Utf8(path);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace mirvel::native
