@@ -104,8 +104,29 @@ HBRUSH Brush(COLORREF colour) {
 }
 
 int Dpi(HWND window) {
-  const UINT dpi = window != nullptr ? GetDpiForWindow(window) : GetDpiForSystem();
+  // Per-monitor DPI where the system has it (Windows 10), else the screen's.
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto for_window = reinterpret_cast<DpiForWindow>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32"), "GetDpiForWindow")));
+  UINT dpi = 0;
+  if (window != nullptr && for_window != nullptr) dpi = for_window(window);
+  if (dpi == 0) {
+    const HDC screen = GetDC(nullptr);
+    dpi = UINT(GetDeviceCaps(screen, LOGPIXELSX));
+    ReleaseDC(nullptr, screen);
+  }
   return dpi == 0 ? USER_DEFAULT_SCREEN_DPI : int(dpi);
+}
+
+RECT OuterForClient(int width, int height, DWORD style, DWORD ex_style, int dpi) {
+  RECT outer{0, 0, width, height};
+  using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjust = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"user32"), "AdjustWindowRectExForDpi")));
+  if (adjust == nullptr || !adjust(&outer, style, FALSE, ex_style, UINT(dpi))) {
+    AdjustWindowRectEx(&outer, style, FALSE, ex_style);
+  }
+  return outer;
 }
 
 int Pixels(float twips, int dpi) { return int(std::lround(double(twips) * dpi / 1440.0)); }

@@ -32,6 +32,8 @@ HBRUSH Brush(COLORREF colour);
 // Dots per inch of the monitor a window is on (the system's before it
 // exists), and twips in whole pixels at that DPI.
 int Dpi(HWND window = nullptr);
+// The outer rectangle of a window whose client area is width x height pixels.
+RECT OuterForClient(int width, int height, DWORD style, DWORD ex_style, int dpi);
 int Pixels(float twips, int dpi);
 float Twips(int pixels, int dpi);
 // The whole screen, in twips.

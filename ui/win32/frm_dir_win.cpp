@@ -122,8 +122,8 @@ FrmDir::~FrmDir() {
 
 void FrmDir::Form_Load() {
   // A fixed client area; the outer size is what the frame adds to it.
-  RECT outer{0, 0, Pixels(layout::kDirClientWidth, dpi_), Pixels(layout::kDirClientHeight, dpi_)};
-  AdjustWindowRectExForDpi(&outer, kStyle, FALSE, kExStyle, UINT(dpi_));
+  const RECT outer = OuterForClient(Pixels(layout::kDirClientWidth, dpi_),
+                                    Pixels(layout::kDirClientHeight, dpi_), kStyle, kExStyle, dpi_);
   const int width = outer.right - outer.left, height = outer.bottom - outer.top;
   const float left = layout::Centred(ScreenWidth(dpi_), Twips(width, dpi_));
   const float top = layout::Centred(ScreenHeight(dpi_), Twips(height, dpi_));
