@@ -127,7 +127,7 @@ read -r left top w h < <(probe outer "$M")
 [[ $(probe focus "$M") == "$cmdInp" ]] || fail "the focus is not on cmdInp"
 [[ $(text "$M" $cmdAbout) == "&О программе" && $(text "$M" $cmdExit) == "В&ыход" ]] || fail "button texts"
 pass "main window ${w}x$h at $left,$top, first label, focus on cmdInp"
-shot "$main" windows-main-window
+shot "$main" windows_main_window_start
 
 # Dragged smaller it springs back to its minimum; wider, the layout follows.
 read -r about_x _ < <(probe place "$M" $cmdAbout)
@@ -185,7 +185,7 @@ label=$(text "$M" $lblMsg)
 [[ $label == *"Несовпадение файлов" && $label == *"b.bin]"* ]] || fail "label: $label"
 ! still_open '^Mirvel$' || fail "a box after a difference"
 [[ -e $list ]] || fail "the list file was deleted after a difference"
-shot "$main" windows-run-difference
+shot "$main" windows_run_difference
 pass "run to a difference"
 
 # The picker: a fixed client area of 3015 x 3735 twips, centred, modal, the
@@ -201,7 +201,7 @@ read -r left top w h < <(probe outer "$D")
 [[ $(probe enabled "$M") == 0 ]] || fail "the main window takes input under the picker"
 [[ $(probe focus "$D") == "$drvBox" ]] || fail "the focus is not in the drive list"
 [[ $(probe items "$D" $dirBox | tail -n 1) == *sub ]] || fail "the picker did not open in the current directory"
-shot "$picker" windows-picker
+shot "$picker" windows_picker
 keys "$picker" Return Escape
 still_open "^$D\$" || fail "Enter or Esc closed the picker"
 click "$picker" "$D" $dirOk
@@ -263,7 +263,7 @@ read -r left top w h < <(probe outer "$A")
 [[ $(text "$A" 210) == Мирвель && $(text "$A" 215) == "Программа для сравнения двух каталогов
 на совпадение со всеми подкаталогами." ]] || fail "About texts"
 [[ $(text "$A" 212) == "Версия 1.00$(printf '%53s' '')20.11.2000" ]] || fail "version line"
-shot "$about" windows-about
+shot "$about" windows_about
 click "$main" "$M" $cmdExit
 kill -0 "$first" || fail "«Выход» worked under the About box"
 keys "$about" Escape
