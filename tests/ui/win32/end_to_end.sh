@@ -42,14 +42,15 @@ ln -s "$work/medium" "$WINEPREFIX/dosdevices/q:"
 wineserver -p 2>/dev/null || true  # kept running: each wine process then starts fast
 "$wine" cmd /c exit >/dev/null 2>&1 || true  # warm-up
 
-mkdir -p "$work/app" "$work/control/sub/deeper" "$work/copy"
+# The copy's name and one file's are Cyrillic: UTF-16 at the window's edge.
+mkdir -p "$work/app" "$work/control/sub/deeper" "$work/копия"
 cp "$exe" "$work/app/mirvel.exe"
 list=$work/app/TREE.DAT
-for f in a.txt sub/b.bin sub/deeper/c.txt; do printf 'bytes of %s\n' "$f" >"$work/control/$f"; done
-cp -a "$work/control/." "$work/copy/"
+for f in a.txt sub/b.bin sub/deeper/c.txt Отчёт.txt; do printf 'bytes of %s\n' "$f" >"$work/control/$f"; done
+cp -a "$work/control/." "$work/копия/"
 win_path() { printf 'Z:%s' "${1//\//\\}"; }
 control=$(win_path "$work/control")
-copy=$(win_path "$work/copy")
+copy=$(win_path "$work/копия")
 
 # What a window holds, read by the probe; a title, then the question.
 probe() { "$wine" "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
@@ -163,10 +164,18 @@ click "$main" "$M" $cmdStart
 pass "empty boxes warned about"
 
 # Typing both folders, then a run to success: the box, the list deleted.
+# Typed when plain ASCII, else pasted: xdotool's keys for letters the
+# keyboard lacks reach wine as no key.
 type_into() {  # control id, text
   click "$main" "$M" "$1"
   xdotool key --clearmodifiers End shift+Home BackSpace
-  xdotool type --delay 20 "$2"
+  if LC_ALL=C grep -q '^[ -~]*$' <<<"$2"; then
+    xdotool type --delay 20 "$2"
+  else
+    printf "%s" "$2" | xclip -selection clipboard 2>/dev/null
+    xdotool key --clearmodifiers ctrl+v
+    sleep 0.3
+  fi
   [[ $(text "$M" "$1") == "$2" ]] || fail "typed $2, box holds $(text "$M" "$1")"
 }
 type_into $txtInp "$control"
@@ -174,15 +183,19 @@ type_into $txtOut "$copy"
 click "$main" "$M" $cmdStart
 [[ $(box_text success) == "Сравнение закончено. ОК!" ]] || fail "no success box"
 [[ ! -e $list ]] || fail "the list file stayed after success"
-[[ $(text "$M" $lblMsg) == *"Количество обработанных файлов - (3)" ]] || fail "label after success"
+[[ $(text "$M" $lblMsg) == *"Количество обработанных файлов - (4)" ]] || fail "label after success"
 pass "run to success"
 
 # A run to a difference: no box, the label names the pair, the list stays.
-printf 'bytes of sub/b.bin, changed\n' >"$work/copy/sub/b.bin"
+printf 'bytes of sub/b.bin, changed\n' >"$work/копия/sub/b.bin"
 click "$main" "$M" $cmdStart
 for _ in $(seq 50); do [[ $(text "$M" $lblMsg) == *"Несовпадение файлов" ]] && break; sleep 0.1; done
 label=$(text "$M" $lblMsg)
-[[ $label == *"Несовпадение файлов" && $label == *"b.bin]"* ]] || fail "label: $label"
+# Subdirectories' trees first: sub\deeper\c.txt, then sub\b.bin.
+[[ $label == "Обрабатываю файл
+[\sub\b.bin]
+Количество обработанных файлов - (2)
+Несовпадение файлов" ]] || fail "label: $label"
 ! still_open '^Mirvel$' || fail "a box after a difference"
 [[ -e $list ]] || fail "the list file was deleted after a difference"
 shot "$main" windows_run_difference
