@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <utility>
 
 namespace mirvel {
@@ -22,25 +23,41 @@ std::filesystem::path ListFolder(const std::string& path) {
 
 bool LiesInsideTree(const std::string& path, const std::string& tree) {
   native::ResolvedDirectory folder, root;
-  if (native::ResolveDirectory(ListFolder(path).string(), folder) ||
+  if (native::ResolveDirectory(native::PathText(ListFolder(path)), folder) ||
       native::ResolveDirectory(tree, root)) {
     return false;
   }
-  const std::filesystem::path inner = folder.canonical, outer = root.canonical;
-  return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
+  return PathWithin(native::SystemPath(folder.canonical), native::SystemPath(root.canonical));
+}
+
+bool PathWithin(const std::filesystem::path& path, const std::filesystem::path& tree) {
+  return std::mismatch(tree.begin(), tree.end(), path.begin(), path.end()).first == tree.end();
 }
 
 ListWriter::~ListWriter() {
   if (file_ != nullptr) std::fclose(file_);
+  if (!fresh_path_.empty()) native::RemoveFile(fresh_path_);
 }
 
 std::error_code ListWriter::Create(const std::string& path) {
-  // Only a file or a link is replaced; a folder, FIFO or device stays, and
-  // the exclusive create below then fails on it.
-  if (const std::error_code error = native::RemoveFile(path)) return error;
-  if (const std::error_code error = native::CreateNewFile(path, file_)) return error;
-  std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
-  return {};
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  path_ = path;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string fresh = path + ".";
+    for (int i = 0; i < 6; ++i) fresh += kLetters[pick(random)];
+    // Created here or not at all, never an existing file or a link's target.
+    const std::error_code error = native::CreateNewFile(fresh, file_);
+    if (!error) {
+      fresh_path_ = std::move(fresh);
+      std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
+      return {};
+    }
+    if (error != std::errc::file_exists) return error;
+  }
+  return std::make_error_code(std::errc::file_exists);
 }
 
 std::error_code ListWriter::Write(std::string_view path) {
@@ -58,12 +75,14 @@ std::error_code ListWriter::ReadBack(native::ReadOnlyFile& file) {
   return file.OpenSame(file_);
 }
 
-std::error_code ListWriter::Close() {
+std::error_code ListWriter::Commit() {
   std::FILE* file = std::exchange(file_, nullptr);
-  if (file == nullptr) return {};
+  if (file == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
   std::error_code error;
   if (std::fflush(file) != 0 || std::ferror(file) != 0) error = LastError();
   if (std::fclose(file) != 0 && !error) error = LastError();
+  if (!error) std::filesystem::rename(native::SystemPath(fresh_path_), native::SystemPath(path_), error);
+  if (!error) fresh_path_.clear();
   return error;
 }
 

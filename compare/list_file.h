@@ -29,32 +29,40 @@ std::filesystem::path ListFolder(const std::string& path);
 // a missing tree holds nothing. A bind mount is not seen through here.
 bool LiesInsideTree(const std::string& path, const std::string& tree);
 
-// Writes a list file through a buffer.
+// Whether path is tree or lies below it, name by name; both resolved alike.
+bool PathWithin(const std::filesystem::path& path, const std::filesystem::path& tree);
+
+// Writes a list file through a buffer, under a fresh name beside its path,
+// and puts it in place only when it is complete.
 class ListWriter {
  public:
   ListWriter() = default;
   ListWriter(const ListWriter&) = delete;
   ListWriter& operator=(const ListWriter&) = delete;
+  // Removes the fresh file unless it was put in place.
   ~ListWriter();
 
-  // Creates the file afresh: a file or link at path is removed first, and the
-  // file is created exclusively, so nothing is ever written through a link
-  // planted there. Anything else at path (a folder, FIFO, device) is left
-  // alone and reported.
+  // Creates a new file exclusively in path's folder, under path's name and a
+  // random suffix: nothing at path is touched until Commit.
   std::error_code Create(const std::string& path);
   std::error_code Write(std::string_view path);
   // Opens what was written for reading, through this writer's own
   // descriptor: the reader then reads this file, whatever has happened at
-  // its path since. Before Close.
+  // its path since. Before Commit.
   std::error_code ReadBack(native::ReadOnlyFile& file);
-  // Flushes and closes; reports any write that failed on the way.
-  std::error_code Close();
+  // Flushes, closes and renames the file onto path; reports any write that
+  // failed on the way. On failure the fresh file is removed.
+  std::error_code Commit();
 
+  // Where the list is being written, until Commit.
+  const std::string& FreshPath() const { return fresh_path_; }
   // How many lines went into the file.
   std::uint64_t Lines() const { return lines_; }
 
  private:
   std::FILE* file_ = nullptr;
+  std::string path_;
+  std::string fresh_path_;  // empty once committed or removed
   std::uint64_t lines_ = 0;
   std::string text_;  // the line being written, as the list holds it
 };

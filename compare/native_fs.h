@@ -61,7 +61,6 @@ class ReadOnlyFile {
 struct Subdirectory {
   std::string name;
   bool linked = false;
-  bool operator<(const Subdirectory& other) const { return name < other.name; }
 };
 
 // One directory's entries, read once: the names of its subdirectories and of

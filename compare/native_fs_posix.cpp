@@ -125,7 +125,10 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
         break;
       }
       linked = S_ISLNK(st.st_mode);
-      type = linked ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+      type = linked                 ? DT_LNK
+             : S_ISDIR(st.st_mode) ? DT_DIR
+             : S_ISREG(st.st_mode) ? DT_REG
+                                   : DT_UNKNOWN;
     }
     if (type == DT_LNK) {
       // Follow the link.

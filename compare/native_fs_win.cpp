@@ -233,6 +233,33 @@ std::error_code Identify(const std::string& path, FileId& id) {
   return {};
 }
 
+std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& resolved) {
+  Handle handle(INVALID_HANDLE_VALUE);
+  if (const std::error_code error = OpenExisting(path, 0, handle)) return error;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle.get(), &info)) return LastError();
+  if (!IsDirectory(info.dwFileAttributes)) return std::make_error_code(std::errc::not_a_directory);
+  std::vector<wchar_t> buffer(MAX_PATH);
+  DWORD n = 0;
+  for (;;) {
+    n = ::GetFinalPathNameByHandleW(handle.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return LastError();
+    if (n < buffer.size()) break;
+    buffer.resize(n + 1);
+  }
+  // \\?\C:\a as C:\a, \\?\UNC\server\share as \\server\share.
+  std::wstring full(buffer.data(), n);
+  if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    full = L"\\\\" + full.substr(8);
+  } else if (full.rfind(L"\\\\?\\", 0) == 0) {
+    full = full.substr(4);
+  }
+  resolved.id = IdOf(info);
+  resolved.canonical = Utf8(full);
+  return {};
+}
+
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
   entries.subdirectories.clear();
   entries.files.clear();
@@ -271,7 +298,14 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
       }
       attributes = target_info.dwFileAttributes;
     }
-    (IsDirectory(attributes) ? entries.subdirectories : entries.files).push_back(text);
+    if (IsDirectory(attributes)) {
+      // Any reparse point counts as a link: the walk then proves by the
+      // resolved path where it leads.
+      entries.subdirectories.push_back(
+          {text, (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
+    } else {
+      entries.files.push_back(text);
+    }
   } while (::FindNextFileW(search, &found));
   if (::GetLastError() != ERROR_NO_MORE_FILES) error = LastError();
   ::FindClose(search);

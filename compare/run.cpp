@@ -39,12 +39,18 @@ std::string ProgressText(const std::string& relative, std::uint64_t count) {
          std::to_string(count) + ")";
 }
 
-// A box text for a check that could not be made: what, where, why.
-std::string TroubleText(const char* what, std::string path, const std::error_code& error) {
-  for (char& c : path) {
-    if (c == '\r' || c == '\n') c = '?';
+// A box text for a check that could not be made: what, where (a path, and
+// the tree concerned when there is one), why.
+std::string TroubleText(const char* what, const std::string& path, const std::error_code& error,
+                        const std::string& tree = {}) {
+  std::string text = what;
+  for (std::string line : {path, tree}) {
+    if (line.empty()) continue;
+    for (char& c : line) {
+      if (c == '\r' || c == '\n') c = '?';
+    }
+    text += "\n" + line;
   }
-  std::string text = std::string(what) + "\n" + path;
   if (error) text += "\n" + error.message();
   return text + "\n" + texts::kNotCompared;
 }
@@ -58,8 +64,32 @@ std::string ListingTrouble(const ListingError& failure) {
     case ListingStep::kWriteList: what = texts::kListNotWritten; break;
     case ListingStep::kLineBreakInName: what = texts::kLineBreakInName; break;
     case ListingStep::kListInTree: what = texts::kListInTree; break;
+    case ListingStep::kCannotTellApart: what = texts::kCannotTellApart; break;
+    case ListingStep::kDirectoryChanged: what = texts::kDirectoryChanged; break;
+    case ListingStep::kListNotAFile: what = texts::kListNotAFile; break;
   }
   return TroubleText(what, failure.path, failure.error);
+}
+
+// Why a run cannot begin with these directories and this list path, or "".
+// Checked before anything is written: a list inside either tree would replace
+// a file of it, and a copy that is not there is no copy, not a difference.
+std::string Unsuitable(const std::string& control, const std::string& controlled,
+                       const std::string& list_path) {
+  native::ResolvedDirectory directory;
+  if (const std::error_code error = native::ResolveDirectory(control, directory)) {
+    return TroubleText(texts::kRootUnreadable, control, error);
+  }
+  if (const std::error_code error = native::ResolveDirectory(controlled, directory)) {
+    return TroubleText(texts::kControlledUnusable, controlled, error);
+  }
+  if (LiesInsideTree(list_path, control)) {
+    return TroubleText(texts::kListInTree, list_path, {}, control);
+  }
+  if (LiesInsideTree(list_path, controlled)) {
+    return TroubleText(texts::kListInCopy, list_path, {}, controlled);
+  }
+  return {};
 }
 
 // The last line of the label for a pair that is not equal, and the outcome.
@@ -115,8 +145,8 @@ RunResult ComparisonRun::Execute() {
   if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
   if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
 
-  if (LiesInsideTree(list_path_, control)) {
-    return Trouble(TroubleText(texts::kListInTree, list_path_, {}));
+  if (std::string why = Unsuitable(control, controlled, list_path_); !why.empty()) {
+    return Trouble(std::move(why));
   }
 
   host_.SetCaption(texts::kBuildingTree);
@@ -157,8 +187,10 @@ RunResult ComparisonRun::Execute() {
     return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
   }
   if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
+  // Only this run's own list goes: another run may have put its own there.
   // A list that outlives a successful run misleads no one.
-  native::RemoveFile(list_path_);
+  native::FileId at_path;
+  if (!native::Identify(list_path_, at_path) && at_path == listed.id) native::RemoveFile(list_path_);
   return Box(RunOutcome::kSuccess, texts::kAllEqual);
 }
 

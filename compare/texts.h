@@ -29,6 +29,12 @@ inline constexpr char kListUnreadable[] = "Не удалось прочитат�
 inline constexpr char kLineBreakInName[] = "Имя файла содержит перевод строки";
 inline constexpr char kForeignLine[] = "Строка файла списка не начинается с контрольного каталога";
 inline constexpr char kListInTree[] = "Файл списка лежит внутри контрольного каталога";
+inline constexpr char kListInCopy[] = "Файл списка лежит внутри контролируемого каталога";
+inline constexpr char kListNotAFile[] = "Путь файла списка занят не обычным файлом";
+inline constexpr char kCannotTellApart[] =
+    "Подкаталог не удаётся отличить от другого каталога дерева";
+inline constexpr char kDirectoryChanged[] = "Подкаталог заменён во время построения дерева";
+inline constexpr char kControlledUnusable[] = "Не удалось открыть контролируемый каталог";
 inline constexpr char kListChanged[] = "Файл списка изменён во время сравнения";
 
 }  // namespace mirvel::texts

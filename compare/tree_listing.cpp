@@ -16,37 +16,58 @@ std::string Prefix(const std::string& directory) {
   return native::IsRoot(directory) ? directory : directory + kSeparator;
 }
 
+// The path below directory for name: one separator between, none after a root.
+std::string Below(const std::string& directory, const std::string& name) {
+  return Prefix(directory) + name;
+}
+
+// Walks a tree depth first on a stack of its own, never on the machine's.
 class Walker {
  public:
   Walker(ListWriter& list, const std::string& pattern, const std::string& list_path,
          const std::function<void()>& service_events)
       : list_(list), pattern_(pattern), list_path_(list_path), service_events_(service_events) {
-    list_name_ = native::PathText(native::SystemPath(list_path).filename());
+    list_name_ = native::PathText(native::SystemPath(list.FreshPath()).filename());
     if (native::Identify(native::PathText(ListFolder(list_path)), list_folder_)) list_name_.clear();
   }
 
-  // Lists directory, whose entries are read, and the tree below it.
-  std::optional<ListingError> ListTree(const std::string& directory,
-                                       native::DirectoryEntries& entries) {
-    chain_.push_back(entries.id);
-    const std::string prefix = Prefix(directory);
-    std::optional<ListingError> failure;
-    for (const native::Subdirectory& sub : entries.subdirectories) {
-      const std::string path = prefix + sub.name;
-      native::DirectoryEntries below;
-      if (const std::error_code error = native::ReadDirectory(path, below)) {
-        failure = ListingError{ListingStep::kReadDirectory, path, error};
-        break;
+  // Lists the tree at root, whose entries are read and which resolved as
+  // resolved.
+  std::optional<ListingError> Walk(const std::string& root, native::DirectoryEntries& entries,
+                                   const native::ResolvedDirectory& resolved) {
+    path_ = root;
+    Push(entries, resolved.canonical);
+    while (!stack_.empty()) {
+      Frame& top = stack_.back();
+      if (top.next < top.subdirectories.size()) {
+        // A copy: entering grows the stack under top.
+        if (auto failure = Enter(native::Subdirectory(top.subdirectories[top.next++]))) {
+          return failure;
+        }
+        continue;
       }
-      if (std::find(chain_.begin(), chain_.end(), below.id) != chain_.end()) continue;
-      if (service_events_) service_events_();
-      Sort(below);
-      if ((failure = ListTree(path, below))) break;
+      if (auto failure = WriteFiles(top)) return failure;
+      if (!top.canonical.empty() && stack_.size() > 1) {
+        listed_.push_back({top.id, std::move(top.canonical)});
+      }
+      stack_.pop_back();
+      if (!stack_.empty()) path_.resize(stack_.back().path_size);
     }
-    if (!failure) failure = WriteFiles(prefix, entries);
-    chain_.pop_back();
-    return failure;
+    return std::nullopt;
   }
+
+ private:
+  // A directory on the chain being walked.
+  struct Frame {
+    std::size_t path_size = 0;  // of path_ while this directory is walked
+    native::FileId id;
+    std::vector<native::Subdirectory> subdirectories;  // in order
+    std::size_t next = 0;                              // the next one to walk
+    std::vector<std::string> files;  // in order; kept only without subdirectories
+    bool files_later = false;        // holds files to read again after its subtrees
+    std::string canonical;  // for the root and a directory reached through a link
+  };
+  enum class Decision { kEnter, kSkip, kCannotTell };
 
   static void Sort(native::DirectoryEntries& entries) {
     std::sort(entries.subdirectories.begin(), entries.subdirectories.end(),
@@ -56,12 +77,150 @@ class Walker {
     std::sort(entries.files.begin(), entries.files.end(), native::NameBefore);
   }
 
- private:
-  std::optional<ListingError> WriteFiles(const std::string& prefix,
-                                         const native::DirectoryEntries& entries) {
-    const bool holds_list = entries.id == list_folder_;
-    for (const std::string& name : entries.files) {
-      if (!MatchesPattern(name, pattern_)) continue;
+  // Puts the directory at path_ on the chain. canonical is given for the
+  // root and a directory reached through a link, else empty.
+  void Push(native::DirectoryEntries& entries, std::string canonical) {
+    Sort(entries);
+    Frame frame;
+    frame.path_size = path_.size();
+    frame.id = entries.id;
+    frame.subdirectories = std::move(entries.subdirectories);
+    frame.canonical = std::move(canonical);
+    if (frame.subdirectories.empty()) {
+      frame.files = std::move(entries.files);
+    } else {
+      // Read again after the subtrees: no full list is held across them.
+      frame.files_later = std::any_of(entries.files.begin(), entries.files.end(),
+                                      [this](const std::string& name) { return Listed(name); });
+    }
+    entries = {};
+    stack_.push_back(std::move(frame));
+  }
+
+  // Enters the subdirectory sub of the chain's last directory, unless it is
+  // reached through a link and already listed.
+  std::optional<ListingError> Enter(const native::Subdirectory sub) {
+    const std::size_t parent_size = path_.size();
+    path_ = Below(path_, sub.name);
+    native::ResolvedDirectory resolved;
+    if (sub.linked) {
+      if (const std::error_code error = native::ResolveDirectory(path_, resolved)) {
+        return ListingError{ListingStep::kReadDirectory, path_, error};
+      }
+      const Decision decision = Decide(resolved);
+      if (decision == Decision::kCannotTell) {
+        return ListingError{ListingStep::kCannotTellApart, path_, {}};
+      }
+      if (decision == Decision::kSkip) {
+        path_.resize(parent_size);
+        return std::nullopt;
+      }
+    }
+    native::DirectoryEntries below;
+    if (const std::error_code error = native::ReadDirectory(path_, below)) {
+      return ListingError{ListingStep::kReadDirectory, path_, error};
+    }
+    const auto same = std::find_if(stack_.begin(), stack_.end(),
+                                   [&](const Frame& frame) { return frame.id == below.id; });
+    if (!sub.linked && same != stack_.end()) {
+      // Met again through a link above it: a loop when the path agrees too.
+      const std::size_t index = static_cast<std::size_t>(same - stack_.begin());
+      if (CanonicalOf(stack_.size(), path_.size()) != CanonicalOf(index, same->path_size)) {
+        return ListingError{ListingStep::kCannotTellApart, path_, {}};
+      }
+      path_.resize(parent_size);
+      return std::nullopt;
+    }
+    if (service_events_) service_events_();
+    Push(below, std::move(resolved.canonical));
+    return std::nullopt;
+  }
+
+  // The resolved path of the directory at path_'s first path_size bytes,
+  // which is the chain's index-th (or, at the chain's size, the one about to
+  // join it): the path of the nearest directory above it reached through a
+  // link, or of the root, and the real names below that.
+  std::filesystem::path CanonicalOf(std::size_t index, std::size_t path_size) const {
+    std::size_t entry = std::min(index, stack_.size() - 1);
+    while (stack_[entry].canonical.empty()) --entry;
+    const std::size_t from = stack_[entry].path_size;
+    const std::filesystem::path start = native::SystemPath(stack_[entry].canonical);
+    const std::filesystem::path below =
+        native::SystemPath(path_.substr(from, path_size - from)).relative_path();
+    return below.empty() ? start : start / below;
+  }
+
+  bool OnChain(const native::FileId& id) const {
+    return std::any_of(stack_.begin(), stack_.end(),
+                       [&](const Frame& frame) { return frame.id == id; });
+  }
+
+  // Whether a directory reached through the link child of the chain's last
+  // directory is listed already: on the chain, or met earlier by the walk
+  // under its resolved path. Proof needs the resolved path; where the
+  // directory at that path is known, its identity must agree too.
+  Decision Decide(const native::ResolvedDirectory& target) const {
+    namespace fs = std::filesystem;
+    const fs::path wanted = native::SystemPath(target.canonical);
+    for (const native::ResolvedDirectory& listed : listed_) {
+      if (!PathWithin(wanted, native::SystemPath(listed.canonical))) continue;
+      if (wanted != native::SystemPath(listed.canonical) || target.id == listed.id) {
+        return Decision::kSkip;
+      }
+      return Decision::kCannotTell;
+    }
+    // Each directory reached through a link (the root first) starts a run
+    // of real subdirectories on the chain, walked in order from its path.
+    for (std::size_t first = 0; first < stack_.size(); ++first) {
+      if (stack_[first].canonical.empty()) continue;
+      std::size_t last = first;  // the run's deepest directory
+      while (last + 1 < stack_.size() && stack_[last + 1].canonical.empty()) ++last;
+      const fs::path start = native::SystemPath(stack_[first].canonical);
+      if (!PathWithin(wanted, start)) continue;
+      // Where the run stands: its deepest directory's path, below the run's
+      // start, then the name of that directory's child being walked.
+      const std::string walked =
+          path_.substr(stack_[first].path_size,
+                       (last + 1 < stack_.size() ? stack_[last + 1].path_size : path_.size()) -
+                           stack_[first].path_size);
+      const fs::path at = native::SystemPath(walked).relative_path();
+      auto w = std::next(wanted.begin(), std::distance(start.begin(), start.end()));
+      std::size_t depth = first;
+      auto a = at.begin();
+      for (; w != wanted.end() && a != at.end(); ++w, ++a, ++depth) {
+        if (*w != *a) break;
+      }
+      if (w == wanted.end()) {
+        // An ancestor, or the run's start: a loop when it is the same one.
+        if (depth <= last) {
+          return stack_[depth].id == target.id ? Decision::kSkip : Decision::kCannotTell;
+        }
+        continue;
+      }
+      if (a != at.end() && native::NameBefore(native::PathText(*w), native::PathText(*a))) {
+        return Decision::kSkip;  // walked before
+      }
+    }
+    return OnChain(target.id) ? Decision::kCannotTell : Decision::kEnter;
+  }
+
+  bool Listed(const std::string& name) const { return MatchesPattern(name, pattern_); }
+
+  // Writes the files of the chain's last directory, at path_.
+  std::optional<ListingError> WriteFiles(Frame& frame) {
+    if (frame.files_later) {
+      native::DirectoryEntries again;
+      if (const std::error_code error = native::ReadDirectory(path_, again)) {
+        return ListingError{ListingStep::kReadDirectory, path_, error};
+      }
+      if (again.id != frame.id) return ListingError{ListingStep::kDirectoryChanged, path_, {}};
+      std::sort(again.files.begin(), again.files.end(), native::NameBefore);
+      frame.files = std::move(again.files);
+    }
+    const bool holds_list = frame.id == list_folder_;
+    const std::string prefix = Prefix(path_);
+    for (const std::string& name : frame.files) {
+      if (!Listed(name)) continue;
       const std::string line = prefix + name;
       if (holds_list && name == list_name_) return ListingError{ListingStep::kListInTree, line, {}};
       if (line.find_first_of("\r\n") != std::string::npos) {
@@ -71,6 +230,7 @@ class Walker {
         return ListingError{ListingStep::kWriteList, list_path_, error};
       }
     }
+    frame.files = {};
     return std::nullopt;
   }
 
@@ -79,8 +239,10 @@ class Walker {
   const std::string& list_path_;
   const std::function<void()>& service_events_;
   native::FileId list_folder_;
-  std::string list_name_;  // empty when the list's folder is unknown
-  std::vector<native::FileId> chain_;
+  std::string list_name_;  // the fresh file's; empty when the list's folder is unknown
+  std::string path_;       // of the chain's last directory, as the list names it
+  std::vector<Frame> stack_;
+  std::vector<native::ResolvedDirectory> listed_;  // trees reached through links, listed
 };
 
 }  // namespace
@@ -117,25 +279,31 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
   }
   if (service_events) service_events();
   native::DirectoryEntries entries;
-  if (const std::error_code error = native::ReadDirectory(directory, entries)) {
-    return ListingError{ListingStep::kOpenRoot, root, error};
-  }
-  Walker::Sort(entries);
+  native::ResolvedDirectory resolved;
+  std::error_code error = native::ReadDirectory(directory, entries);
+  if (!error) error = native::ResolveDirectory(directory, resolved);
+  if (error) return ListingError{ListingStep::kOpenRoot, root, error};
 
+  const auto at_path = std::filesystem::symlink_status(native::SystemPath(list_path), error);
+  if (std::filesystem::exists(at_path) && !std::filesystem::is_regular_file(at_path)) {
+    return ListingError{ListingStep::kListNotAFile, list_path, {}};
+  }
   ListWriter list;
-  if (const std::error_code error = list.Create(list_path)) {
+  if ((error = list.Create(list_path))) {
     return ListingError{ListingStep::kCreateList, list_path, error};
   }
-  auto failure = Walker(list, pattern, list_path, service_events).ListTree(directory, entries);
-  if (!failure && listed != nullptr) {
+  auto failure =
+      Walker(list, pattern, list_path, service_events).Walk(directory, entries, resolved);
+  if (failure) return failure;
+  if (listed != nullptr) {
     listed->lines = list.Lines();
-    if (const std::error_code error = list.ReadBack(listed->file)) {
-      failure = ListingError{ListingStep::kWriteList, list_path, error};
+    if ((error = list.ReadBack(listed->file)) ||
+        (error = native::Identify(list.FreshPath(), listed->id))) {
+      return ListingError{ListingStep::kWriteList, list_path, error};
     }
   }
-  const std::error_code close_error = list.Close();
-  if (!failure && close_error) failure = ListingError{ListingStep::kWriteList, list_path, close_error};
-  return failure;
+  if ((error = list.Commit())) return ListingError{ListingStep::kWriteList, list_path, error};
+  return std::nullopt;
 }
 
 }  // namespace mirvel

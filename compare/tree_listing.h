@@ -19,19 +19,24 @@ enum class ListingStep {
   kWriteList,        // the list file cannot be written or closed
   kLineBreakInName,  // a path holds CR or LF, so it cannot be a line
   kListInTree,       // the walk met the list file itself
+  kCannotTellApart,  // a directory's identity repeats one it cannot be proved to be
+  kDirectoryChanged, // a directory read again after its subtrees is another one
+  kListNotAFile,     // a link, folder or other kind stands at the list's path
 };
 
 struct ListingError {
   ListingStep step;
   std::string path;      // the directory, list file or listed path concerned
-  std::error_code error;  // the system's reason; empty for the last two steps
+  std::error_code error;  // the system's reason, when the system gave one
 };
 
 // The list file a listing wrote, open for reading through the writer's own
 // descriptor, and how many lines it holds: its reader reads that file, whole.
+// id is who the file is, to tell later whether the list's path still names it.
 struct ListedFile {
   native::ReadOnlyFile file;
   std::uint64_t lines = 0;
+  native::FileId id;
 };
 
 // Writes the list file at list_path afresh for the tree under root. Each line
@@ -40,15 +45,24 @@ struct ListedFile {
 // each directory's subdirectory trees before its own files, subdirectories
 // and files each in ascending byte order of their names.
 //
-// Regular files are listed, hidden ones too, and links to them; a linked
-// directory is entered unless it is already on the chain being walked.
-// Dangling links, FIFOs, sockets and devices are not listed.
+// Regular files are listed, hidden ones too, and links to them. Every real
+// subdirectory is entered; one whose identity (device and inode) repeats a
+// directory on the chain being walked ends the walk (kCannotTellApart). A
+// directory reached through a link is entered unless it is already listed or
+// on the chain, proved by its resolved path and its identity both; a case
+// that cannot be told apart ends the walk too. Dangling links, FIFOs,
+// sockets and devices are not listed.
 //
-// service_events runs once per directory entered. The list file is replaced,
-// never written through a link at its path. A failure part way ends the walk
-// at once; the list then holds the lines written before it. Meeting the list
-// file itself inside the tree is such a failure. Returns the failure, or
-// nothing when the list is complete; then fills listed, when given.
+// The walk keeps on its own stack only the chain: each directory's
+// subdirectory names; a directory's files are read again after its subtrees.
+//
+// service_events runs once per directory entered. The list is written under
+// a fresh name in list_path's folder and renamed onto list_path only when it
+// is complete; a link, folder or other kind at list_path is refused and left
+// alone. A failure part way ends the walk at once and removes the fresh file,
+// leaving list_path as it was. Meeting the fresh file inside the tree is such
+// a failure. Returns the failure, or nothing when the list is complete; then
+// fills listed, when given.
 std::optional<ListingError> BuildTree(const std::string& root, const std::string& pattern,
                                       const std::string& list_path,
                                       const std::function<void()>& service_events = {},

@@ -205,7 +205,7 @@ TEST_F(Run, OnlyControlFilesAreChecked) {
 TEST_F(Run, FileMissingInCopyIsNamed) {
   Both("a");
   dir_.Write("R/s/b");
-  for (const std::string& controlled : {copy_, dir_ / "no copy"}) {
+  for (const std::string& controlled : {copy_, copy_ + "/"}) {
     SCOPED_TRACE(controlled);
     RecordingHost host(control_ + "/", controlled);
     const RunResult result = Execute(host);
@@ -261,21 +261,6 @@ TEST_F(Run, ControlledPathTakesExactlyOneSeparator) {
   }
 }
 
-// A controlled text of separators only is the root: the relative path
-// follows one separator.
-TEST_F(Run, ControlledRootTakesOneSeparator) {
-  const std::string original = dir_.Write("original/f", "bytes");
-  // Under R the file lies at the original's full path.
-  dir_.Write("R" + original, "bytes");
-  for (const char* root : {"/", "//"}) {
-    SCOPED_TRACE(root);
-    RecordingHost host(control_ + "/", root);
-    const RunResult result = Execute(host);
-    EXPECT_EQ(result.outcome, RunOutcome::kSuccess) << result.last_word;
-    EXPECT_EQ(host.Count("caption: " + ProgressText(original.substr(1), 1)), 1);
-  }
-}
-
 TEST_F(Run, EventsAreServicedOncePerDirectoryDuringTheListingOnly) {
   Both("a/b/x");
   Both("a/y");
@@ -322,6 +307,9 @@ TEST_F(Run, ListingTroubleIsABoxNamingPathAndReason) {
        {"Не удалось создать файл списка", list_elsewhere, "No such file or directory"}},
       {"NameWithLineBreak", [&] { dir_.Write("R/sub/" + bad_name); }, control_, list_,
        {"Имя файла содержит перевод строки", control_ + "/sub/bad?name"}},
+      {"ListPathIsALink", [&] { fs::create_symlink("/dev/stdout", dir_ / "to_stdout"); },
+       control_, dir_ / "to_stdout",
+       {"Путь файла списка занят не обычным файлом", dir_ / "to_stdout"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -343,25 +331,71 @@ TEST_F(Run, ListingTroubleIsABoxNamingPathAndReason) {
   }
 }
 
-// A list inside the control tree would replace a file of the original.
-TEST_F(Run, ListInsideTheControlTreeIsRefusedBeforeAnythingIsWritten) {
+// A list inside either tree, as reached through links, would replace a file
+// of it: the run refuses before anything is written, naming the list and the
+// tree.
+TEST_F(Run, ListInsideEitherTreeIsRefusedBeforeAnythingIsWritten) {
   Both("keep", "original");
-  for (const std::string& list : {control_ + "/keep", control_ + "/../R/keep"}) {
-    SCOPED_TRACE(list);
-    RecordingHost host(control_, copy_);
-    const RunResult result = ComparisonRun(host, list).Execute();
+  Both("sub/keep", "original");
+  fs::create_symlink(control_ + "/sub", dir_ / "into_control");
+  fs::create_symlink(copy_, dir_ / "into_copy");
+  fs::create_symlink(control_, dir_ / "control_link");
+  struct Case {
+    std::string control;
+    std::string controlled;
+    std::string list;
+    const char* what;
+    std::string tree;
+  };
+  const char* in_control = "Файл списка лежит внутри контрольного каталога";
+  const char* in_copy = "Файл списка лежит внутри контролируемого каталога";
+  const Case cases[] = {
+      {control_, copy_, control_ + "/keep", in_control, control_},
+      {control_, copy_, control_ + "/../R/sub/keep", in_control, control_},
+      {control_, copy_, dir_ / "into_control/keep", in_control, control_},
+      {control_, copy_, control_ + "/TREE.DAT", in_control, control_},
+      {dir_ / "control_link", copy_, control_ + "/TREE.DAT", in_control, dir_ / "control_link"},
+      {control_, copy_, copy_ + "/keep", in_copy, copy_},
+      {control_, copy_, dir_ / "into_copy/sub/keep", in_copy, copy_},
+      {control_, "/", list_, in_copy, "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    RecordingHost host(c.control, c.controlled);
+    const RunResult result = ComparisonRun(host, c.list).Execute();
     EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
-    EXPECT_NE(result.last_word.find("Файл списка лежит внутри контрольного каталога"),
-              std::string::npos);
-    EXPECT_EQ(test::ReadFile(control_ + "/keep"), "original");
+    EXPECT_EQ(result.last_word,
+              std::string(c.what) + "\n" + c.list + "\n" + c.tree + "\n" + kNotCompared);
+    for (const char* side : {"R/", "C/"}) {
+      EXPECT_EQ(test::ReadFile(dir_ / (std::string(side) + "keep")), "original");
+      EXPECT_EQ(test::ReadFile(dir_ / (std::string(side) + "sub/keep")), "original");
+    }
+    EXPECT_FALSE(fs::exists(control_ + "/TREE.DAT"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), {}), 5);  // nothing new
   }
 }
 
-// A list in the copy's tree changes only the copy, which the check then judges.
-TEST_F(Run, ListInsideTheCopyIsAllowed) {
+// A copy that is not there, or not a directory, is no copy: a mistyped path
+// is trouble, not a difference, and nothing is written.
+TEST_F(Run, ControlledDirectoryThatCannotBeOpenedIsTrouble) {
   Both("a");
-  RecordingHost host(control_, copy_);
-  EXPECT_EQ(ComparisonRun(host, copy_ + "/TREE.DAT").Execute().outcome, RunOutcome::kSuccess);
+  const std::string file = dir_.Write("file");
+  struct Case {
+    std::string controlled;
+    const char* reason;
+  };
+  for (const Case& c : {Case{dir_ / "no copy", "No such file or directory"},
+                        Case{file, "Not a directory"}, Case{file + "/", "Not a directory"}}) {
+    SCOPED_TRACE(c.controlled);
+    RecordingHost host(control_, c.controlled);
+    const RunResult result = Execute(host);
+    EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
+    EXPECT_EQ(result.last_word, "Не удалось открыть контролируемый каталог\n" + c.controlled +
+                                    "\n" + c.reason + "\n" + kNotCompared);
+    EXPECT_EQ(host.Boxes(), std::vector<std::string>{result.last_word});
+    EXPECT_FALSE(fs::exists(list_));
+    host.ExpectPointerRestored();
+  }
 }
 
 // Another run that writes the same list path once this one has listed: its
@@ -401,6 +435,17 @@ TEST_F(Run, ListReplacedDuringTheListingIsNeverRead) {
   EXPECT_EQ(host.box, "");
 }
 
+// Two runs that share a list path: the one that ends first in success leaves
+// the other's list alone.
+TEST_F(Run, SuccessDeletesOnlyItsOwnList) {
+  Both("good");
+  const std::string other = control_ + "/good\r\n";
+  ReplacingHost host(control_, copy_, list_, other);
+  const RunResult result = ComparisonRun(host, list_).Execute();
+  EXPECT_EQ(result.outcome, RunOutcome::kSuccess) << result.last_word;
+  EXPECT_EQ(test::ReadFile(list_), other);
+}
+
 // Every ending restores the default pointer, and only success deletes the list.
 TEST_F(Run, EveryEndingRestoresThePointer) {
   Both("a");
@@ -419,8 +464,9 @@ TEST_F(Run, EveryEndingRestoresThePointer) {
       {control_, " ", RunOutcome::kNoControlledText, false},
       {dir_ / "R2", copy_, RunOutcome::kSuccess, false},
       {control_, copy_, RunOutcome::kMismatch, true},
-      {control_, dir_ / "nothing", RunOutcome::kMissingInCopy, true},
+      {control_, dir_.MakeDir("empty"), RunOutcome::kMissingInCopy, true},
       {dir_ / "nothing", copy_, RunOutcome::kTrouble, false},
+      {control_, dir_ / "nothing", RunOutcome::kTrouble, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.control << " " << c.controlled);

@@ -1,10 +1,14 @@
 #include "compare/tree_listing.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -38,6 +42,13 @@ class Listing : public testing::Test {
     return test::ReadFile(list_);
   }
   std::string Under(const std::string& relative) const { return root_ + "/" + relative; }
+  // The names in folder, in order.
+  static std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   void Link(const std::string& target, const std::string& relative) const {
     fs::create_symlink(target, Under(relative));
   }
@@ -111,37 +122,35 @@ TEST_F(Listing, SecondListingLeavesNoLineOfTheFirst) {
   EXPECT_EQ(List(root_), Lines({Under("new")}));
 }
 
-// The list itself, met by the walk in the tree (here through a link to the
-// list's folder), cannot be listed: it is being written.
+// The list being written, met by the walk in the tree (here through a link
+// to the list's folder, as a bind mount would show it), cannot be listed.
+// The file at the list's path is never touched.
 TEST_F(Listing, ListMetInsideTheTreeEndsTheWalk) {
   const std::string outside = dir_.MakeDir("outside");
   dir_.Write("R/a");
   Link(outside, "t");
-  list_ = outside + "/TREE.DAT";
+  list_ = dir_.Write("outside/TREE.DAT", "precious");
   const std::optional<ListingError> failure = BuildTree(root_, "*.*", list_);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->step, ListingStep::kListInTree);
-  EXPECT_EQ(failure->path, Under("t/TREE.DAT"));
-}
-
-TEST_F(Listing, ListIsNeverWrittenThroughALink) {
-  const std::string victim = dir_.Write("victim", "precious");
-  fs::create_symlink(victim, list_);
-  dir_.Write("R/x");
-  EXPECT_EQ(List(root_), Lines({Under("x")}));
-  EXPECT_EQ(test::ReadFile(victim), "precious");
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(list_)));
+  EXPECT_TRUE(failure->path.starts_with(Under("t/TREE.DAT."))) << failure->path;
+  EXPECT_EQ(test::ReadFile(list_), "precious");
+  EXPECT_EQ(Names(outside), std::vector<std::string>{"TREE.DAT"});
 }
 
 TEST_F(Listing, LinksEndTheWalkAndOtherKindsAreLeftOut) {
   dir_.Write("R/a/x");
   dir_.Write("R/b/y");
   dir_.Write("outside/z");
+  dir_.Write("outside/in/w");
   Link("..", "a/up");                  // an ancestor: a cycle
   Link(".", "a/self");                 // itself
   Link(root_, "b/root");               // the root by its full path
-  Link("../b", "a/to_b");              // a sibling: entered
+  Link("../b", "a/to_b");              // a sibling not yet listed: entered
+  Link("../a", "b/to_a");              // a sibling listed before: not again
   Link(dir_ / "outside", "c");         // outside the tree: entered
+  Link(dir_ / "outside/in", "d");      // inside a tree listed through c
+  Link(dir_ / "outside", "e");         // listed through c
   Link("x", "a/to_x");                 // a file: listed
   Link("nowhere", "a/dangling");       // no file
   Link("dangling", "a/to_dangling");
@@ -157,7 +166,94 @@ TEST_F(Listing, LinksEndTheWalkAndOtherKindsAreLeftOut) {
   }, test::WithTimeout(std::chrono::seconds(10)));
   ASSERT_FALSE(child.timed_out) << "the walk did not end";
   EXPECT_EQ(child.out, Lines({Under("a/to_b/y"), Under("a/to_x"), Under("a/x"), Under("b/y"),
-                              Under("c/z")}));
+                              Under("c/in/w"), Under("c/z")}));
+}
+
+// A link above the root leads back to it by its real path: a loop, proved by
+// path and identity, so the root is not walked again.
+TEST_F(Listing, LinkAboveTheRootMeetsItAgainAsALoop) {
+  dir_.Write("R/a/x");
+  dir_.Write("side/s");
+  Link("../..", "a/above");
+  const TempDir elsewhere;
+  list_ = elsewhere / "TREE.DAT";
+  EXPECT_EQ(List(root_), Lines({Under("a/above/side/s"), Under("a/x")}));
+}
+
+// Levels d01..d40, each with a file and two links to the next: each level is
+// listed once through the first link that reaches it, once as itself, and
+// never again, so the walk ends at once.
+TEST_F(Listing, LinkFarmListsEachLevelOnce) {
+  constexpr int kLevels = 40;
+  const auto level = [](int i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "d%02d", i);
+    return std::string(name);
+  };
+  for (int i = 1; i <= kLevels; ++i) {
+    dir_.Write("R/" + level(i) + "/f");
+    if (i == kLevels) continue;
+    Link("../" + level(i + 1), level(i) + "/a");
+    Link("../" + level(i + 1), level(i) + "/b");
+  }
+  std::vector<std::string> expected;
+  for (int depth = kLevels - 1; depth >= 0; --depth) {
+    std::string path = level(1);
+    for (int i = 0; i < depth; ++i) path += "/a";
+    expected.push_back(Under(path + "/f"));
+  }
+  for (int i = 2; i <= kLevels; ++i) expected.push_back(Under(level(i) + "/f"));
+  const test::ChildResult child = test::RunChild([&] {
+    std::fputs(List(root_).c_str(), stdout);
+    return 0;
+  }, test::WithTimeout(std::chrono::seconds(20)));
+  ASSERT_FALSE(child.timed_out) << "the walk did not end";
+  EXPECT_EQ(child.out, Lines(expected));
+}
+
+// The walk keeps its chain on its own stack: a tree 2000 levels deep lists
+// on a thread with a 512 KiB stack, as under ulimit -s 512.
+TEST_F(Listing, DeepTreeListsOnASmallStack) {
+  constexpr int kLevels = 2000;
+  std::string deep;
+  for (int i = 0; i < kLevels; ++i) {
+    deep += "/d";
+    ASSERT_EQ(::mkdir((root_ + deep).c_str(), 0755), 0) << i;
+  }
+  std::ofstream(root_ + deep + "/f").put('x');
+  dir_.Write("R/top");
+  const test::ChildResult child = test::RunChild([&] {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 512 * 1024);
+    std::function<void()> body = [&] { std::fputs(List(root_).c_str(), stdout); };
+    const auto run = [](void* body) -> void* {
+      (*static_cast<std::function<void()>*>(body))();
+      return nullptr;
+    };
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, run, &body) != 0) return 3;
+    pthread_join(thread, nullptr);
+    return 0;
+  });
+  EXPECT_EQ(child.exit_code, 0) << "the walk overran its stack";
+  EXPECT_EQ(child.out, Lines({root_ + deep + "/f", Under("top")}));
+}
+
+// A directory that is another one when it is read again, after its
+// subtrees, for its own files, ends the walk.
+TEST_F(Listing, DirectoryReplacedDuringItsSubtreesEndsTheWalk) {
+  dir_.Write("R/a/sub/x");
+  dir_.Write("R/a/own");
+  int serviced = 0;
+  const std::optional<ListingError> failure = BuildTree(root_, "*.*", list_, [&] {
+    if (++serviced != 3) return;  // R, a, then a/sub
+    fs::rename(Under("a"), dir_ / "a_old");
+    dir_.Write("R/a/own");
+  });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->step, ListingStep::kDirectoryChanged);
+  EXPECT_EQ(failure->path, Under("a"));
 }
 
 TEST_F(Listing, ServicesEventsOncePerDirectory) {
@@ -198,25 +294,45 @@ TEST_F(Listing, ListThatCannotBeCreatedIsReported) {
   EXPECT_EQ(failure->error, std::errc::no_such_file_or_directory);
 }
 
-// Only a file or a link at the list's path is replaced: a folder, FIFO or
-// device named by mistake stays as it is.
+// Only a regular file at the list's path is replaced, by a rename once the
+// list is complete. A link, folder, FIFO or device named by mistake stays as
+// it is, and so does what a link points to.
 TEST_F(Listing, ListPathOfAnotherKindIsLeftAlone) {
   dir_.Write("R/x");
+  const std::string victim = dir_.Write("victim", "precious");
+  const std::string link = dir_ / "link";
+  fs::create_symlink(victim, link);
+  const std::string dangling = dir_ / "dangling";
+  fs::create_symlink(dir_ / "nowhere", dangling);
   const std::string folder = dir_.MakeDir("folder");
   const std::string fifo = dir_ / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  std::vector<std::string> paths{folder, fifo};
+  std::vector<std::string> paths{link, dangling, folder, fifo};
   const std::string device = dir_ / "null";
   if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) paths.push_back(device);
+  const std::vector<std::string> before = Names(dir_.path());
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
-    const auto before = fs::symlink_status(path).type();
+    const auto type = fs::symlink_status(path).type();
     const std::optional<ListingError> failure = BuildTree(root_, "*.*", path);
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->step, ListingStep::kCreateList);
+    EXPECT_EQ(failure->step, ListingStep::kListNotAFile);
     EXPECT_EQ(failure->path, path);
-    EXPECT_EQ(fs::symlink_status(path).type(), before);
+    EXPECT_EQ(fs::symlink_status(path).type(), type);
   }
+  EXPECT_EQ(test::ReadFile(victim), "precious");
+  EXPECT_EQ(Names(dir_.path()), before);
+}
+
+// The old list is replaced whole: a listing that fails leaves it as it was,
+// and leaves no file of its own.
+TEST_F(Listing, FailedListingLeavesTheOldListAlone) {
+  dir_.Write("R/a/first");
+  dir_.Write("R/b/bad\nname");
+  dir_.Write("TREE.DAT", "old list\r\n");
+  ASSERT_TRUE(BuildTree(root_, "*.*", list_));
+  EXPECT_EQ(test::ReadFile(list_), "old list\r\n");
+  EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"R", "TREE.DAT"}));
 }
 
 TEST_F(Listing, NameWithLineBreakEndsTheWalk) {
@@ -230,8 +346,6 @@ TEST_F(Listing, NameWithLineBreakEndsTheWalk) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->step, ListingStep::kLineBreakInName);
     EXPECT_EQ(failure->path, Under(std::string("b/") + bad));
-    // The lines written before the failure, and none after.
-    EXPECT_EQ(test::ReadFile(list_), Lines({Under("a/first")}));
   }
 }
 
@@ -267,7 +381,7 @@ TEST_F(Listing, UnreadableDirectoryIsReported) {
                  std::to_string(failure->error.value()) + "\n";
         };
         std::string out = report(BuildTree(root_, "*.*", list_));
-        out += test::ReadFile(list_) + "|";
+        out += fs::exists(list_) ? "list|" : "no list|";
         out += report(BuildTree(Under("b"), "*.*", list_));
         out += report(BuildTree(root_, "*.*", locked_folder + "/TREE.DAT"));
         std::fputs(out.c_str(), stdout);
@@ -278,7 +392,7 @@ TEST_F(Listing, UnreadableDirectoryIsReported) {
   const std::string denied = std::to_string(EACCES);
   EXPECT_EQ(child.out,
             code(ListingStep::kReadDirectory) + " " + Under("b") + " " + denied + "\n" +
-                Lines({Under("a/x")}) + "|" +
+                "no list|" +
                 code(ListingStep::kOpenRoot) + " " + Under("b") + " " + denied + "\n" +
                 code(ListingStep::kCreateList) + " " + locked_folder + "/TREE.DAT " + denied + "\n");
 }

@@ -1,5 +1,6 @@
 // The real end at once while a run lists the tree: the program ends inside
-// the close or the exit button, with the list file as far as it was written.
+// the close or the exit button, with the list file as far as it was written,
+// under the fresh name it is written under.
 // Each case runs the window in a child process of its own.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,7 +86,14 @@ TEST_P(EndDuringListingTest, ProgramEndsAtOnceAndTheListStaysAsWritten) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
-  std::ifstream list(root_ / "TREE.DAT", std::ios::binary);
+  // The list is put in place only when complete: the part written stays
+  // under its fresh name beside TREE.DAT.
+  EXPECT_FALSE(fs::exists(root_ / "TREE.DAT"));
+  fs::path partial;
+  for (const auto& entry : fs::directory_iterator(root_)) {
+    if (entry.path().filename().string().starts_with("TREE.DAT.")) partial = entry.path();
+  }
+  std::ifstream list(partial, std::ios::binary);
   ASSERT_TRUE(list.is_open()) << "the list file went";
   const std::string content((std::istreambuf_iterator<char>(list)), {});
   std::vector<std::string> lines;

@@ -1,0 +1,93 @@
+// The walk on a file system that gives different directories one identity
+// (device and inode), as some FUSE and network file systems do.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compare/run.h"
+#include "compare/tree_listing.h"
+#include "tests/support/identity_fs.h"
+
+namespace mirvel {
+namespace {
+
+struct Case {
+  const char* name;
+  const char* tree;  // for identity_fs.py
+  // The directory the walk cannot tell apart, below the mount; or, when
+  // empty, the lines it lists.
+  const char* cannot_tell;
+  std::vector<std::string> lines;
+};
+
+TEST(RepeatedIdentity, OnlyWhatIsProvedIsSkipped) {
+  const Case cases[] = {
+      // a/deep is a real directory, not a loop, though it shows a's identity.
+      {"RealSubdirectoryRepeatsAnAncestor",
+       R"({"": {"dir": 1}, "a": {"dir": 2}, "a/deep": {"dir": 2}, "a/deep/f": {"file": "x"}})",
+       "a/deep", {}},
+      // a/l leads to b, which shows a's identity but is not a.
+      {"LinkToAnotherWithAnAncestorsIdentity",
+       R"({"": {"dir": 1}, "a": {"dir": 2}, "a/l": {"link": "../b"}, "b": {"dir": 2},
+           "b/f": {"file": "x"}})",
+       "a/l", {}},
+      // Siblings that share an identity are each listed, through a link too.
+      {"SiblingsShareAnIdentity",
+       R"({"": {"dir": 1}, "0": {"link": "b"}, "a": {"dir": 2}, "a/x": {"file": "x"},
+           "b": {"dir": 2}, "b/y": {"file": "y"}})",
+       "", {"0/y", "a/x", "b/y"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::IdentityFsMount mount(c.tree);
+    if (!mount.Mounted()) GTEST_SKIP() << "FUSE cannot be mounted here";
+    const test::TempDir dir;
+    const std::string list = dir / "TREE.DAT";
+    const std::optional<ListingError> failure = BuildTree(mount.path(), "*.*", list);
+    if (*c.cannot_tell != '\0') {
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(failure->step, ListingStep::kCannotTellApart);
+      EXPECT_EQ(failure->path, mount.path() + "/" + c.cannot_tell);
+      continue;
+    }
+    ASSERT_FALSE(failure) << failure->path;
+    std::string expected;
+    for (const std::string& line : c.lines) expected += mount.path() + "/" + line + "\r\n";
+    EXPECT_EQ(test::ReadFile(list), expected);
+  }
+}
+
+// Against an empty copy, the run that cannot tell a directory apart is
+// trouble, never all equal.
+class Host final : public RunHost {
+ public:
+  Host(std::string control, std::string controlled)
+      : control_(std::move(control)), controlled_(std::move(controlled)) {}
+  void SetWaitPointer(bool) override {}
+  std::string ControlText() override { return control_; }
+  std::string ControlledText() override { return controlled_; }
+  void ShowMessage(const std::string&) override {}
+  void SetCaption(const std::string&) override {}
+  void RepaintNow() override {}
+  void ServiceEvents() override {}
+
+ private:
+  std::string control_, controlled_;
+};
+
+TEST(RepeatedIdentity, RunIsTroubleNamingTheDirectory) {
+  const test::IdentityFsMount mount(
+      R"({"": {"dir": 1}, "a": {"dir": 2}, "a/deep": {"dir": 2}, "a/deep/f": {"file": "x"}})");
+  if (!mount.Mounted()) GTEST_SKIP() << "FUSE cannot be mounted here";
+  const test::TempDir dir;
+  Host host(mount.path(), dir.MakeDir("empty copy"));
+  const RunResult result = ComparisonRun(host, dir / "TREE.DAT").Execute();
+  EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
+  EXPECT_EQ(result.last_word, "Подкаталог не удаётся отличить от другого каталога дерева\n" +
+                                  mount.path() + "/a/deep\nСравнение не выполнено.");
+}
+
+}  // namespace
+}  // namespace mirvel
