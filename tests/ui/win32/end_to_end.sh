@@ -3,7 +3,7 @@
 # and centring, the minimum size, a second copy, the warning for empty boxes,
 # typing both folders, a run to success and one to a difference, the picker
 # (OK, a drive change, a drive that is not ready, Cancel, the title bar), the
-# About box, «Выход» and Alt+ы, closing the idle window.
+# About box, «Выход» and Alt+ы, closing the idle window, the size at 150 %.
 #
 #   end_to_end.sh MIRVEL_EXE WINDOW_PROBE_EXE [SHOT_DIR]
 #
@@ -329,3 +329,19 @@ main=$(window "^$M\$") || fail "a new copy did not open"
 keys "$main" alt+F4
 ended "$fourth" || fail "closing the idle window did not end the program"
 pass "Alt+ы and the close box ended it"
+
+# At 150 % (144 dpi) the same twips make more pixels: 680 x 500, centred.
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
+  fail "no 150 %"
+"$wine" "$work/app/mirvel.exe" >"$work/fifth.log" 2>&1 &
+fifth=$!
+x_session_pids+=($fifth)
+main=$(window "^$M\$") || fail "no window at 150 %"
+read -r left top w h < <(probe outer "$M")
+[[ $w -eq 680 && $h -eq 500 && $left -eq 300 && $top -eq 262 ]] ||
+  fail "at 150 %: ${w}x$h at $left,$top, not 680x500 at 300,262"
+read -r _ _ w h < <(probe place "$M" $cmdStart)
+[[ $w -eq 290 && $h -eq 38 ]] || fail "at 150 %: cmdStart ${w}x$h, not 290x38"
+keys "$main" alt+Cyrillic_yeru
+ended "$fifth" || fail "Alt+ы did not end the program at 150 %"
+pass "150 %: sized and placed at 144 dpi"
