@@ -1,5 +1,6 @@
 #include "cli/check_host.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/console.h"
@@ -8,49 +9,235 @@ namespace mirvel {
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+// Time left is guessed once the comparison has run this long.
+constexpr auto kGuessAfter = std::chrono::seconds(1);
 
-std::size_t Characters(const std::string& text) {
-  std::size_t count = 0;
-  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return count;
+unsigned char Byte(std::string_view text, std::size_t at) {
+  return static_cast<unsigned char>(text[at]);
 }
 
-// The label's text as one line of at most columns characters: its lines
-// joined by blanks, and when too long its end, where a progress text keeps
-// the end of the path and the count.
-std::string OneLine(std::string caption, std::size_t columns) {
-  for (char& c : caption) {
-    if (c == '\n' || c == '\r') c = ' ';
+// The length of the well-formed UTF-8 character at the start of text, or 0.
+std::size_t CharacterLength(std::string_view text) {
+  const unsigned char lead = Byte(text, 0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80;  // the bounds of the second byte
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
   }
-  std::size_t excess = Characters(caption) > columns ? Characters(caption) - columns : 0;
+  if (text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const unsigned char next = Byte(text, i);
+    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 0;
+  }
+  return length;
+}
+
+bool StartsCharacter(unsigned char byte) { return (byte & 0xC0) != 0x80; }
+
+std::size_t Characters(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return StartsCharacter(static_cast<unsigned char>(c)); }));
+}
+
+// The first count characters of text.
+std::string_view Head(std::string_view text, std::size_t count) {
   std::size_t at = 0;
-  while (excess > 0) {
-    ++at;
-    if ((static_cast<unsigned char>(caption[at]) & 0xC0) != 0x80) --excess;
+  for (std::size_t seen = 0; at < text.size(); ++at) {
+    if (StartsCharacter(Byte(text, at)) && seen++ == count) break;
   }
-  return caption.substr(at);
+  return text.substr(0, at);
+}
+
+// The last count characters of text.
+std::string_view Tail(std::string_view text, std::size_t count) {
+  std::size_t at = text.size();
+  for (std::size_t seen = 0; at > 0 && seen < count;) {
+    --at;
+    if (StartsCharacter(Byte(text, at))) ++seen;
+  }
+  return text.substr(at);
+}
+
+std::string Bytes(std::uint64_t count) {
+  if (count < 1024) return std::to_string(count) + " Б";
+  static constexpr const char* kUnits[] = {"КиБ", "МиБ", "ГиБ", "ТиБ", "ПиБ"};
+  double value = static_cast<double>(count) / 1024;
+  std::size_t unit = 0;
+  for (; value >= 1024 && unit + 1 < std::size(kUnits); ++unit) value /= 1024;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
+  return text;
+}
+
+std::string Clock(std::chrono::seconds time) {
+  const long long seconds = time.count();
+  char text[32];
+  if (seconds >= 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+  }
+  return text;
+}
+
+// The share of the work done, by bytes when there are any.
+double Done(const RunProgress& progress) {
+  if (progress.bytes_total > 0) {
+    return std::min(1.0, static_cast<double>(progress.bytes_done) /
+                             static_cast<double>(progress.bytes_total));
+  }
+  if (progress.files_total == 0) return 0;
+  return static_cast<double>(progress.files_done) / static_cast<double>(progress.files_total);
+}
+
+const char* Kind(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::kMismatch: return "differs";
+    case RunOutcome::kMissingInCopy: return "missing";
+    default: return "unreadable";
+  }
 }
 
 }  // namespace
 
-CheckHost::CheckHost(std::string control, std::string controlled, bool progress)
+std::string TerminalSafe(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = CharacterLength(text.substr(at));
+    const unsigned char lead = Byte(text, at);
+    const bool control = length == 1 ? (lead < 0x20 && lead != '\n') || lead == 0x7F
+                                     : length == 2 && lead == 0xC2 && Byte(text, at + 1) < 0xA0;
+    if (length != 0 && !control) {
+      shown.append(text, at, length);
+      at += length;
+      continue;
+    }
+    for (const std::size_t end = at + std::max<std::size_t>(length, 1); at < end; ++at) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\%03o", Byte(text, at));
+      shown += escape;
+    }
+  }
+  return shown;
+}
+
+int ExitStatus(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::kSuccess: return kSame;
+    case RunOutcome::kMismatch:
+    case RunOutcome::kMissingInCopy: return kDifferent;
+    default: return kTrouble;
+  }
+}
+
+std::string Shown(const std::string& text, bool terminal) {
+  return terminal ? TerminalSafe(text) : text;
+}
+
+CheckHost::CheckHost(std::string control, std::string controlled, const Reporting& reporting)
     : control_(std::move(control)),
       controlled_(std::move(controlled)),
-      progress_(progress),
+      reporting_(reporting),
       throttle_([this] { Draw(); }, kRedrawInterval) {}
 
-void CheckHost::SetCaption(const std::string& text) { caption_ = text; }
+void CheckHost::Finding(const RunFinding& finding) {
+  if (reporting_.quiet) return;
+  const bool terminal = reporting_.out_terminal;
+  std::string record = Kind(finding.outcome);
+  record += '\t' + Shown(finding.relative, terminal);
+  if (finding.outcome == RunOutcome::kTrouble) record += '\t' + Shown(finding.reason, terminal);
+  record += reporting_.record_end;
+  ClearProgress();
+  console::Print(stdout, record);
+  if (reporting_.progress) std::fflush(stdout);
+}
+
+void CheckHost::Progress(const RunProgress& progress) {
+  if (!counting_) {
+    counting_ = true;
+    comparing_since_ = std::chrono::steady_clock::now();
+  }
+  progress_ = progress;
+  throttle_.Request();
+}
+
+// The label on one line, or the counts and the path being compared, in
+// columns characters at most. What must go is the start of the path.
+std::string CheckHost::ProgressLine(std::size_t columns) const {
+  if (!counting_) {
+    std::string label = TerminalSafe(caption_);
+    std::replace(label.begin(), label.end(), '\n', ' ');
+    return std::string(Tail(label, columns));
+  }
+  const double done = Done(progress_);
+  const bool finished = progress_.files_done == progress_.files_total;
+  const int percent = finished ? 100 : std::min(99, static_cast<int>(done * 100));
+  std::string head = "Файлы: " + std::to_string(progress_.files_done) + " из " +
+         std::to_string(progress_.files_total) + ", " + Bytes(progress_.bytes_done) + " из " +
+         Bytes(progress_.bytes_total) + ", " + std::to_string(percent) + "%";
+  const auto comparing = std::chrono::steady_clock::now() - comparing_since_;
+  if (!finished && done > 0 && comparing >= kGuessAfter) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::seconds>(comparing * ((1 - done) / done));
+    head += ", осталось " + Clock(left);
+  }
+  if (Characters(head) >= columns) return std::string(Head(head, columns));
+  if (progress_.relative.empty()) return head;
+  std::string path = TerminalSafe(progress_.relative);
+  const std::size_t room = columns - Characters(head) - 3;  // " [" and "]"
+  if (Characters(path) > room) {
+    if (room < 2) return head;
+    path = "…" + std::string(Tail(path, room - 1));
+  }
+  return head + " [" + path + "]";
+}
 
 void CheckHost::Draw() {
-  if (!progress_) return;
-  console::Print(stderr, "\r" + OneLine(caption_, console::Columns(stderr) - 1) + "\x1b[K");
+  if (!reporting_.progress) return;
+  const std::size_t columns = std::max<std::size_t>(console::Columns(stderr), 2) - 1;
+  console::Print(stderr, "\r" + ProgressLine(columns) + "\x1b[K");
   std::fflush(stderr);
+  shown_ = true;
 }
 
 void CheckHost::ClearProgress() {
-  if (!progress_ || !throttle_.painted()) return;
+  if (!shown_) return;
   console::Print(stderr, "\r\x1b[K");
   std::fflush(stderr);
+  shown_ = false;
+}
+
+void CheckHost::Report(const RunResult& result) {
+  ClearProgress();
+  if (!result.last_word.empty()) {
+    if (ExitStatus(result.outcome) == kTrouble) {
+      console::Print(stderr, Shown(result.last_word, reporting_.err_terminal) + "\n");
+    } else if (!reporting_.quiet && !reporting_.all) {
+      console::Print(stdout, Shown(result.last_word, reporting_.out_terminal) + "\n");
+    }
+  }
+  if (!reporting_.summary) return;
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.2f", elapsed.count());
+  console::Print(stderr, "Сравнено файлов: " + std::to_string(progress_.files_done) + " из " +
+                             std::to_string(progress_.files_total) +
+                             ", байт: " + std::to_string(progress_.bytes_done) + ", время: " +
+                             seconds + " с\n");
 }
 
 }  // namespace mirvel

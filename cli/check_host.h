@@ -1,40 +1,85 @@
-// The check's stand-in for the main window.
+// The check's stand-in for the main window, and everything it prints.
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <string_view>
 
 #include "compare/paint_throttle.h"
 #include "compare/run.h"
 
 namespace mirvel {
 
-// Plays the two text boxes with two arguments. Message boxes are left to the
-// caller, which prints the run's last word. When progress is on, the label is
-// one line on standard error, redrawn at most ten times a second.
+// The exit status: 0 every pair matched, 1 a pair differs or is missing in
+// the copy, 2 the check could not be made.
+inline constexpr int kSame = 0;
+inline constexpr int kDifferent = 1;
+inline constexpr int kTrouble = 2;
+int ExitStatus(RunOutcome outcome);
+
+// What the check prints, as its options and its streams decide.
+struct Reporting {
+  bool all = false;            // keep going; every finding a record on standard output
+  char record_end = '\n';      // '\0' with -z
+  bool quiet = false;          // nothing on standard output
+  bool progress = false;       // the progress line on standard error
+  bool summary = false;        // files, bytes and time on standard error at the end
+  bool out_terminal = false;   // standard output is a terminal: names are escaped there
+  bool err_terminal = false;   // the same for standard error
+};
+
+// text as a terminal may show it: every control character (C0 but the line
+// feed, DEL, C1) and every byte that is not part of a UTF-8 character is
+// written as a backslash and three octal digits, "\033".
+std::string TerminalSafe(std::string_view text);
+// text as it goes to a stream: made safe when the stream is a terminal, its
+// own bytes otherwise.
+std::string Shown(const std::string& text, bool terminal);
+
+// Plays the two text boxes with two arguments. The progress line is the
+// label on one line, and once the listing is done the files and bytes
+// compared, the percentage and the time left; it is redrawn at most ten
+// times a second, during a long file too.
 class CheckHost final : public RunHost {
  public:
-  CheckHost(std::string control, std::string controlled, bool progress);
+  CheckHost(std::string control, std::string controlled, const Reporting& reporting);
 
   void SetWaitPointer(bool) override {}
   std::string ControlText() override { return control_; }
   std::string ControlledText() override { return controlled_; }
   void ShowMessage(const std::string&) override {}
-  void SetCaption(const std::string& text) override;
+  void SetCaption(const std::string& text) override { caption_ = text; }
   void RepaintNow() override { throttle_.Request(); }
   void Pulse() override { throttle_.Pulse(); }
   // The listing's text shows too, though the run asks for no repaint of it.
   void ServiceEvents() override { throttle_.Request(); }
 
-  // Clears the progress line, so that what follows starts on a clean line.
-  void ClearProgress();
+  bool KeepGoing() override { return reporting_.all; }
+  // Writes the finding's record: kind, tab, path, and for a file that could
+  // not be read a tab and the reason.
+  void Finding(const RunFinding& finding) override;
+  bool WantsProgress() override { return reporting_.progress || reporting_.summary; }
+  void Progress(const RunProgress& progress) override;
+
+  // Clears the progress line and prints the run's last word: a success or a
+  // difference on standard output, unless quiet or --all; what kept the
+  // check from being made on standard error. Then the summary.
+  void Report(const RunResult& result);
 
  private:
   void Draw();
+  void ClearProgress();
+  std::string ProgressLine(std::size_t columns) const;
 
   std::string control_;
   std::string controlled_;
-  bool progress_;
+  Reporting reporting_;
   std::string caption_;
+  bool counting_ = false;  // the listing is done: progress_ holds the totals
+  RunProgress progress_;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point comparing_since_;
+  bool shown_ = false;  // a progress line stands on the terminal
   PaintThrottle throttle_;
 };
 

@@ -1,89 +1,241 @@
 // mirvel-check: the start button's run for scripts and machines without a
 // display. Exit status 0 every pair matched, 1 a pair differs or is missing
 // in the copy, 2 the check could not be made.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "cli/check_host.h"
 #include "cli/console.h"
+#include "compare/list_file.h"
 #include "compare/run.h"
 
 namespace {
 
-constexpr int kSame = 0;
-constexpr int kDifferent = 1;
-constexpr int kTrouble = 2;
+namespace console = mirvel::console;
+
+using mirvel::kSame;
+using mirvel::kTrouble;
 
 constexpr char kUsage[] =
-    "Использование: mirvel-check [--list ФАЙЛ] КОНТРОЛЬНЫЙ КОНТРОЛИРУЕМЫЙ\n"
+    "Использование: mirvel-check [ПАРАМЕТР]... КОНТРОЛЬНЫЙ КОНТРОЛИРУЕМЫЙ\n"
     "Проверяет, что каждый файл контрольного каталога, с подкаталогами,\n"
     "есть в контролируемом каталоге и совпадает с ним байт в байт.\n"
     "\n"
-    "  --list ФАЙЛ  файл списка: остаётся после несовпадения, удаляется после успеха;\n"
-    "               без него список ведётся во временном файле и всегда удаляется\n"
-    "  --help       эта справка\n"
-    "  --version    версия\n"
+    "      --all        сообщить о каждом отличии, а не только о первом: по записи\n"
+    "                   на файл, в порядке списка, на стандартный вывод:\n"
+    "                     differs<TAB>ПУТЬ                 файл отличается\n"
+    "                     missing<TAB>ПУТЬ                 файла нет в копии\n"
+    "                     unreadable<TAB>ПУТЬ<TAB>ПРИЧИНА  файл не читается\n"
+    "  -z, --null       записи --all заканчиваются нулевым байтом, а не переводом\n"
+    "                   строки: так читается любое имя\n"
+    "  -q, --quiet      ничего не выводить на стандартный вывод: ответ в коде выхода\n"
+    "      --stats      итог (файлы, байты, время) на стандартный поток ошибок,\n"
+    "                   даже когда это не терминал\n"
+    "      --list ФАЙЛ  файл списка: остаётся после отличия, удаляется после успеха;\n"
+    "                   без него список ведётся во временном каталоге и всегда\n"
+    "                   удаляется\n"
+    "  -h, --help       эта справка\n"
+    "      --version    версия\n"
+    "\n"
+    "Параметры заканчиваются на «--». На терминале поток ошибок показывает ход\n"
+    "сравнения и итог; управляющие символы в именах там показаны как \\033.\n"
     "\n"
     "Код возврата: 0 все файлы совпали, 1 файл отличается или отсутствует в копии,\n"
-    "2 сравнение не выполнено.\n";
+    "2 сравнение не выполнено (с --all: хотя бы один файл не прочитан).\n";
+
+enum class Option { kAll, kNull, kQuiet, kStats, kList, kHelp, kVersion };
+
+struct OptionSpec {
+  char short_name;  // '\0' when it has none
+  std::string_view long_name;
+  bool takes_value;
+  Option option;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {'\0', "all", false, Option::kAll},
+    {'z', "null", false, Option::kNull},
+    {'q', "quiet", false, Option::kQuiet},
+    {'\0', "stats", false, Option::kStats},
+    {'\0', "list", true, Option::kList},
+    {'h', "help", false, Option::kHelp},
+    {'\0', "version", false, Option::kVersion},
+};
+
+struct Settings {
+  bool all = false;
+  bool null = false;
+  bool quiet = false;
+  bool stats = false;
+  bool help = false;
+  bool version = false;
+  std::string list_path;  // "" without --list
+  std::vector<std::string> operands;
+};
+
+// Takes one option with its value; returns what is wrong with it, or "".
+std::string Take(const OptionSpec& spec, const std::string& value, Settings& settings) {
+  switch (spec.option) {
+    case Option::kAll: settings.all = true; break;
+    case Option::kNull: settings.null = true; break;
+    case Option::kQuiet: settings.quiet = true; break;
+    case Option::kStats: settings.stats = true; break;
+    case Option::kHelp: settings.help = true; break;
+    case Option::kVersion: settings.version = true; break;
+    case Option::kList:
+      if (value.empty()) return "после «--list» нужен путь файла списка";
+      settings.list_path = console::PathArgument(value);
+      break;
+  }
+  return {};
+}
+
+// Reads the arguments in GNU fashion: "--name", "--name=value" or "--name
+// value", clustered short options ("-qz"), "--" before operands that begin
+// with "-". Stops at --help or --version. Returns what is wrong, or "".
+std::string Parse(const std::vector<std::string>& argv, Settings& settings) {
+  const std::size_t argc = argv.size();
+  bool options_done = false;
+  for (std::size_t i = 1; i < argc && !settings.help && !settings.version; ++i) {
+    const std::string_view arg = argv[i];
+    if (options_done || arg.size() < 2 || arg[0] != '-') {
+      settings.operands.emplace_back(arg);
+    } else if (arg == "--") {
+      options_done = true;
+    } else if (arg.starts_with("--")) {
+      const std::size_t equals = arg.find('=');
+      const std::string_view name = arg.substr(2, equals == arg.npos ? arg.npos : equals - 2);
+      const auto spec = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                     [name](const OptionSpec& o) { return o.long_name == name; });
+      const std::string shown = "«--" + std::string(name) + "»";
+      if (spec == std::end(kOptions)) return "неизвестный параметр " + shown;
+      std::string value;
+      if (equals != arg.npos) {
+        if (!spec->takes_value) return "параметр " + shown + " не принимает значения";
+        value = arg.substr(equals + 1);
+      } else if (spec->takes_value) {
+        if (++i == argc) return "после " + shown + " нужно значение";
+        value = argv[i];
+      }
+      if (std::string problem = Take(*spec, value, settings); !problem.empty()) return problem;
+    } else {
+      for (std::size_t at = 1; at < arg.size(); ++at) {
+        const auto spec =
+            std::find_if(std::begin(kOptions), std::end(kOptions),
+                         [c = arg[at]](const OptionSpec& o) { return o.short_name == c; });
+        if (spec == std::end(kOptions)) {  // named alone, or with its cluster when not ASCII
+          const bool ascii = static_cast<unsigned char>(arg[at]) < 0x80;
+          const std::string shown = ascii ? "-" + std::string(1, arg[at]) : std::string(arg);
+          return "неизвестный параметр «" + shown + "»";
+        }
+        std::string value;
+        if (spec->takes_value) {  // the rest of the cluster, or the next argument
+          if (at + 1 < arg.size()) {
+            value = arg.substr(at + 1);
+          } else if (++i == argc) {
+            return "после «-" + std::string(1, spec->short_name) + "» нужно значение";
+          } else {
+            value = argv[i];
+          }
+          at = arg.size();
+        }
+        if (std::string problem = Take(*spec, value, settings); !problem.empty()) return problem;
+      }
+    }
+  }
+  return {};
+}
+
+// Writes a message of the program's own on standard error.
+void Say(const std::string& text) {
+  const std::string shown = mirvel::Shown(text, console::IsTerminal(stderr));
+  console::Print(stderr, "mirvel-check: " + shown + "\n");
+}
 
 int Usage(const std::string& problem) {
-  mirvel::console::Print(stderr, "mirvel-check: " + problem + "\n" + kUsage);
+  Say(problem);
+  console::Print(stderr, "Попробуйте «mirvel-check --help».\n");
   return kTrouble;
+}
+
+// Makes the private list in the first temporary folder that lies outside
+// both trees; returns its path, or "" after saying why.
+std::string MakePrivateList(const std::string& control, const std::string& controlled) {
+  const std::string trees[] = {mirvel::DirectoryText(control), mirvel::DirectoryText(controlled)};
+  for (const std::string& folder : console::TemporaryFolders()) {
+    const std::string file_there = folder + "/TREE.DAT";
+    if (std::any_of(std::begin(trees), std::end(trees), [&file_there](const std::string& tree) {
+          return !tree.empty() && mirvel::LiesInsideTree(file_there, tree);
+        })) {
+      continue;
+    }
+    std::error_code error;
+    std::string list = console::MakeTemporaryList(folder, error);
+    if (list.empty()) {
+      Say("не удалось создать временный каталог в " + folder + ": " + error.message());
+    }
+    return list;
+  }
+  Say("все временные каталоги лежат внутри сравниваемых; укажите файл списка параметром --list");
+  return {};
+}
+
+// Runs the check; the private list, when there is one, is gone on return.
+int Check(const Settings& settings) {
+  mirvel::Reporting reporting;
+  reporting.all = settings.all;
+  reporting.record_end = settings.null ? '\0' : '\n';
+  reporting.quiet = settings.quiet;
+  reporting.out_terminal = console::IsTerminal(stdout);
+  reporting.err_terminal = console::IsTerminal(stderr);
+  reporting.progress = reporting.err_terminal && !settings.quiet;
+  reporting.summary = settings.stats || reporting.progress;
+
+  const std::string control = console::PathArgument(settings.operands[0]);
+  const std::string controlled = console::PathArgument(settings.operands[1]);
+  const std::string list_path =
+      settings.list_path.empty() ? MakePrivateList(control, controlled) : settings.list_path;
+  if (list_path.empty()) return kTrouble;
+  int status = kTrouble;
+  try {
+    mirvel::CheckHost host(control, controlled, reporting);
+    const mirvel::RunResult result = mirvel::ComparisonRun(host, list_path).Execute();
+    host.Report(result);
+    status = mirvel::ExitStatus(result.outcome);
+  } catch (const std::exception& failure) {
+    Say(failure.what());
+  }
+  console::RemoveTemporaryList();
+  return status;
 }
 
 }  // namespace
 
-int mirvel::console::CheckMain(const std::vector<std::string>& argv) {
-  const int argc = static_cast<int>(argv.size());
-  std::string list_path;
-  bool list_named = false;
-  std::vector<std::string> operands;
-  bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
-      operands.push_back(arg);
-    } else if (arg == "--") {
-      options_done = true;
-    } else if (arg == "--help") {
-      Print(stdout, kUsage);
-      return kSame;
-    } else if (arg == "--version") {
-      std::puts("mirvel-check " MIRVEL_VERSION);
-      return kSame;
-    } else if (arg == "--list") {
-      if (++i == argc) return Usage("после --list нужен путь файла списка");
-      list_path = PathArgument(argv[i]);
-      list_named = true;
-    } else if (arg.rfind("--list=", 0) == 0) {
-      list_path = PathArgument(arg.substr(7));
-      list_named = true;
-    } else {
-      return Usage("неизвестный параметр " + arg);
-    }
+int mirvel::console::CheckMain(const std::vector<std::string>& arguments) {
+  Settings settings;
+  if (const std::string problem = Parse(arguments, settings); !problem.empty()) {
+    return Usage(problem);
   }
-  if (operands.size() != 2) return Usage("нужны два каталога");
-  if (list_named && list_path.empty()) return Usage("после --list нужен путь файла списка");
-  std::error_code error;
-  if (list_path.empty() && (list_path = MakeTemporaryList(error)).empty()) {
-    Print(stderr, "mirvel-check: не удалось создать временный каталог: " + error.message() + "\n");
+  int status = kSame;
+  if (settings.help) {
+    Print(stdout, kUsage);
+  } else if (settings.version) {
+    Print(stdout, "mirvel-check " MIRVEL_VERSION "\n");
+  } else if (settings.operands.size() != 2) {
+    return Usage("нужны два каталога");
+  } else {
+    status = Check(settings);
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Say(std::string("не удалось записать стандартный вывод: ") + std::strerror(errno));
     return kTrouble;
   }
-
-  mirvel::CheckHost host(PathArgument(operands[0]), PathArgument(operands[1]),
-                         IsTerminal(stderr));
-  const mirvel::RunResult result = mirvel::ComparisonRun(host, list_path).Execute();
-  host.ClearProgress();
-  RemoveTemporaryList();
-
-  using mirvel::RunOutcome;
-  const bool matched = result.outcome == RunOutcome::kSuccess;
-  const bool differs =
-      result.outcome == RunOutcome::kMismatch || result.outcome == RunOutcome::kMissingInCopy;
-  std::FILE* out = matched || differs ? stdout : stderr;
-  Print(out, result.last_word + "\n");
-  if (std::fflush(stdout) != 0) return kTrouble;
-  return matched ? kSame : differs ? kDifferent : kTrouble;
+  return status;
 }

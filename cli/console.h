@@ -25,9 +25,15 @@ std::size_t Columns(std::FILE* stream);
 // elsewhere as UTF-8 bytes.
 void Print(std::FILE* stream, const std::string& text);
 
-// Makes the path of a private list file that no one else can plant, which
-// RemoveTemporaryList, and an interruption, remove again. "" on failure.
-std::string MakeTemporaryList(std::error_code& error);
+// Folders for temporary files, the user's choice first, then the system's.
+std::vector<std::string> TemporaryFolders();
+
+// Makes the path of a private list file in folder that no one else can
+// plant, which RemoveTemporaryList removes again, and before the program
+// ends, an interruption too. On POSIX that is a hang-up, interrupt, quit,
+// termination or broken pipe, each caught only when it was not ignored at
+// start: an ignored signal stays ignored. "" on failure. One at a time.
+std::string MakeTemporaryList(const std::string& folder, std::error_code& error);
 void RemoveTemporaryList();
 
 }  // namespace mirvel::console

@@ -75,20 +75,27 @@ void Print(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-std::string MakeTemporaryList(std::error_code& error) {
+std::vector<std::string> TemporaryFolders() {
   wchar_t folder[MAX_PATH + 1];
   const DWORD n = ::GetTempPathW(MAX_PATH + 1, folder);
-  if (n == 0 || n > MAX_PATH) {
-    error = win::LastError();
+  if (n == 0 || n > MAX_PATH) return {};
+  return {win::Utf8(std::wstring(folder, n))};
+}
+
+std::string MakeTemporaryList(const std::string& folder_text, std::error_code& error) {
+  std::wstring folder;
+  if (const std::error_code bad = win::Wide(folder_text, folder)) {
+    error = bad;
     return {};
   }
+  if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::uint64_t tag = (std::uint64_t{random()} << 32) | random();
     wchar_t name[64];
     ::swprintf(name, 64, L"mirvel-check-%lu-%016llx.DAT", ::GetCurrentProcessId(),
                static_cast<unsigned long long>(tag));
-    const std::wstring path = std::wstring(folder, n) + name;
+    const std::wstring path = folder + name;
     // Reserve the name; the run replaces this empty file with its list.
     const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_TEMPORARY, nullptr);

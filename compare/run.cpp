@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "compare/file_compare.h"
@@ -17,10 +19,10 @@ namespace {
 
 constexpr char kPattern[] = "*.*";
 
-std::string Trim(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+// A relative path without the separators it may begin with.
+std::string_view Below(std::string_view relative) {
+  const std::size_t begin = relative.find_first_not_of(kSeparator);
+  return begin == std::string_view::npos ? std::string_view{} : relative.substr(begin);
 }
 
 // directory and relative joined by exactly one separator, whatever
@@ -29,10 +31,58 @@ std::string JoinPath(const std::string& directory, const std::string& relative) 
   const std::size_t end = directory.find_last_not_of(kSeparator);
   std::string joined = end == std::string::npos ? std::string{} : directory.substr(0, end + 1);
   joined += kSeparator;
-  const std::size_t begin = relative.find_first_not_of(kSeparator);
-  if (begin != std::string::npos) joined.append(relative, begin);
+  joined += Below(relative);
   return joined;
 }
+
+std::uint64_t Length(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t length = std::filesystem::file_size(native::SystemPath(path), error);
+  return error ? 0 : length;
+}
+
+// Counts files and bytes for a host that wants progress; for one that does
+// not, it costs nothing.
+class ProgressMeter {
+ public:
+  explicit ProgressMeter(RunHost& host) : host_(host), on_(host.WantsProgress()) {}
+
+  // After the listing: the totals, from the list read once more.
+  void Listed(const ListedFile& listed) {
+    if (!on_) return;
+    progress_.files_total = listed.lines;
+    ListReader list(listed.file);
+    for (std::string path; list.Next(path);) progress_.bytes_total += Length(path);
+    host_.Progress(progress_);
+  }
+  void Begin(const std::string& relative, const std::string& control_path) {
+    if (!on_) return;
+    progress_.relative = Below(relative);
+    pair_start_ = progress_.bytes_done;
+    pair_length_ = Length(control_path);
+    host_.Progress(progress_);
+  }
+  // Between two blocks of the pair: one more block compared.
+  void Block() {
+    if (!on_) return;
+    progress_.bytes_done += kBlockSize;
+    host_.Progress(progress_);
+  }
+  void End(bool equal) {
+    if (!on_) return;
+    ++progress_.files_done;
+    if (equal) progress_.bytes_done = pair_start_ + pair_length_;
+    progress_.relative.clear();
+    host_.Progress(progress_);
+  }
+
+ private:
+  RunHost& host_;
+  const bool on_;
+  RunProgress progress_;
+  std::uint64_t pair_start_ = 0;
+  std::uint64_t pair_length_ = 0;
+};
 
 std::string ProgressText(const std::string& relative, std::uint64_t count) {
   return std::string(texts::kProcessing) + "\n[" + relative + "]\n" + texts::kProcessedCount +
@@ -112,6 +162,12 @@ RunOutcome Verdict(const FileComparison& comparison, std::string& line) {
 
 }  // namespace
 
+std::string DirectoryText(const std::string& box) {
+  const std::size_t first = box.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return box.substr(first, box.find_last_not_of(' ') - first + 1);
+}
+
 std::string SplitFirst(std::string& text, const std::string& separator) {
   if (text.empty() || separator.empty()) return {};
   const std::size_t at = text.find(separator);
@@ -140,8 +196,8 @@ RunResult ComparisonRun::Trouble(std::string text) {
 RunResult ComparisonRun::Execute() {
   processed_ = 0;
   host_.SetWaitPointer(true);
-  const std::string control = Trim(host_.ControlText());
-  const std::string controlled = Trim(host_.ControlledText());
+  const std::string control = DirectoryText(host_.ControlText());
+  const std::string controlled = DirectoryText(host_.ControlledText());
   if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
   if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
 
@@ -156,11 +212,19 @@ RunResult ComparisonRun::Execute() {
     return Trouble(ListingTrouble(*failure));
   }
   host_.SetCaption(texts::kTreeBuilt);
+  ProgressMeter meter(host_);
+  meter.Listed(listed);
 
   // Read back through the listing's own descriptor: the list just written,
   // whatever another program has done at its path since.
   ListReader list(listed.file);
-  const std::function<void()> pulse = [this] { host_.Pulse(); };
+  const std::function<void()> pulse = [this, &meter] {
+    host_.Pulse();
+    meter.Block();
+  };
+  const bool keep_going = host_.KeepGoing();
+  // In keep-going mode: kTrouble once a pair could not be read, else the first finding's.
+  std::optional<RunOutcome> found;
   std::string line;
   while (list.Next(line)) {
     if (line.compare(0, control.size(), control) != 0) {
@@ -172,13 +236,20 @@ RunResult ComparisonRun::Execute() {
     std::string text = ProgressText(line, processed_);
     host_.SetCaption(text);
     host_.RepaintNow();
+    meter.Begin(line, control_path);
     const FileComparison comparison = FilesEqual(control_path, JoinPath(controlled, line), pulse);
+    meter.End(comparison.result == Comparison::kEqual);
     if (comparison.result == Comparison::kEqual) continue;
 
-    host_.SetWaitPointer(false);
     std::string verdict;
     const RunOutcome outcome = Verdict(comparison, verdict);
+    if (keep_going) {
+      host_.Finding({outcome, std::string(Below(line)), verdict});
+      if (!found || outcome == RunOutcome::kTrouble) found = outcome;
+      continue;
+    }
     text += "\n" + verdict;
+    host_.SetWaitPointer(false);
     host_.SetCaption(text);
     host_.RepaintNow();
     return {outcome, std::move(text), processed_};
@@ -187,6 +258,10 @@ RunResult ComparisonRun::Execute() {
     return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
   }
   if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
+  if (found) {
+    host_.SetWaitPointer(false);
+    return {*found, {}, processed_};
+  }
   // Only this run's own list goes: another run may have put its own there.
   // A list that outlives a successful run misleads no one.
   native::FileId at_path;

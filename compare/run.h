@@ -6,6 +6,9 @@
 
 namespace mirvel {
 
+struct RunFinding;
+struct RunProgress;
+
 // What a run needs of its window, or of whatever stands in for one.
 // Texts are UTF-8; directory texts and paths are the names' own bytes.
 class RunHost {
@@ -27,6 +30,17 @@ class RunHost {
   virtual void Pulse() {}
   // Processes pending events; the listing calls it once per directory.
   virtual void ServiceEvents() = 0;
+
+  // Keep-going mode, which the window never asks for: each pair that is not
+  // equal, or cannot be read, goes to Finding instead of ending the run, and
+  // the run goes on to the end of the list.
+  virtual bool KeepGoing() { return false; }
+  virtual void Finding(const RunFinding&) {}
+  // Progress in files and bytes. When WantsProgress is true the run measures
+  // the listed files' length after the listing, and calls Progress then,
+  // before and after each pair, and between the blocks of a comparison.
+  virtual bool WantsProgress() { return false; }
+  virtual void Progress(const RunProgress&) {}
 };
 
 // How a run ended.
@@ -47,11 +61,29 @@ struct RunResult {
   std::uint64_t processed = 0;  // pairs taken from the list
 };
 
+// A pair that is not equal, in keep-going mode.
+struct RunFinding {
+  RunOutcome outcome;    // kMismatch, kMissingInCopy, or kTrouble: a file could not be read
+  std::string relative;  // below the control directory, without a leading separator
+  std::string reason;    // the label's last line for the pair
+};
+
+// Where a run stands.
+struct RunProgress {
+  std::uint64_t files_done = 0;   // pairs compared to their end, equal or not
+  std::uint64_t files_total = 0;  // files listed
+  std::uint64_t bytes_done = 0;   // control bytes compared, the current pair's blocks included
+  std::uint64_t bytes_total = 0;  // the listed control files' lengths just after the listing
+  std::string relative;           // the pair being compared, as in RunFinding; "" between pairs
+};
+
 // One press of the start button: reads the two boxes through the host, lists
 // the control tree into the list file at list_path, written afresh, reads it
 // back and compares pair by pair. The list is deleted after success and kept
 // after a mismatch. Whatever goes wrong ends the run as kTrouble, never as
-// kSuccess.
+// kSuccess. In keep-going mode a run with findings ends with kTrouble when a
+// pair could not be read, else with the first finding's outcome, and with no
+// last word: the findings have said it.
 class ComparisonRun {
  public:
   ComparisonRun(RunHost& host, std::string list_path);
@@ -65,6 +97,9 @@ class ComparisonRun {
   std::string list_path_;
   std::uint64_t processed_ = 0;
 };
+
+// A box's text as the run takes it: blanks at both ends removed.
+std::string DirectoryText(const std::string& box);
 
 // Cuts text at the first occurrence of separator: returns what precedes it
 // and leaves in text what follows it. When there is nothing to cut (either

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
-#include <system_error>
 #include <utility>
 
 namespace mirvel::drives {
@@ -63,11 +61,11 @@ std::vector<std::string> SystemDrives() {
   std::ifstream file("/proc/self/mountinfo", std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   std::set<std::string> points;
+  // The table alone: a mount point is not touched, since a mount that does
+  // not answer would hold the caller. A bind-mounted file is listed too, and
+  // is a drive that is not ready when chosen.
   for (const Mount& mount : ParseMountInfo(text)) {
-    if (mount.point == kRoot || !HoldsData(mount)) continue;
-    std::error_code error;
-    // Bind-mounted files are no drives.
-    if (std::filesystem::is_directory(mount.point, error)) points.insert(mount.point);
+    if (mount.point != kRoot && HoldsData(mount)) points.insert(mount.point);
   }
   std::vector<std::string> drives{std::string(kRoot)};
   drives.insert(drives.end(), points.begin(), points.end());

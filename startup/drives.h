@@ -22,8 +22,9 @@ std::vector<Mount> ParseMountInfo(std::string_view text);
 // memory file systems the system keeps under /dev, /run, /proc and /sys.
 bool HoldsData(const Mount& mount);
 
-// The drives: "/" first, then the other mount points that hold data and are
-// directories, in ascending byte order, each once.
+// The drives: "/" first, then the other mount points that hold data, in
+// ascending byte order, each once. Read from the mount table alone: no mount
+// point is touched, so a mount that does not answer holds nobody here.
 std::vector<std::string> Drives();
 
 // Replaces the system's drives for tests; an empty source restores them.

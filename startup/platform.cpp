@@ -13,9 +13,13 @@
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <thread>
 #include <utility>
 
 namespace mirvel::platform {
@@ -263,12 +267,26 @@ void RepaintNow(QWidget* widget) {
 
 void ServiceEvents() { QCoreApplication::processEvents(); }
 
+void ServiceEventsButInput() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void EndAtOnce() {
   if (EndHook()) {
     EndHook()();
     return;
   }
-  std::fflush(nullptr);
+  // What the program's streams hold goes to their files, but a stream held
+  // by another thread (a run stuck in a write on a file system that does not
+  // answer) is not waited for long.
+  const auto flushed = std::make_shared<std::atomic<bool>>(false);
+  std::thread([flushed] {
+    std::fflush(nullptr);
+    *flushed = true;
+  }).detach();
+  for (int i = 0; i < 100 && !*flushed; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   _exit(0);
 }
 

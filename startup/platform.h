@@ -81,9 +81,14 @@ void RepaintNow(QWidget* widget);
 
 // Processes pending events; event handlers may run inside.
 void ServiceEvents();
+// Processes pending events but the user's input, which waits: the windows
+// repaint, move and resize, and no click or key press is taken.
+void ServiceEventsButInput();
 
 // Ends the process at once: no window's unload step runs; what was written
-// to files stays. A hook set for tests is called instead and returns.
+// to files stays, buffered or not. Another thread's work (a run, a look at a
+// drive) is not waited for: a buffer it holds is given up after a moment. A
+// hook set for tests is called instead and returns.
 void EndAtOnce();
 void SetEndHook(std::function<void()> hook);
 

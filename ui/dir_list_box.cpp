@@ -2,9 +2,7 @@
 
 #include <QByteArray>
 #include <QStyle>
-#include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 #include "startup/look.h"
 #include "startup/platform.h"
@@ -27,13 +25,9 @@ QTreeWidgetItem* AddItem(QTreeWidget* list, QTreeWidgetItem* parent, const std::
 
 }  // namespace
 
-std::string CleanPath(const std::string& path) {
-  std::error_code error;
-  fs::path absolute = path.empty() ? fs::current_path(error) : fs::absolute(path, error);
-  if (error) return {};
-  std::string clean = absolute.lexically_normal().native();
-  while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
-  return clean;
+picker::DirView LookInTime(const std::string& path, bool make_current) {
+  return picker::LookWithin(path, make_current, picker::kLookLimit,
+                            &platform::ServiceEventsButInput);
 }
 
 DirListBox::DirListBox(QWidget* parent) : QTreeWidget(parent) {
@@ -48,33 +42,24 @@ DirListBox::DirListBox(QWidget* parent) : QTreeWidget(parent) {
   SetPath({});
 }
 
-bool DirListBox::SetPath(const std::string& path) {
-  const std::string open = CleanPath(path);
-  if (open.empty()) return false;
-  std::error_code error;
-  fs::directory_iterator entries(open, error);
-  if (error) return false;
-  std::vector<std::string> names;
-  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-    std::error_code kind;
-    if (entries->is_directory(kind)) names.push_back(entries->path().filename().native());
-  }
-  std::sort(names.begin(), names.end());
+bool DirListBox::SetPath(const std::string& path) { return Show(LookInTime(path, false)); }
 
-  path_ = open;
-  subdirectories_ = names;
+bool DirListBox::Show(const picker::DirView& view) {
+  if (!view.listed) return false;
+  path_ = view.path;
+  subdirectories_ = view.subdirectories;
   clear();
   // The chain from the root down to the open directory, then its children.
   QTreeWidgetItem* item = AddItem(this, nullptr, "/", "/", QStyle::SP_DirOpenIcon);
-  const fs::path relative = fs::path(open).relative_path();
+  const fs::path relative = fs::path(path_).relative_path();
   fs::path at("/");
   for (const fs::path& part : relative) {
     at /= part;
     item = AddItem(this, item, part.native(), at.native(), QStyle::SP_DirOpenIcon);
   }
   QTreeWidgetItem* open_item = item;
-  for (const std::string& name : names) {
-    AddItem(this, open_item, name, (fs::path(open) / name).native(), QStyle::SP_DirClosedIcon);
+  for (const std::string& name : subdirectories_) {
+    AddItem(this, open_item, name, (fs::path(path_) / name).native(), QStyle::SP_DirClosedIcon);
   }
   expandAll();
   setCurrentItem(open_item);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/common/picker_drive.h"
+
 namespace mirvel {
 
 class DirListBox : public QTreeWidget {
@@ -17,8 +19,12 @@ class DirListBox : public QTreeWidget {
   // The open directory, absolute; a root ends with "/", any other does not.
   const std::string& Path() const { return path_; }
   // Opens path (relative ones from the current directory). False, and
-  // nothing changes, when it is no directory or cannot be listed.
+  // nothing changes, when it is no directory, cannot be listed or does not
+  // answer in time.
   bool SetPath(const std::string& path);
+  // Shows what a look found. False, and nothing changes, when it listed
+  // nothing.
+  bool Show(const picker::DirView& view);
 
   // The subdirectories of the open directory, as listed.
   const std::vector<std::string>& Subdirectories() const { return subdirectories_; }
@@ -37,8 +43,8 @@ class DirListBox : public QTreeWidget {
   std::vector<std::string> subdirectories_;
 };
 
-// path made absolute and clean: no "." or "..", no doubled or final "/"
-// except for the root. Lexical: symbolic links are kept as named.
-std::string CleanPath(const std::string& path);
+// A look at path off the window's thread, within picker::kLookLimit; the
+// windows repaint while it waits, and take no input.
+picker::DirView LookInTime(const std::string& path, bool make_current);
 
 }  // namespace mirvel

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
-#include <filesystem>
 
 #include "startup/app_folder.h"
 #include "startup/drives.h"
@@ -85,20 +84,12 @@ void FrmDir::Form_Load() {
 }
 
 void FrmDir::Form_Activate() {
-  // A tag that no longer opens falls back to a directory above it, then to
-  // the current directory.
-  if (Tag.empty() || !OpenNearest(Tag)) OpenNearest({});
+  // A tag that no longer opens, or lies on a drive that does not answer,
+  // falls back to a directory above it, then to the current directory.
+  dirBox->Show(picker::OpenNearest(
+      Tag, [this](const std::string& path) { return drives::DriveOf(drives_, path); },
+      &LookInTime));
   SetDrive(dirBox->Path());
-}
-
-bool FrmDir::OpenNearest(const std::string& path) {
-  std::filesystem::path at(CleanPath(path));
-  while (!at.empty()) {
-    if (dirBox->SetPath(at.native())) return true;
-    if (at == at.root_path()) return false;
-    at = at.parent_path();
-  }
-  return false;
 }
 
 void FrmDir::SetDrive(const std::string& path) {
@@ -108,11 +99,11 @@ void FrmDir::SetDrive(const std::string& path) {
 }
 
 void FrmDir::drvBox_Change() {
-  const std::string drive = Drive();
-  const bool current = platform::MakeDriveCurrent(drive);
-  const bool listed = dirBox->SetPath(drive);
-  // A drive that is not ready: back to the list's drive, silently.
-  if (!current || !listed) SetDrive(dirBox->Path());
+  // A drive that is not ready, or does not answer in time: back to the
+  // list's drive, silently.
+  const picker::DriveChange change = picker::ChangeDrive(
+      Drive(), drives::DriveOf(drives_, dirBox->Path()), &LookInTime);
+  if (!dirBox->Show(change.opened)) SetDrive(change.drive);
 }
 
 void FrmDir::cmdOK_Click() {

@@ -47,8 +47,6 @@ class FrmDir : public QDialog {
   QPushButton* AddButton(const char* name, const char* text, const layout::Twips& place);
   void Form_Load();
   void Form_Activate();
-  // Opens path, else the nearest directory above it that opens.
-  bool OpenNearest(const std::string& path);
   // Shows the drive on which path lies, without running drvBox_Change.
   void SetDrive(const std::string& path);
 

@@ -22,23 +22,14 @@ namespace {
 
 constexpr const char* kListFileName = "TREE.DAT";
 
-// Sets a flag for the life of a scope.
-class Busy {
- public:
-  explicit Busy(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Busy() { flag_ = false; }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-
- private:
-  bool& flag_;
-};
-
 }  // namespace
 
 std::string FrmMain::DefaultListPath() { return WindowListFolder(AppPath()) + kListFileName; }
 
-FrmMain::FrmMain(std::string list_path) : list_path_(std::move(list_path)) {
+FrmMain::FrmMain(std::string list_path)
+    : run_([list_path = std::move(list_path)](RunHost& host) {
+        return ComparisonRun(host, list_path).Execute();
+      }) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowIcon(look::ProgramIcon());
   setFont(look::WindowFont());
@@ -75,6 +66,8 @@ FrmMain::FrmMain(std::string list_path) : list_path_(std::move(list_path)) {
   connect(cmdStart, &QPushButton::clicked, this, &FrmMain::cmdStart_Click);
   connect(cmdAbout, &QPushButton::clicked, this, &FrmMain::cmdAbout_Click);
   connect(cmdExit, &QPushButton::clicked, this, &FrmMain::cmdExit_Click);
+  frames_.setInterval(RunSession::kFrame);
+  connect(&frames_, &QTimer::timeout, this, &FrmMain::RunFrame);
 
   Form_Load();
   cmdInp->setFocus();
@@ -154,10 +147,9 @@ void FrmMain::changeEvent(QEvent* event) {
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
-  // The run lists the tree inside event servicing and goes on with this
-  // window afterwards: closing during a run ends the program at once, as the
-  // exit button does.
-  if (running_) {
+  // Closing during a run ends the program at once, as the exit button does:
+  // the run is not waited for.
+  if (Running()) {
     platform::EndAtOnce();
     event->ignore();
     return;
@@ -165,24 +157,31 @@ void FrmMain::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
-// The picker is refused during a run: its drive change moves the current
-// directory, against which the run resolves directories typed as relative.
+// The picker and the About box are refused during a run: the picker's drive
+// change moves the current directory, against which the run resolves
+// directories typed as relative, and a modal dialog would stand over the
+// run's end.
 void FrmMain::cmdInp_Click() {
-  if (!running_) PickDirectory(InpPath, txtInp);
+  if (!Running()) PickDirectory(InpPath, txtInp);
 }
 void FrmMain::cmdOut_Click() {
-  if (!running_) PickDirectory(OutPath, txtOut);
+  if (!Running()) PickDirectory(OutPath, txtOut);
 }
-void FrmMain::cmdAbout_Click() { ShowAbout(); }
+void FrmMain::cmdAbout_Click() {
+  if (!Running()) ShowAbout();
+}
 
 void FrmMain::cmdStart_Click() {
-  // A start during a run (the listing services events) is refused: the
-  // running run goes on undisturbed.
-  if (running_) return;
-  const Busy busy(running_);
-  FrmMainHost host(this, txtInp, txtOut, lblMsg);
-  ComparisonRun(host, list_path_).Execute();
-  host.Settle();
+  // A start during a run is refused: the running run goes on undisturbed.
+  const std::string control = platform::ToNative(txtInp->text());
+  const std::string controlled = platform::ToNative(txtOut->text());
+  if (session_.Start(control, controlled, run_)) frames_.start();
+}
+
+void FrmMain::RunFrame() {
+  FrmMainHost host(this, lblMsg);
+  session_.Frame(host);
+  if (!session_.Active()) frames_.stop();
 }
 
 void FrmMain::cmdExit_Click() { platform::EndAtOnce(); }

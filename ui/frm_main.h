@@ -2,10 +2,14 @@
 // label, the About and exit buttons.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
+
+#include "ui/common/run_session.h"
 
 #include "ui/common/layout.h"
 
@@ -50,8 +54,12 @@ class FrmMain : public QWidget {
   void cmdAbout_Click();
   void cmdExit_Click();
 
-  // True while cmdStart_Click runs.
-  bool Running() const { return running_; }
+  // Replaces the run the start button performs, a comparison run by default
+  // (tests hold a run of their own to look at the window meanwhile).
+  void SetRun(RunSession::Run run) { run_ = std::move(run); }
+  // True from a start until the run's end has been shown, its box closed.
+  // The run works on a thread of its own; the window keeps answering.
+  bool Running() const { return session_.Active(); }
   // The control's place and size in twips; fraMain's is the client area.
   Twips TwipsOf(const QWidget* control) const;
 
@@ -68,9 +76,13 @@ class FrmMain : public QWidget {
   void Form_Resize();
   void ArrangeControls();
 
-  std::string list_path_;
+  // Once a display frame during a run: what the run asked for.
+  void RunFrame();
+
   std::unordered_map<const QWidget*, Twips> twips_;
-  bool running_ = false;
+  RunSession::Run run_;
+  RunSession session_;
+  QTimer frames_;
 };
 
 }  // namespace mirvel

@@ -1,12 +1,21 @@
-// mirvel-check as a process: exit status, standard output and error, and
-// the list file.
+// mirvel-check as a process: exit status, standard output and error, the
+// list file, terminals and signals.
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <csignal>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,11 +31,61 @@ using mirvel::test::ProgressText;
 using mirvel::test::TempDir;
 
 constexpr char kOk[] = "Сравнение закончено. ОК!\n";
-
+constexpr char kTry[] = "Попробуйте «mirvel-check --help».\n";
 
 bool Holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
+
+// Every path under dir, relative to it, sorted.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    entries.push_back(fs::relative(entry.path(), dir).string());
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// A pseudo-terminal of 200 columns in raw mode, so that it shows the bytes
+// written as they are.
+class Terminal {
+ public:
+  Terminal() {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 200;
+    if (::openpty(&main_, &side_, nullptr, nullptr, &size) != 0) {
+      throw std::system_error(errno, std::generic_category(), "openpty");
+    }
+    termios mode{};
+    ::tcgetattr(side_, &mode);
+    ::cfmakeraw(&mode);
+    ::tcsetattr(side_, TCSANOW, &mode);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  ~Terminal() {
+    if (side_ >= 0) ::close(side_);
+    ::close(main_);
+  }
+
+  int side() const { return side_; }
+  // Once the program has ended: what the terminal showed.
+  std::string Shown() {
+    ::close(side_);
+    side_ = -1;
+    ::fcntl(main_, F_SETFL, O_NONBLOCK);
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(main_, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+    return shown;
+  }
+
+ private:
+  int main_ = -1;
+  int side_ = -1;
+};
 
 // A control tree R, a copy C, and a private TMPDIR that every run must
 // leave empty.
@@ -39,20 +98,21 @@ class Check : public testing::Test {
     dir_.Write("C/" + relative, content);
   }
 
-  // Runs mirvel-check with args; without_override runs it as a user who
-  // cannot read every file.
-  ChildResult Run(const std::vector<std::string>& args, bool without_override = false) {
+  // Runs mirvel-check with args in the C locale, its private list under
+  // tmp_; options may add to the environment and name terminals.
+  ChildResult Run(const std::vector<std::string>& args, ChildOptions options = {}) {
     std::vector<std::string> argv{MIRVEL_CHECK};
     argv.insert(argv.end(), args.begin(), args.end());
-    ChildOptions options;
-    options.environment = {"TMPDIR=" + tmp_};
-    options.without_read_override = without_override;
+    options.environment.insert(options.environment.begin(), {"TMPDIR=" + tmp_, "LC_ALL=C.UTF-8"});
     const ChildResult result = mirvel::test::RunProgram(argv, options);
     EXPECT_FALSE(result.timed_out);
     EXPECT_TRUE(fs::is_empty(tmp_)) << "a private list was left behind";
     return result;
   }
-  ChildResult RunAsUser(const std::vector<std::string>& args) { return Run(args, true); }
+  // Runs it as a user who cannot read every file.
+  ChildResult RunAsUser(const std::vector<std::string>& args) {
+    return Run(args, mirvel::test::WithoutReadOverride());
+  }
 
   TempDir dir_;
   std::string control_;
@@ -186,55 +246,390 @@ TEST_F(Check, UnreadableDirectoryOrListFolderIsTwoWithPathAndReason) {
   }
 }
 
-// On a terminal, standard error carries one progress line, cleared at the
-// end; the last word still goes to standard output.
-TEST_F(Check, ProgressLineOnlyOnATerminal) {
+// Each option against the same trees: the exit status, standard output byte
+// for byte and standard error, whole or its start.
+TEST_F(Check, Options) {
   Both("a");
-  int terminal = -1;
-  int side = -1;
-  ASSERT_EQ(::openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+  Both("s/b", std::string(12000, 'z'));
+  dir_.Write("R/c", "one");
+  dir_.Write("C/c", "two");
+  dir_.Write("R/d");
+  const std::string r = control_ + "/";
+  const std::string missing = dir_ / "missing";
+  const std::string records = "differs\tc\nmissing\td\n";
+  const std::string null_records("differs\tc\0missing\td\0", 20);
+  const std::string help_start = "Использование: mirvel-check [ПАРАМЕТР]... КОНТРОЛЬНЫЙ КОНТРОЛИРУЕМЫЙ\n";
+  const std::string two_directories = "mirvel-check: нужны два каталога\n" + std::string(kTry);
+  const std::string not_listed = "Не удалось прочитать контрольный каталог\n";
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string out;
+    std::string err;
+    bool out_start = false;  // out is what standard output begins with
+    bool err_start = false;
+  };
+  const Case cases[] = {
+      {{r, copy_}, 1, ProgressText("c", 3) + "\nНесовпадение файлов\n", ""},
+      {{"--all", r, copy_}, 1, records, ""},
+      {{"--all", control_, copy_}, 1, records, ""},
+      {{"--all", "-z", r, copy_}, 1, null_records, ""},
+      {{"--null", "--all", r, copy_}, 1, null_records, ""},
+      {{"--all", r, control_}, 0, "", ""},
+      {{"-q", r, copy_}, 1, "", ""},
+      {{"--quiet", "--all", r, copy_}, 1, "", ""},
+      {{"-qz", "--all", r, control_}, 0, "", ""},
+      {{"-q", missing, copy_}, 2, "", not_listed, false, true},
+      {{"--all", missing, copy_}, 2, "", not_listed, false, true},
+      {{"--stats", r, control_}, 0, kOk, "Сравнено файлов: 4 из 4, байт: 12007, время: ", false, true},
+      {{"-q", "--stats", "--all", r, copy_}, 1, "", "Сравнено файлов: 4 из 4, байт: ", false, true},
+      {{"--", "--all", copy_}, 2, "", not_listed + "--all\n", false, true},
+      {{"--help"}, 0, help_start, "", true},
+      {{"-h"}, 0, help_start, "", true},
+      {{"--version"}, 0, "mirvel-check " MIRVEL_VERSION "\n", ""},
+      {{}, 2, "", two_directories},
+      {{r}, 2, "", two_directories},
+      {{r, copy_, copy_}, 2, "", two_directories},
+      {{"--bogus", r, copy_}, 2, "", "mirvel-check: неизвестный параметр «--bogus»\n" + std::string(kTry)},
+      {{"-qx", r, copy_}, 2, "", "mirvel-check: неизвестный параметр «-x»\n" + std::string(kTry)},
+      {{"--all=yes", r, copy_}, 2, "",
+       "mirvel-check: параметр «--all» не принимает значения\n" + std::string(kTry)},
+      {{r, copy_, "--list"}, 2, "", "mirvel-check: после «--list» нужно значение\n" + std::string(kTry)},
+      {{"--list", "", r, copy_}, 2, "",
+       "mirvel-check: после «--list» нужен путь файла списка\n" + std::string(kTry)},
+      {{"--list=", r, copy_}, 2, "",
+       "mirvel-check: после «--list» нужен путь файла списка\n" + std::string(kTry)},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += "'" + arg + "' ";
+    SCOPED_TRACE(shown);
+    const ChildResult result = Run(c.args);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    if (c.out_start) {
+      EXPECT_TRUE(result.out.starts_with(c.out)) << result.out;
+    } else {
+      EXPECT_EQ(result.out, c.out);
+    }
+    if (c.err_start) {
+      EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
+    } else {
+      EXPECT_EQ(result.err, c.err);
+    }
+  }
+}
+
+// The README's loop that reads --all -z: a damaged file's path is the
+// record's text after its kind, before the reason of one that cannot be
+// read. The script prints the paths it read, and exits with the check's
+// status.
+constexpr char kReadAll[] = R"(damaged=()
+while IFS= read -r -d '' record; do
+  kind=${record%%$'\t'*}
+  path=${record#*$'\t'}
+  [[ $kind == unreadable ]] && path=${path%$'\t'*}
+  damaged+=("$path")
+done < <("$MIRVEL_CHECK" --all -z "$1" "$2")
+wait $!; status=$?
+printf '%s\0' "${damaged[@]}"
+exit $status
+)";
+
+TEST_F(Check, AllWithNullReadBackByAScriptGivesExactlyTheDamagedFiles) {
+  const bool unreadable = mirvel::test::CanDropReadOverride();
+  enum Damage { kNone, kDiffers, kMissing, kUnreadable };
+  const std::pair<std::string, Damage> files[] = {
+      {"Отчёт за март.txt", kDiffers},
+      {"Отчёт за апрель.txt", kNone},
+      {" пробел в начале", kMissing},
+      {"пробел в конце ", kDiffers},
+      {"   ", kMissing},
+      {"табуляция\tв имени", kUnreadable},
+      {"esc\x1b[31mкрасный", kDiffers},
+      {"звонок\a", kMissing},
+      {"del\x7f", kNone},
+      {"подкаталог с пробелом/\x1b]0;заголовок\x07", kDiffers},
+      {"подкаталог с пробелом/целый", kNone},
+      {"\\обратная косая", kMissing},
+  };
+  std::vector<std::string> damaged;
+  for (const auto& [name, damage] : files) {
+    dir_.Write("R/" + name, "оригинал");
+    if (damage != kMissing) dir_.Write("C/" + name, damage == kDiffers ? "копия!!!" : "оригинал");
+    if (damage == kUnreadable && unreadable) {
+      ASSERT_EQ(::chmod((copy_ + "/" + name).c_str(), 0), 0);
+    }
+    if (damage != kNone && (damage != kUnreadable || unreadable)) damaged.push_back(name);
+  }
   ChildOptions options;
-  options.stderr_fd = side;
-  options.environment = {"TMPDIR=" + tmp_};
-  const ChildResult result = mirvel::test::RunProgram({MIRVEL_CHECK, control_, copy_}, options);
-  ::close(side);
-  ::fcntl(terminal, F_SETFL, O_NONBLOCK);
-  std::string shown;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
-  ::close(terminal);
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.out, kOk);
-  EXPECT_TRUE(shown.starts_with("\r")) << shown;
-  EXPECT_TRUE(Holds(shown, "Производится построение дерева подкаталогов")) << shown;
-  EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
-  EXPECT_FALSE(Holds(shown, "\n")) << shown;
+  options.environment = {"TMPDIR=" + tmp_, "LC_ALL=C.UTF-8", std::string("MIRVEL_CHECK=") + MIRVEL_CHECK};
+  options.without_read_override = unreadable;
+  const ChildResult result =
+      mirvel::test::RunProgram({"/bin/bash", "-c", kReadAll, "read-all", control_, copy_}, options);
+  EXPECT_EQ(result.exit_code, unreadable ? 2 : 1);
+  EXPECT_EQ(result.err, "");
+  std::vector<std::string> read_back;
+  for (std::size_t at = 0, end; (end = result.out.find('\0', at)) != std::string::npos; at = end + 1) {
+    read_back.push_back(result.out.substr(at, end - at));
+  }
+  std::sort(read_back.begin(), read_back.end());
+  std::sort(damaged.begin(), damaged.end());
+  EXPECT_EQ(read_back, damaged);
   EXPECT_TRUE(fs::is_empty(tmp_));
 }
 
-TEST_F(Check, HelpAndVersion) {
-  ChildResult result = Run({"--help"});
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_TRUE(result.out.starts_with("Использование: mirvel-check [--list ФАЙЛ]")) << result.out;
-  EXPECT_EQ(result.err, "");
+// What a terminal may not be sent raw: an OSC title, C1 CSI in UTF-8 and as a
+// lone byte; and what it shows instead.
+const std::string kHostileName = "e\x1b]0;owned\x07 c1\xc2\x9b" "1m lone\x9b кот";
+const std::string kHostileShown = "e\\033]0;owned\\007 c1\\302\\2331m lone\\233 кот";
 
-  result = Run({"--version"});
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.out, "mirvel-check " MIRVEL_VERSION "\n");
-  EXPECT_EQ(result.err, "");
+// Whether a terminal was sent nothing of kHostileName raw: the only escape
+// sequence is the progress line's own.
+bool OnlyOwnEscapes(std::string shown) {
+  for (std::size_t at; (at = shown.find("\x1b[K")) != std::string::npos;) shown.erase(at, 3);
+  return shown.find_first_of("\x1b\x07\x9b") == std::string::npos;
 }
 
-TEST_F(Check, BadUsageIsTwoWithUsageOnStandardError) {
-  const std::vector<std::vector<std::string>> cases = {
-      {}, {control_}, {control_, copy_, copy_}, {"--bogus", control_, copy_},
-      {control_, copy_, "--list"}, {"--list", "", control_, copy_}, {"--list=", control_, copy_},
+// On a terminal the names' control characters are escaped, in the result
+// and in the progress line; a pipe gets the bytes.
+TEST_F(Check, NamesOnATerminalAreEscaped) {
+  Both("a");
+  dir_.Write("R/" + kHostileName);
+  struct Case {
+    std::vector<std::string> args;
+    std::string out_before;  // standard output: out_before, the name, out_after
+    std::string out_after;
   };
-  for (const std::vector<std::string>& args : cases) {
-    SCOPED_TRACE(testing::Message() << args.size() << " arguments");
-    const ChildResult result = Run(args);
+  const Case cases[] = {
+      {{"--all", control_, copy_}, "missing\t", "\n"},
+      {{control_ + "/", copy_}, "Обрабатываю файл\n[",
+       "]\nКоличество обработанных файлов - (2)\nФайл отсутствует в контролируемом каталоге\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    ChildResult result = Run(c.args);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, c.out_before + kHostileName + c.out_after);
+
+    Terminal out;
+    Terminal err;
+    ChildOptions options;
+    options.stdout_fd = out.side();
+    options.stderr_fd = err.side();
+    result = Run(c.args, options);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(out.Shown(), c.out_before + kHostileShown + c.out_after);
+    EXPECT_TRUE(OnlyOwnEscapes(err.Shown()));
+  }
+
+  // A check not made names its directory on standard error.
+  const std::string hostile_tree = dir_ / kHostileName;
+  ChildResult result = Run({hostile_tree, copy_});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_TRUE(Holds(result.err, hostile_tree)) << result.err;
+  Terminal err;
+  ChildOptions options;
+  options.stderr_fd = err.side();
+  result = Run({hostile_tree, copy_}, options);
+  EXPECT_EQ(result.exit_code, 2);
+  const std::string shown = err.Shown();
+  EXPECT_TRUE(Holds(shown, dir_ / kHostileShown)) << shown;
+  EXPECT_TRUE(OnlyOwnEscapes(shown)) << shown;
+}
+
+// On a terminal standard error shows one progress line: the listing's label,
+// then files and bytes done of the totals, moving during a long file, and
+// the path last. It is cleared at the end and the summary follows.
+TEST_F(Check, ProgressLineOnATerminal) {
+  const TempDir memory(mirvel::test::MemoryFolder());
+  const std::string big = "big\x1b[31m";
+  for (const char* side : {"R/", "C/"}) {
+    memory.Write(std::string(side) + "a", "same");
+    ASSERT_EQ(::truncate(memory.Write(side + big).c_str(), 1 << 30), 0);  // sparse
+  }
+  Terminal terminal;
+  ChildOptions options;
+  options.stderr_fd = terminal.side();
+  options.timeout = std::chrono::seconds(60);
+  const auto start = std::chrono::steady_clock::now();
+  const ChildResult result = Run({memory / "R", memory / "C"}, options);
+  const auto took = std::chrono::steady_clock::now() - start;
+  const std::string shown = terminal.Shown();
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, kOk);
+  EXPECT_TRUE(shown.starts_with("\rПроизводится построение дерева подкаталогов\x1b[K")) << shown;
+  const std::size_t cleared = shown.rfind("\r\x1b[K");
+  ASSERT_NE(cleared, std::string::npos) << shown;
+  EXPECT_TRUE(std::regex_match(shown.substr(cleared + 4),
+                               std::regex("Сравнено файлов: 2 из 2, байт: 1073741828, время: [0-9.]+ с\n")))
+      << shown;
+  EXPECT_EQ(shown.find('\n'), shown.size() - 1) << shown;
+  // The line is redrawn ten times a second: a run this long shows the big file part way.
+  if (took >= std::chrono::milliseconds(300)) {
+    EXPECT_TRUE(std::regex_search(
+        shown, std::regex("\rФайлы: 1 из 2, [0-9.]+ (МиБ|ГиБ) из 1\\.0 ГиБ, [0-9]+%"
+                          "(, осталось [0-9:]+)? \\[big\\\\033\\[31m\\]\x1b\\[K")))
+        << shown;
+  }
+}
+
+// A TMPDIR inside either tree, as given or through a link, is passed over.
+// Each lies in a folder no one may write, so a private folder asked of it
+// would fail to be made.
+TEST_F(Check, PrivateListGoesOutsideBothTrees) {
+  if (!mirvel::test::CanDropReadOverride()) GTEST_SKIP() << "cannot drop the read override";
+  Both("a");
+  Both("sub/b");
+  for (const std::string& tree : {control_, copy_}) ASSERT_EQ(::chmod((tree + "/sub").c_str(), 0555), 0);
+  fs::create_directory_symlink(control_, dir_ / "to R");
+  fs::create_directory_symlink(copy_, dir_ / "to C");
+  for (const std::string& inside :
+       {control_ + "/sub", dir_ / "to R/sub", copy_ + "/sub", dir_ / "to C/sub/../sub"}) {
+    SCOPED_TRACE(inside);
+    ChildOptions options = mirvel::test::WithoutReadOverride();
+    options.environment = {"TMPDIR=" + inside};
+    const ChildResult result = Run({control_, copy_}, options);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, kOk);
+  }
+  EXPECT_EQ(Entries(control_), Entries(copy_));
+  EXPECT_EQ(Entries(control_), (std::vector<std::string>{"a", "sub", "sub/b"}));
+  // The root holds every folder.
+  const ChildResult result = Run({"/", copy_});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("mirvel-check: все временные каталоги лежат внутри сравниваемых"))
+      << result.err;
+}
+
+// The system's reasons follow the user's locale; the program's texts stay.
+TEST_F(Check, SystemReasonsFollowTheLocale) {
+  if (locale_t russian = ::newlocale(LC_ALL_MASK, "ru_RU.UTF-8", nullptr)) {
+    ::freelocale(russian);
+  } else {
+    GTEST_SKIP() << "ru_RU.UTF-8 is not installed (scripts/test installs it)";
+  }
+  const std::string missing = dir_ / "missing";
+  struct Case {
+    std::vector<std::string> environment;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"LC_ALL=C.UTF-8"}, "No such file or directory"},
+      {{"LC_ALL=ru_RU.UTF-8"}, "Нет такого файла или каталога"},
+      {{"LC_ALL=", "LC_MESSAGES=", "LANG=ru_RU.UTF-8"}, "Нет такого файла или каталога"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment.back());
+    ChildOptions options;
+    options.environment = c.environment;
+    const ChildResult result = Run({missing, copy_}, options);
     EXPECT_EQ(result.exit_code, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(Holds(result.err, "Использование: mirvel-check")) << result.err;
+    EXPECT_EQ(result.err, "Не удалось прочитать контрольный каталог\n" + missing + "\n" + c.reason +
+                              "\nСравнение не выполнено.\n");
+  }
+}
+
+// mirvel-check --all with more records than a one-page pipe holds, started
+// with some signals ignored, as nohup or a background job leaves them. It
+// stops writing to out until out is read.
+struct Started {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+Started StartBlocked(const std::vector<std::string>& argv, const std::vector<int>& ignored,
+                     const std::string& tmp) {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+  ::fcntl(pipe_fds[0], F_SETPIPE_SZ, 4096);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (int number : ignored) std::signal(number, SIG_IGN);
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::dup2(::open("/dev/null", O_WRONLY), STDERR_FILENO);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(pipe_fds[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int queued = 0; queued < 4096 && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::ioctl(pipe_fds[0], FIONREAD, &queued);
+  }
+  return {pid, pipe_fds[0]};
+}
+
+// The child's status once it has ended; killed after 20 s.
+int Ended(pid_t pid) {
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the check did not end";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return status;
+}
+
+// A signal ignored at start stays ignored; one that ends the check removes
+// its private list first, a broken pipe too.
+TEST_F(Check, SignalsIgnoredAtStartStayIgnoredAndEveryEndRemovesThePrivateList) {
+  constexpr int kFiles = 600;
+  for (int i = 0; i < kFiles; ++i) dir_.Write("R/file-missing-in-the-copy-" + std::to_string(1000 + i));
+  struct Case {
+    const char* name;
+    std::vector<int> ignored;
+    int sent;       // 0: the reader goes away instead
+    int killed_by;  // 0: the check ends by itself with exit_code
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"hang-up under nohup", {SIGHUP}, SIGHUP, 0, 1},
+      {"interrupt in a background job", {SIGINT, SIGQUIT}, SIGINT, 0, 1},
+      {"hang-up", {}, SIGHUP, SIGHUP, 0},
+      {"interrupt", {}, SIGINT, SIGINT, 0},
+      {"termination", {}, SIGTERM, SIGTERM, 0},
+      {"broken pipe", {}, 0, SIGPIPE, 0},
+      {"broken pipe ignored", {SIGPIPE}, 0, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Started check = StartBlocked({MIRVEL_CHECK, "--all", control_, copy_}, c.ignored, tmp_);
+    EXPECT_FALSE(fs::is_empty(tmp_)) << "no private list while the check runs";
+    if (c.sent != 0) {
+      ::kill(check.pid, c.sent);
+    } else {
+      ::close(check.out);
+    }
+    std::string out;
+    if (c.killed_by == 0 && c.sent != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      int status = 0;
+      EXPECT_EQ(::waitpid(check.pid, &status, WNOHANG), 0) << "the signal ended the check";
+      char buffer[4096];
+      for (ssize_t n; (n = ::read(check.out, buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+    }
+    const int status = Ended(check.pid);
+    if (c.sent != 0) ::close(check.out);
+    if (c.killed_by != 0) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.killed_by) << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit_code) << status;
+    }
+    if (c.exit_code == 1) {
+      EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), kFiles);
+    }
+    EXPECT_TRUE(fs::is_empty(tmp_)) << "a private list was left behind";
   }
 }
 

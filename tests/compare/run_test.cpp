@@ -92,7 +92,7 @@ class Run : public testing::Test {
     dir_.Write("R/" + relative, content);
     dir_.Write("C/" + relative, content);
   }
-  RunResult Execute(RecordingHost& host) { return ComparisonRun(host, list_).Execute(); }
+  RunResult Execute(RunHost& host) { return ComparisonRun(host, list_).Execute(); }
 
   TempDir dir_;
   std::string control_;
@@ -499,6 +499,102 @@ TEST(RunCounts, FortyThousandFilesInOneDirectory) {
   EXPECT_EQ(result.outcome, RunOutcome::kSuccess);
   EXPECT_EQ(result.processed, static_cast<std::uint64_t>(kFiles));
   EXPECT_EQ(host.Count("caption: " + ProgressText("/" + last, kFiles)), 1);
+}
+
+// Keeps going and records what a run reports of findings and progress.
+class KeepGoingHost final : public RunHost {
+ public:
+  KeepGoingHost(std::string control, std::string controlled)
+      : control_(std::move(control)), controlled_(std::move(controlled)) {}
+  void SetWaitPointer(bool) override {}
+  std::string ControlText() override { return control_; }
+  std::string ControlledText() override { return controlled_; }
+  void ShowMessage(const std::string&) override {}
+  void SetCaption(const std::string&) override {}
+  void RepaintNow() override {}
+  void ServiceEvents() override {}
+  bool KeepGoing() override { return true; }
+  void Finding(const RunFinding& finding) override {
+    const char* kind = finding.outcome == RunOutcome::kMismatch        ? "differs"
+                       : finding.outcome == RunOutcome::kMissingInCopy ? "missing"
+                                                                       : "unreadable";
+    findings += std::string(kind) + " " + finding.relative + ": " + finding.reason + "\n";
+  }
+  bool WantsProgress() override { return true; }
+  void Progress(const RunProgress& now) override { progress.push_back(now); }
+
+  std::string findings;
+  std::vector<RunProgress> progress;
+
+ private:
+  std::string control_, controlled_;
+};
+
+// Every finding in list order; the run ends as the worst of them, without a
+// last word, and keeps its list.
+TEST_F(Run, KeepGoingReportsEveryFindingInListOrder) {
+  const bool unreadable = test::CanDropReadOverride();
+  Both("a");
+  dir_.Write("R/b", "one");
+  dir_.Write("C/b", "two");
+  dir_.Write("R/s/c");
+  Both("u");
+  if (unreadable) {
+    ASSERT_EQ(::chmod((copy_ + "/u").c_str(), 0), 0);
+  }
+  // Run as a user who cannot read every file, since root reads any.
+  const test::ChildResult child = test::RunChild(
+      [&] {
+        KeepGoingHost host(control_, copy_ + "/");
+        const RunResult result = ComparisonRun(host, list_).Execute();
+        std::printf("%s%d %zu [%s]", host.findings.c_str(), static_cast<int>(result.outcome),
+                    static_cast<std::size_t>(result.processed), result.last_word.c_str());
+        return 0;
+      },
+      unreadable ? test::WithoutReadOverride() : test::ChildOptions{});
+  std::string expected = "missing s/c: " + std::string(kMissing) + "\ndiffers b: " + kMismatch + "\n";
+  if (unreadable) {
+    expected += "unreadable u: Не читается контролируемый файл: Permission denied\n" +
+                std::to_string(static_cast<int>(RunOutcome::kTrouble));
+  } else {
+    expected += std::to_string(static_cast<int>(RunOutcome::kMissingInCopy));
+  }
+  EXPECT_EQ(child.out, expected + " 4 []");
+  EXPECT_TRUE(fs::exists(list_));
+
+  // Without findings it is an ordinary success.
+  KeepGoingHost host(control_, control_);
+  const RunResult result = Execute(host);
+  EXPECT_EQ(result.outcome, RunOutcome::kSuccess);
+  EXPECT_EQ(result.last_word, kOk);
+  EXPECT_EQ(host.findings, "");
+}
+
+// The totals come after the listing; the bytes move between the blocks of a
+// long file, before its pair ends.
+TEST_F(Run, ProgressCountsFilesAndBytes) {
+  Both("a", "four");
+  Both("long", std::string(15001, 'q'));  // four blocks
+  dir_.Write("R/short", "one");
+  dir_.Write("C/short", "three");
+  KeepGoingHost host(control_, copy_);
+  EXPECT_EQ(Execute(host).outcome, RunOutcome::kMismatch);
+  ASSERT_FALSE(host.progress.empty());
+  const RunProgress& first = host.progress.front();
+  EXPECT_EQ(first.files_total, 3u);
+  EXPECT_EQ(first.bytes_total, 4u + 15001u + 3u);
+  EXPECT_EQ(first.files_done, 0u);
+  EXPECT_EQ(first.bytes_done, 0u);
+
+  std::vector<std::uint64_t> during_long;
+  for (const RunProgress& now : host.progress) {
+    if (now.relative == "long") during_long.push_back(now.bytes_done);
+  }
+  EXPECT_EQ(during_long, (std::vector<std::uint64_t>{4, 5004, 10004, 15004}));
+  const RunProgress& last = host.progress.back();
+  EXPECT_EQ(last.files_done, 3u);
+  EXPECT_EQ(last.bytes_done, 4u + 15001u);  // the short pair differs in length: nothing compared
+  EXPECT_EQ(last.relative, "");
 }
 
 struct SplitCase {

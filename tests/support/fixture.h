@@ -146,6 +146,7 @@ struct ChildOptions {
   bool without_read_override = false;
   std::chrono::milliseconds timeout{20000};
   std::vector<std::string> environment;  // "NAME=value" set in the child
+  int stdout_fd = -1;  // where the child's standard output goes; else captured
   int stderr_fd = -1;  // where the child's standard error goes; else captured
 };
 
@@ -180,7 +181,7 @@ inline ChildResult RunChild(const std::function<int()>& body, const ChildOptions
   const pid_t pid = ::fork();
   if (pid < 0) throw std::system_error(errno, std::generic_category(), "fork");
   if (pid == 0) {
-    ::dup2(out_pipe[1], STDOUT_FILENO);
+    ::dup2(options.stdout_fd >= 0 ? options.stdout_fd : out_pipe[1], STDOUT_FILENO);
     ::dup2(options.stderr_fd >= 0 ? options.stderr_fd : err_pipe[1], STDERR_FILENO);
     for (const std::string& setting : options.environment) {
       const std::size_t eq = setting.find('=');

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -76,8 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DriveCase{"/home/user/disk/x", "/home/user/disk"},
                       DriveCase{"/home/user/diskette", "/home"}));
 
-TEST(Drives, TheRootFirstThenDirectoriesEachOnceInByteOrder) {
+TEST(Drives, TheRootFirstThenMountPointsOfTheTableEachOnceInByteOrder) {
   const std::vector<std::string> drives = Drives();
+  std::ifstream table("/proc/self/mountinfo");
+  const std::string text{std::istreambuf_iterator<char>(table), {}};
+  std::vector<std::string> points;
+  for (const Mount& mount : ParseMountInfo(text)) points.push_back(mount.point);
   ASSERT_FALSE(drives.empty());
   EXPECT_EQ(drives.front(), "/");
   const std::vector<std::string> rest(drives.begin() + 1, drives.end());
@@ -85,7 +90,8 @@ TEST(Drives, TheRootFirstThenDirectoriesEachOnceInByteOrder) {
   EXPECT_EQ(std::adjacent_find(rest.begin(), rest.end()), rest.end());
   for (const std::string& drive : rest) {
     EXPECT_NE(drive, "/");
-    EXPECT_TRUE(std::filesystem::is_directory(drive)) << drive;
+    // Taken from the table, never touched: a hung mount may be among them.
+    EXPECT_NE(std::find(points.begin(), points.end(), drive), points.end()) << drive;
     EXPECT_FALSE(drive.starts_with("/proc") || drive.starts_with("/sys")) << drive;
   }
 }

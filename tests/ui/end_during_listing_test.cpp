@@ -1,19 +1,25 @@
-// The real end at once while a run lists the tree: the program ends inside
-// the close or the exit button, with the list file as far as it was written,
-// under the fresh name it is written under.
-// Each case runs the window in a child process of its own.
+// The real end at once during a run: the program ends inside the close or
+// the exit button, whatever the run's thread is doing, with the list file as
+// far as it was written. Each case runs the window in a child process of its
+// own.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -26,44 +32,63 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Way { kCloseBox, kExitButton };
+// The run behind the start button: the real one, or one stuck for good, as
+// on a file system that does not answer.
+enum class Run { kReal, kStuck };
 
-// In the child: a run whose listing meets the end at its fifth event
-// servicing. Returns only if the run came back, which it must not.
-void RunAndEndInTheListing(const fs::path& root, Way way) {
+struct Case {
+  Way way;
+  Run run;
+};
+
+// In the child: a run met by the end as soon as the window's thread sees it
+// running. Returns only if the program did not end, which it must.
+void RunAndEndDuringIt(const fs::path& root, Case c) {
   int argc = 1;
-  char name[] = "end_during_listing";
+  char name[] = "end_during_run";
   char* argv[] = {name, nullptr};
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   platform::SetMessageSink([](const std::string&, int) {});
   FrmMain frm((root / "TREE.DAT").string());
+  if (c.run == Run::kStuck) {
+    frm.SetRun([](RunHost& host) {
+      host.SetWaitPointer(true);
+      std::mutex never;
+      std::unique_lock lock(never);
+      std::condition_variable().wait(lock, [] { return false; });
+      return RunResult{};
+    });
+  }
   platform::ShowModeless(&frm);
   frm.txtInp->setText(platform::FromNative((root / "control").string()));
   frm.txtOut->setText(platform::FromNative((root / "copy").string()));
-  int servicings = 0;
   QTimer each;  // fires once in every event servicing
   QObject::connect(&each, &QTimer::timeout, [&] {
-    if (++servicings < 5) return;
-    if (way == Way::kCloseBox) {
+    if (!frm.Running()) return;
+    if (c.way == Way::kCloseBox) {
       frm.close();
     } else {
       frm.cmdExit->click();
     }
   });
-  each.start(0);
   frm.cmdStart_Click();
+  each.start(0);
+  QDeadlineTimer bound(std::chrono::seconds(30));
+  while (frm.Running() && !bound.hasExpired()) QCoreApplication::processEvents();
 }
 
-class EndDuringListingTest : public ::testing::TestWithParam<Way> {
+class EndDuringListingTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("mirvel-end-listing-" + std::to_string(::getpid()));
     fs::remove_all(root_);
-    for (int i = 0; i < 10; ++i) {
-      const std::string relative = "d" + std::to_string(i) + "/f.txt";
+    for (int i = 0; i < 200; ++i) {
+      char relative[32];
+      std::snprintf(relative, sizeof relative, "d%03d/f.txt", i);
       for (const char* side : {"control/", "copy/"}) {
-        fs::create_directories((root_ / (side + relative)).parent_path());
-        std::ofstream(root_ / (side + relative)) << "same";
+        fs::create_directories((root_ / side / relative).parent_path());
+        std::ofstream(root_ / side / relative) << "same";
       }
       all_.push_back((root_ / "control").string() + "/" + relative);
     }
@@ -78,37 +103,47 @@ TEST_P(EndDuringListingTest, ProgramEndsAtOnceAndTheListStaysAsWritten) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    RunAndEndInTheListing(root_, GetParam());
-    ::_exit(7);  // the run came back after the end
+    RunAndEndDuringIt(root_, GetParam());
+    ::_exit(7);  // the program did not end
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  pid_t ended = 0;
+  QDeadlineTimer bound(std::chrono::seconds(30));  // against a hang, not a speed goal
+  while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && !bound.hasExpired()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (ended == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the program did not end";
+  }
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
-  // The list is put in place only when complete: the part written stays
-  // under its fresh name beside TREE.DAT.
-  EXPECT_FALSE(fs::exists(root_ / "TREE.DAT"));
-  fs::path partial;
+  // The list stays as far as it was written: whole in place when the end
+  // met the comparison, else the part written under the fresh name it is
+  // written under (the stuck run writes none).
+  std::string full;
+  for (const std::string& line : all_) full += line + "\r\n";
   for (const auto& entry : fs::directory_iterator(root_)) {
-    if (entry.path().filename().string().starts_with("TREE.DAT.")) partial = entry.path();
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("TREE.DAT")) continue;
+    std::ifstream list(entry.path(), std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(list)), {});
+    if (name == "TREE.DAT") {
+      EXPECT_EQ(content, full);
+    } else {
+      EXPECT_LE(content.size(), full.size()) << name;
+      EXPECT_EQ(full.compare(0, content.size(), content), 0) << name << ": " << content;
+    }
   }
-  std::ifstream list(partial, std::ios::binary);
-  ASSERT_TRUE(list.is_open()) << "the list file went";
-  const std::string content((std::istreambuf_iterator<char>(list)), {});
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  for (std::size_t end; (end = content.find("\r\n", at)) != std::string::npos; at = end + 2) {
-    lines.push_back(content.substr(at, end - at));
-  }
-  EXPECT_EQ(at, content.size()) << "a line written in part";
-  ASSERT_FALSE(lines.empty());
-  ASSERT_LT(lines.size(), all_.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], all_[i]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EndDuringListingTest,
-                         ::testing::Values(Way::kCloseBox, Way::kExitButton));
+                         ::testing::Values(Case{Way::kCloseBox, Run::kReal},
+                                           Case{Way::kExitButton, Run::kReal},
+                                           Case{Way::kCloseBox, Run::kStuck},
+                                           Case{Way::kExitButton, Run::kStuck}));
 
 }  // namespace
 }  // namespace mirvel

@@ -2,7 +2,8 @@
 # The real mirvel under Xvfb with openbox, driven by xdotool: a second copy
 # refused, the warning for empty boxes, a run to success, the hourglass while
 # a long comparison holds the program, a run to a difference, Alt with ы
-# ending it, closing the idle window ending it.
+# ending it, closing the idle window ending it, and during a long run the
+# window moving, resizing and repainting, and «Выход» ending it at once.
 #
 #   end_to_end.sh MIRVEL CURSOR_PROBE [SHOT_DIR]
 #
@@ -191,4 +192,47 @@ xdotool windowactivate --sync "$main"
 xdotool key alt+F4
 ended "$third" || fail "closing the window did not end the program"
 pass "closing the idle window ended the program"
-echo "end to end: 7 passed, 0 failed"
+# A run over a huge file goes on on its own thread: the window moves, is
+# resized and repaints meanwhile, and «Выход» ends the program at once.
+truncate -s 64G "$work/long/control/big.bin"
+truncate -s 64G "$work/long/copy/big.bin"
+"$work/app/mirvel" >"$work/fourth.log" 2>&1 &
+fourth=$!
+x_session_pids+=($fourth)
+main=$(window '^Мирвель$') || fail "a new copy did not open for the long run"
+xdotool windowactivate --sync "$main"
+sleep 0.5
+type_into 3000 540 "$work/long/control"
+type_into 3000 1140 "$work/long/copy"
+start_run
+sleep 1
+xdotool search --onlyvisible --name '^Mirvel$' >/dev/null 2>&1 && fail "the long run ended too soon to tell"
+# Moved: the window manager places it where it was asked to.
+xdotool windowmove --sync "$main" 100 100
+sleep 0.5
+info=$(xwininfo -id "$main")
+moved_x=$(field 'Absolute upper-left X') moved_y=$(field 'Absolute upper-left Y')
+(( moved_x >= 100 && moved_x <= 100 + fl + 2 && moved_y >= 100 && moved_y <= 100 + ft + 2 )) ||
+  fail "the window did not move during the run: at $moved_x,$moved_y"
+# Resized: the strip it grew by is painted in the frame's grey.
+xdotool windowsize --sync "$main" $((client_w + 200)) $(($(field Height) + 100))
+sleep 0.5
+info=$(xwininfo -id "$main")
+grown_w=$(field Width) grown_h=$(field Height)
+[[ $grown_w -eq $((client_w + 200)) ]] || fail "the window did not resize during the run: $grown_w wide"
+import -window root "$work/during.png"
+[[ -n $shots ]] && { mkdir -p "$shots"; cp "$work/during.png" "$shots/long_run_resized.png"; }
+strip_x=$((moved_x + client_w + 100)) strip_y=$((moved_y + 2700 / 15))
+pixel=$(convert "$work/during.png" -format "%[pixel:p{$strip_x,$strip_y}]" info:)
+[[ $pixel == "srgb(192,192,192)" ]] || fail "the grown window was not repainted: $pixel at $strip_x,$strip_y"
+kill -0 "$fourth" || fail "the program ended during the long run"
+xdotool search --onlyvisible --name '^Mirvel$' >/dev/null 2>&1 && fail "the long run ended too soon to tell"
+pass "during a long run the window moved, was resized and repainted"
+# «Выход», where the layout put it in the grown window.
+exit_x=$(( (grown_w * 15 - 1455 - 1455 - 300 + 1455 / 2) / 15 ))
+exit_y=$(( (grown_h * 15 - 375 - 150 + 375 / 2) / 15 ))
+xdotool mousemove --window "$main" "$exit_x" "$exit_y" click 1
+for _ in $(seq 10); do kill -0 "$fourth" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$fourth" 2>/dev/null && fail "«Выход» did not end the program within a second of a long run"
+pass "«Выход» ended the program within a second, in the middle of a long run"
+echo "end to end: 9 passed, 0 failed"

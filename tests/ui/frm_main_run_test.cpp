@@ -1,14 +1,17 @@
 // The start button's run with the main window as its host.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 
+#include "common/gate.h"
 #include "ui/frm_main.h"
 #include "ui_fixture.h"
 
@@ -75,10 +78,21 @@ class RunTest : public testing::PlatformFixture {
       Write(QStringLiteral("copy/") + name, "same");
     }
   }
-  void Start(const std::string& control, const std::string& controlled) {
+  // Clicks the start button; the run goes on on its own thread.
+  void Click(const std::string& control, const std::string& controlled) {
     frm_->txtInp->setText(platform::FromNative(control));
     frm_->txtOut->setText(platform::FromNative(controlled));
     QTest::mouseClick(frm_->cmdStart, Qt::LeftButton);
+  }
+  // Serves the window until the run's end has been shown.
+  void WaitForTheEnd() {
+    QDeadlineTimer bound(std::chrono::seconds(60));
+    while (frm_->Running() && !bound.hasExpired()) QTest::qWait(5);
+    ASSERT_FALSE(frm_->Running()) << "the run did not end";
+  }
+  void Start(const std::string& control, const std::string& controlled) {
+    Click(control, controlled);
+    WaitForTheEnd();
   }
   std::string Label() const { return platform::ToNative(frm_->lblMsg->text()); }
   bool ListKept() const { return std::filesystem::exists(list_); }
@@ -165,7 +179,7 @@ TEST_P(RunDifferenceTest, DifferenceIsNamedInTheLabelAndTheListKept) {
   EXPECT_EQ(Label(), Progress("a.txt", 1) + "\n" + GetParam().last_line);
   EXPECT_TRUE(ListKept());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  // Painted before the handler returns, with no event serviced after it.
+  // Painted at once when the end was shown.
   ASSERT_FALSE(paints_->painted.empty());
   EXPECT_EQ(paints_->painted.back(), Label());
 }
@@ -197,62 +211,112 @@ TEST_F(RunTest, UnwritableListFolderIsSaidInABox) {
   EXPECT_NE(Label(), Progress("a.txt", 1));
 }
 
-TEST_F(RunTest, StartDuringTheListingIsRefused) {
-  DeepTrees();
-  bool running_at_click = false;
-  bool wait_pointer = false;
-  QTimer::singleShot(0, frm_.get(), [&] {
-    running_at_click = frm_->Running();
-    wait_pointer = QApplication::overrideCursor() != nullptr &&
-                   QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-    frm_->txtInp->setText(QStringLiteral("changed under the run"));
-    QTest::mouseClick(frm_->cmdStart, Qt::LeftButton);
-  });
-  Start(Path("control"), Path("copy"));
-  EXPECT_TRUE(running_at_click);
-  EXPECT_TRUE(wait_pointer);
-  ASSERT_EQ(boxes_.size(), 1u);  // one run, undisturbed
-  EXPECT_EQ(boxes_[0].text, kAllEqual);
-  EXPECT_NE(Label().find("(5)"), std::string::npos) << Label();
-  EXPECT_FALSE(frm_->Running());
+// A run the test holds: it sets its caption and the hourglass, then waits
+// for the test to let it end with the box "held run ended".
+class HeldRunTest : public RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    frm_->SetRun([this](RunHost& host) {
+      ++runs_;
+      texts_ = host.ControlText() + "|" + host.ControlledText();
+      host.SetWaitPointer(true);
+      host.SetCaption("held");
+      host.RepaintNow();
+      release_.Wait();
+      host.SetWaitPointer(false);
+      host.ShowMessage("held run ended");
+      return RunResult{RunOutcome::kSuccess, "held run ended", 0};
+    });
+  }
+  void TearDown() override {
+    release_.Open();
+    if (frm_ != nullptr) WaitForTheEnd();
+    RunTest::TearDown();
+  }
+  bool Hourglass() const {
+    return QApplication::overrideCursor() != nullptr &&
+           QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+  }
+
+  testing::Gate release_;
+  std::atomic<int> runs_ = 0;
+  std::string texts_;
+};
+
+TEST_F(HeldRunTest, TheWindowKeepsAnsweringDuringALongRun) {
+  Click("control", "copy");
+  QTest::qWait(100);
+  ASSERT_TRUE(frm_->Running());
+  EXPECT_EQ(Label(), "held") << "the run's caption, shown by a frame";
+  EXPECT_TRUE(Hourglass());
+  // It repaints, resizes and lays out, and takes typing.
+  const int paints_before = int(paints_->painted.size());
+  frm_->lblMsg->update();
+  const QPoint about = frm_->cmdAbout->pos();
+  frm_->resize(frm_->width() + 60, frm_->height() + 30);
+  QTest::qWait(50);
+  EXPECT_GT(int(paints_->painted.size()), paints_before);
+  EXPECT_EQ(frm_->cmdAbout->pos(), about + QPoint(60, 30));
+  QTest::keyClicks(frm_->txtInp, "typed");
+  EXPECT_EQ(frm_->txtInp->text(), QStringLiteral("controltyped"));
+  EXPECT_TRUE(boxes_.empty());
+
+  release_.Open();
+  WaitForTheEnd();
+  EXPECT_EQ(texts_, "control|copy") << "the boxes as they were at the start";
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "held run ended");
+  EXPECT_FALSE(cursor_at_box_);
+  EXPECT_FALSE(Hourglass());
 }
 
-TEST_F(RunTest, PickerDuringTheListingIsRefused) {
-  DeepTrees();
-  bool picker_opened = false;
-  QTimer closer;  // closes a picker, should one open
+// Start, the two picker buttons and About during a run: each is refused.
+class RefusedTest : public HeldRunTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedTest, AButtonPressedDuringARunIsRefused) {
+  QPushButton* button = frm_->findChild<QPushButton*>(QString::fromLatin1(GetParam()));
+  ASSERT_NE(button, nullptr);
+  bool dialog_opened = false;
+  QTimer closer;  // closes a dialog, should one open
   QObject::connect(&closer, &QTimer::timeout, [&] {
     if (QWidget* modal = QApplication::activeModalWidget()) {
-      picker_opened = true;
+      dialog_opened = true;
       modal->close();
     }
   });
   closer.start(5);
-  QTimer::singleShot(0, frm_.get(), [&] {
-    QTest::mouseClick(frm_->cmdInp, Qt::LeftButton);
-    QTest::mouseClick(frm_->cmdOut, Qt::LeftButton);
-  });
-  Start(Path("control"), Path("copy"));
-  EXPECT_FALSE(picker_opened);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text, kAllEqual);
+  Click("control", "copy");
+  QTest::qWait(50);
+  ASSERT_TRUE(frm_->Running());
+  frm_->txtInp->setText(QStringLiteral("changed under the run"));
+  QTest::mouseClick(button, Qt::LeftButton);
+  QTest::qWait(50);
+  EXPECT_FALSE(dialog_opened);
+  EXPECT_EQ(runs_, 1);
+  release_.Open();
+  WaitForTheEnd();
+  ASSERT_EQ(boxes_.size(), 1u);  // one run, undisturbed
+  EXPECT_EQ(texts_, "control|copy");
+  EXPECT_EQ(runs_, 1);
 }
 
-// Closing the window or pressing exit while the run lists ends the program
-// at once; the run is never left working on a destroyed window.
-class RunEndTest : public RunTest, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(Buttons, RefusedTest,
+                         ::testing::Values("cmdStart", "cmdInp", "cmdOut", "cmdAbout"));
 
-TEST_P(RunEndTest, EndingDuringTheListingEndsTheProgramAtOnce) {
-  DeepTrees();
-  const bool by_close = GetParam();
-  QTimer::singleShot(0, frm_.get(), [&] {
-    if (by_close) {
-      frm_->close();
-    } else {
-      QTest::mouseClick(frm_->cmdExit, Qt::LeftButton);
-    }
-  });
-  Start(Path("control"), Path("copy"));
+// Closing the window or pressing exit during a run ends the program at once,
+// without waiting for the run.
+class RunEndTest : public HeldRunTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RunEndTest, EndingDuringARunEndsTheProgramAtOnce) {
+  Click("control", "copy");
+  QTest::qWait(50);
+  ASSERT_TRUE(frm_->Running());
+  if (GetParam()) {
+    frm_->close();
+  } else {
+    QTest::mouseClick(frm_->cmdExit, Qt::LeftButton);
+  }
   EXPECT_EQ(ends_, 1);
   EXPECT_TRUE(frm_->isVisible());  // the real end never returns; the window stayed whole
 }

@@ -1,0 +1,246 @@
+// The run's host on a thread of its own: what the window's thread is handed
+// at each frame, the run's end, refusals, and real runs through it.
+#include "ui/common/run_session.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gate.h"
+
+namespace mirvel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Gate;
+
+// Records what the session hands it, in order.
+class RecordingView : public RunView {
+ public:
+  void ShowCaption(const std::string& text) override { calls.push_back("caption " + text); }
+  void PaintCaptionNow() override { calls.push_back("paint"); }
+  void ShowWaitPointer(bool wait) override { calls.push_back(wait ? "hourglass" : "default"); }
+  void ShowMessage(const std::string& text) override {
+    calls.push_back("box " + text);
+    if (on_box) on_box();
+  }
+  std::vector<std::string> Take() { return std::exchange(calls, {}); }
+
+  std::vector<std::string> calls;
+  std::function<void()> on_box;
+};
+
+// Frames, as the window's timer gives them, until the session is idle; a
+// run that never ends fails the test instead of hanging it.
+void FrameToTheEnd(RunSession& session, RunView& view) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (session.Active()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the run did not end";
+    session.Frame(view);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+TEST(RunSession, EachFrameHandsOverWhatChangedTheCaptionAsItStandsNow) {
+  RunSession session;
+  RecordingView view;
+  Gate first_done, go_on;
+  std::thread::id run_thread;
+  std::string texts;
+  ASSERT_TRUE(session.Start(" control ", "copy", [&](RunHost& host) {
+    run_thread = std::this_thread::get_id();
+    texts = host.ControlText() + "|" + host.ControlledText();
+    host.SetWaitPointer(true);
+    host.SetCaption("first");
+    host.RepaintNow();
+    host.SetCaption("second");
+    host.RepaintNow();
+    host.ServiceEvents();
+    first_done.Open();
+    go_on.Wait();
+    host.SetCaption("last");
+    host.RepaintNow();
+    host.SetWaitPointer(false);
+    host.ShowMessage("the end");
+    return RunResult{RunOutcome::kSuccess, "the end", 2};
+  }));
+  first_done.Wait();
+  session.Frame(view);
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"caption second", "hourglass"}));
+  session.Frame(view);
+  EXPECT_TRUE(view.Take().empty()) << "nothing changed since";
+  EXPECT_TRUE(session.Active());
+
+  go_on.Open();
+  FrameToTheEnd(session, view);
+  EXPECT_EQ(view.Take(),
+            (std::vector<std::string>{"caption last", "paint", "default", "box the end"}));
+  EXPECT_NE(run_thread, std::this_thread::get_id());
+  EXPECT_EQ(texts, " control |copy") << "the box texts as they were at the start";
+  EXPECT_EQ(session.Result().outcome, RunOutcome::kSuccess);
+  EXPECT_EQ(session.Result().processed, 2u);
+}
+
+TEST(RunSession, ABoxAskedForIsShownWithTheRunsEndNeverBefore) {
+  RunSession session;
+  RecordingView view;
+  Gate asked, go_on;
+  ASSERT_TRUE(session.Start("a", "b", [&](RunHost& host) {
+    host.SetWaitPointer(false);
+    host.ShowMessage("closing");
+    asked.Open();
+    go_on.Wait();  // the run has not returned yet
+    return RunResult{};
+  }));
+  asked.Wait();
+  session.Frame(view);
+  EXPECT_EQ(view.Take(), std::vector<std::string>{"default"});
+  go_on.Open();
+  FrameToTheEnd(session, view);
+  EXPECT_EQ(view.Take(), (std::vector<std::string>{"paint", "box closing"}));
+}
+
+TEST(RunSession, AStartWhileARunIsActiveIsRefusedAlsoDuringItsBox) {
+  RunSession session;
+  RecordingView view;
+  Gate go_on;
+  ASSERT_TRUE(session.Start("a", "b", [&](RunHost& host) {
+    go_on.Wait();
+    host.ShowMessage("done");
+    return RunResult{};
+  }));
+  std::atomic<int> second_runs = 0;
+  const auto second = [&](RunHost&) {
+    ++second_runs;
+    return RunResult{};
+  };
+  EXPECT_FALSE(session.Start("c", "d", second));
+  bool active_in_box = false;
+  int boxes = 0;
+  view.on_box = [&] {
+    ++boxes;
+    active_in_box = session.Active();
+    EXPECT_FALSE(session.Start("c", "d", second));
+    session.Frame(view);  // the box's own event loop gives frames too
+  };
+  go_on.Open();
+  FrameToTheEnd(session, view);
+  EXPECT_TRUE(active_in_box);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(second_runs, 0);
+  // Idle again: the next start runs.
+  view.on_box = {};
+  ASSERT_TRUE(session.Start("c", "d", second));
+  FrameToTheEnd(session, view);
+  EXPECT_EQ(second_runs, 1);
+}
+
+TEST(RunSession, ASessionGoneBeforeItsRunEndsDoesNotWaitForIt) {
+  Gate go_on;
+  auto finished = std::make_shared<Gate>();
+  {
+    RunSession session;
+    ASSERT_TRUE(session.Start("a", "b", [&go_on, finished](RunHost& host) {
+      go_on.Wait();
+      host.SetCaption("nobody looks");  // the host outlives the session
+      host.ShowMessage("nobody sees");
+      finished->Open();
+      return RunResult{};
+    }));
+  }
+  go_on.Open();
+  finished->Wait();
+}
+
+// Real runs of the engine through the session, on the run's own thread.
+class SessionRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("mirvel-session-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    for (const char* side : {"control", "copy"}) {
+      for (const char* name : {"a.txt", "sub/b.txt", "sub/c.txt"}) {
+        fs::create_directories((root_ / side / name).parent_path());
+        std::ofstream(root_ / side / name) << "bytes of " << name;
+      }
+    }
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::vector<std::string> Run() {
+    RunSession session;
+    RecordingView view;
+    const std::string list = (root_ / "TREE.DAT").string();
+    EXPECT_TRUE(session.Start((root_ / "control").string(), (root_ / "copy").string(),
+                              [list](RunHost& host) { return ComparisonRun(host, list).Execute(); }));
+    FrameToTheEnd(session, view);
+    outcome_ = session.Result().outcome;
+    return view.Take();
+  }
+
+  fs::path root_;
+  RunOutcome outcome_ = RunOutcome::kTrouble;
+};
+
+// What the window shows once the run has ended, from the calls it got.
+struct EndShown {
+  std::string caption;          // the last one
+  bool painted_after = false;   // a paint came after it, before any box
+  std::string pointer;          // the last one before any box
+  std::vector<std::string> boxes;
+};
+
+EndShown Shown(const std::vector<std::string>& calls) {
+  EndShown shown;
+  for (const std::string& call : calls) {
+    if (call.starts_with("caption ")) {
+      shown.caption = call.substr(8);
+      shown.painted_after = false;
+    } else if (call == "paint" && shown.boxes.empty()) {
+      shown.painted_after = true;
+    } else if ((call == "hourglass" || call == "default") && shown.boxes.empty()) {
+      shown.pointer = call;
+    } else if (call.starts_with("box ")) {
+      shown.boxes.push_back(call.substr(4));
+    }
+  }
+  return shown;
+}
+
+TEST_F(SessionRunTest, EqualTreesEndInTheSuccessBoxAfterTheLastPairIsPainted) {
+  const std::vector<std::string> calls = Run();
+  EXPECT_EQ(outcome_, RunOutcome::kSuccess);
+  const EndShown shown = Shown(calls);
+  EXPECT_EQ(shown.caption,
+            "Обрабатываю файл\n[/a.txt]\nКоличество обработанных файлов - (3)");
+  EXPECT_TRUE(shown.painted_after);
+  EXPECT_EQ(shown.pointer, "default");
+  EXPECT_EQ(shown.boxes, std::vector<std::string>{"Сравнение закончено. ОК!"});
+  EXPECT_EQ(calls.back(), "box Сравнение закончено. ОК!");
+  EXPECT_FALSE(fs::exists(root_ / "TREE.DAT"));
+}
+
+TEST_F(SessionRunTest, ADifferenceIsPaintedWithNoBoxAndTheListKept) {
+  std::ofstream(root_ / "copy/sub/b.txt") << "other bytes";
+  const EndShown shown = Shown(Run());
+  EXPECT_EQ(outcome_, RunOutcome::kMismatch);
+  EXPECT_EQ(shown.caption,
+            "Обрабатываю файл\n[/sub/b.txt]\nКоличество обработанных файлов - (1)\n"
+            "Несовпадение файлов");
+  EXPECT_TRUE(shown.painted_after);
+  EXPECT_EQ(shown.pointer, "default");
+  EXPECT_TRUE(shown.boxes.empty());
+  EXPECT_TRUE(fs::exists(root_ / "TREE.DAT"));
+}
+
+}  // namespace
+}  // namespace mirvel

@@ -1,0 +1,107 @@
+#include "ui/common/run_session.h"
+
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace mirvel {
+
+// The run's host: every call comes from the run's thread and only records
+// what the run asks for, under a lock; the window's thread takes it.
+class RunSession::Host final : public RunHost {
+ public:
+  Host(std::string control, std::string controlled)
+      : control_(std::move(control)), controlled_(std::move(controlled)) {}
+
+  // What changed since the last Take: each item as it stands now.
+  struct Changes {
+    std::optional<std::string> caption;
+    std::optional<bool> wait;
+    std::optional<std::string> message;
+    bool ended = false;
+    RunResult result;
+  };
+
+  void SetWaitPointer(bool wait) override {
+    const std::lock_guard lock(mutex_);
+    changes_.wait = wait;
+  }
+  std::string ControlText() override { return control_; }
+  std::string ControlledText() override { return controlled_; }
+  // The run's closing box: shown once its end is delivered.
+  void ShowMessage(const std::string& text) override {
+    const std::lock_guard lock(mutex_);
+    changes_.message = text;
+  }
+  void SetCaption(const std::string& text) override {
+    const std::lock_guard lock(mutex_);
+    changes_.caption = text;
+  }
+  // The window paints the caption it takes, once a frame.
+  void RepaintNow() override {}
+  // The window's thread services its own events.
+  void ServiceEvents() override {}
+
+  void End(RunResult result) {
+    const std::lock_guard lock(mutex_);
+    changes_.ended = true;
+    changes_.result = std::move(result);
+  }
+  // The box and the result only with the end: a box asked for goes with
+  // the frame that delivers the end, after the pointer and the caption.
+  Changes Take() {
+    const std::lock_guard lock(mutex_);
+    Changes taken;
+    taken.caption = std::exchange(changes_.caption, std::nullopt);
+    taken.wait = std::exchange(changes_.wait, std::nullopt);
+    taken.ended = changes_.ended;
+    if (taken.ended) {
+      taken.message = std::exchange(changes_.message, std::nullopt);
+      taken.result = std::move(changes_.result);
+    }
+    return taken;
+  }
+
+ private:
+  const std::string control_;     // the box texts as they were at the start
+  const std::string controlled_;
+  std::mutex mutex_;
+  Changes changes_;
+};
+
+RunSession::RunSession() = default;
+
+RunSession::~RunSession() {
+  if (thread_.joinable()) thread_.detach();
+}
+
+bool RunSession::Start(std::string control_text, std::string controlled_text, Run run) {
+  if (active_) return false;
+  if (thread_.joinable()) thread_.join();  // ended: its end was delivered
+  host_ = std::make_shared<Host>(std::move(control_text), std::move(controlled_text));
+  result_ = {};
+  active_ = true;
+  thread_ = std::thread([host = host_, run = std::move(run)] { host->End(run(*host)); });
+  return true;
+}
+
+void RunSession::Frame(RunView& view) {
+  if (!active_ || delivering_) return;
+  Host::Changes changes = host_->Take();
+  if (!changes.ended) {
+    if (changes.caption) view.ShowCaption(*changes.caption);
+    if (changes.wait) view.ShowWaitPointer(*changes.wait);
+    return;
+  }
+  delivering_ = true;
+  thread_.join();  // its last step was to record the end
+  if (changes.caption) view.ShowCaption(*changes.caption);
+  view.PaintCaptionNow();
+  if (changes.wait) view.ShowWaitPointer(*changes.wait);
+  if (changes.message) view.ShowMessage(*changes.message);
+  result_ = std::move(changes.result);
+  delivering_ = false;
+  active_ = false;
+}
+
+}  // namespace mirvel

@@ -1,0 +1,68 @@
+// A comparison run hosted by a window, apart from any toolkit: the run works
+// on a thread of its own, and the window's thread takes what it asked for at
+// most once a display frame.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "compare/run.h"
+
+namespace mirvel {
+
+// What a window shows of a run. Called on the window's thread only.
+class RunView {
+ public:
+  virtual ~RunView() = default;
+  // The message label's text, drawn with the window's next paint.
+  virtual void ShowCaption(const std::string& text) = 0;
+  // Draws the label before returning.
+  virtual void PaintCaptionNow() = 0;
+  // Hourglass while true, the default pointer while false.
+  virtual void ShowWaitPointer(bool wait) = 0;
+  // A modal box with an OK button and the exclamation-mark icon; returns
+  // when the user has closed it.
+  virtual void ShowMessage(const std::string& text) = 0;
+};
+
+class RunSession {
+ public:
+  // The run itself, given the host it is to use; ComparisonRun::Execute.
+  using Run = std::function<RunResult(RunHost& host)>;
+  // The window's thread calls Frame no more often.
+  static constexpr std::chrono::milliseconds kFrame{16};
+
+  RunSession();
+  RunSession(const RunSession&) = delete;
+  RunSession& operator=(const RunSession&) = delete;
+  // A run still working is left to end on its thread; what it asks for then
+  // goes nowhere.
+  ~RunSession();
+
+  // Starts run on a thread of its own, with the two box texts as they are
+  // now. False, and nothing starts, while a run is active.
+  bool Start(std::string control_text, std::string controlled_text, Run run);
+  // From Start until the frame that delivered the run's end has returned.
+  bool Active() const { return active_; }
+  // Once a frame while active: hands view what changed since the last frame,
+  // the caption only as it stands now. Once the run has ended, its end: the
+  // last caption painted at once, the pointer, then its box. Does nothing
+  // when re-entered from inside the box.
+  void Frame(RunView& view);
+  // How the last run ended; after its end was delivered.
+  const RunResult& Result() const { return result_; }
+
+ private:
+  class Host;
+
+  std::shared_ptr<Host> host_;  // shared with the run's thread
+  std::thread thread_;
+  RunResult result_;
+  bool active_ = false;
+  bool delivering_ = false;
+};
+
+}  // namespace mirvel
