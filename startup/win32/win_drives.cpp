@@ -83,13 +83,6 @@ std::wstring DriveText(const Drive& drive) {
   return text;
 }
 
-bool DriveReady(const std::wstring& root, std::chrono::milliseconds limit) {
-  const auto ready = LookAll<int>(
-      1, [root](std::size_t) { return GetFileAttributesW(root.c_str()) != INVALID_FILE_ATTRIBUTES ? 1 : 0; },
-      limit);
-  return ready[0] == 1;
-}
-
 std::wstring DriveOf(const std::wstring& path) {
   if (path.size() >= 2 && path[1] == L':' && std::iswalpha(path[0])) {
     return std::wstring{wchar_t(std::towupper(path[0])), L':', L'\\'};

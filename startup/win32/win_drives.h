@@ -25,9 +25,6 @@ std::vector<Drive> Drives(std::chrono::milliseconds limit = kDriveLookLimit);
 // How the drive list shows a drive: "c: [SYSTEM]", "c:" without a label.
 std::wstring DriveText(const Drive& drive);
 
-// True when the drive's root can be read within limit.
-bool DriveReady(const std::wstring& root, std::chrono::milliseconds limit = kDriveLookLimit);
-
 // The drive letter path lies on ("C:\"), or "" for a path without one.
 std::wstring DriveOf(const std::wstring& path);
 

@@ -209,14 +209,14 @@ void Dispatch(MSG& message) {
   DispatchMessageW(&message);
 }
 
-void ServiceEvents() {
+void ServiceEventsButInput() {
   MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT)) {
     if (message.message == WM_QUIT) {
       PostQuitMessage(int(message.wParam));
       return;
     }
-    Dispatch(message);
+    DispatchMessageW(&message);
   }
 }
 

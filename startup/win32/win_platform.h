@@ -66,8 +66,8 @@ bool WaitPointer();
 // Enter on a focused push button press it; Tab and the rest of the dialog
 // keys go through IsDialogMessageW; everything else is dispatched.
 void Dispatch(MSG& message);
-// Processes the pending messages and returns; handlers may run inside.
-void ServiceEvents();
+// Processes the pending paints, and no input, and returns.
+void ServiceEventsButInput();
 // Runs the message loop until done is set or the program quits. While it
 // runs, owner (when given) takes no input.
 void RunModal(HWND owner, const bool& done);

@@ -1,9 +1,13 @@
 #include "ui/win32/frm_dir_win.h"
 
 #include <algorithm>
+#include <filesystem>
+
+#include "compare/native_fs.h"
 
 #include "startup/win32/win_platform.h"
 #include "ui/common/layout.h"
+#include "ui/common/picker_drive.h"
 #include "ui/common/picker_rules.h"
 #include "ui/common/window_texts.h"
 #include "ui/win32/control_ids.h"
@@ -19,63 +23,13 @@ constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 // How many drives the open drive list shows at once.
 constexpr int kDroppedLines = 8;
 
-std::wstring CurrentDirectory() {
-  std::wstring path(MAX_PATH, L'\0');
-  DWORD n = GetCurrentDirectoryW(DWORD(path.size()), path.data());
-  if (n > path.size()) {
-    path.resize(n);
-    n = GetCurrentDirectoryW(n, path.data());
-  }
-  path.resize(n);
-  return path;
+// One look at path, given up after the picker's time limit; the window's
+// paints go on meanwhile.
+picker::DirView LookInTime(const std::string& path, bool make_current) {
+  return picker::LookWithin(path, make_current, picker::kLookLimit, &ServiceEventsButInput);
 }
 
-bool IsRoot(const std::wstring& path) { return path.size() == 3 && path[1] == L':'; }
-
-// Without a final "\", except a drive's root.
-std::wstring Clean(std::wstring path) {
-  std::replace(path.begin(), path.end(), L'/', L'\\');
-  while (path.size() > 3 && path.back() == L'\\') path.pop_back();
-  if (path.size() == 2 && path[1] == L':') path += L'\\';
-  return path;
-}
-
-std::wstring Join(const std::wstring& folder, const std::wstring& name) {
-  return folder.back() == L'\\' ? folder + name : folder + L'\\' + name;
-}
-
-std::wstring Parent(const std::wstring& path) {
-  if (IsRoot(path)) return {};
-  const std::size_t slash = path.find_last_of(L'\\');
-  if (slash == std::wstring::npos) return {};
-  return Clean(path.substr(0, slash + 1));
-}
-
-std::wstring NameOf(const std::wstring& path) {
-  if (IsRoot(path)) return path;
-  return path.substr(path.find_last_of(L'\\') + 1);
-}
-
-// The subdirectories of folder, in the order names sort for the user; false
-// when folder cannot be read.
-bool Subdirectories(const std::wstring& folder, std::vector<std::wstring>& names) {
-  WIN32_FIND_DATAW found{};
-  const HANDLE find = FindFirstFileExW(Join(folder, L"*").c_str(), FindExInfoBasic, &found,
-                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  do {
-    const std::wstring name = found.cFileName;
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..") {
-      names.push_back(name);
-    }
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
-  std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) ==
-           CSTR_LESS_THAN;
-  });
-  return true;
-}
+std::string DriveOfPath(const std::string& path) { return Utf8(DriveOf(Wide(path))); }
 
 }  // namespace
 
@@ -112,7 +66,8 @@ FrmDir::FrmDir(HWND owner) : owner_(owner) {
     SendMessageW(drvBox, CB_ADDSTRING, 0, LPARAM(DriveText(d).c_str()));
   }
   // The current drive and directory until the activation step moves them.
-  OpenNearest(CurrentDirectory());
+  Show(picker::OpenNearest({}, &DriveOfPath, &LookInTime));
+  SetDrive(path_);
   Form_Load();
 }
 
@@ -132,73 +87,58 @@ void FrmDir::Form_Load() {
 }
 
 void FrmDir::Form_Activate() {
-  // A tag that no longer opens falls back to a directory above it, then to
-  // the current directory.
-  if (Tag.empty() || !OpenNearest(Wide(Tag))) OpenNearest(CurrentDirectory());
+  // A tag that no longer opens, or lies on a drive that does not answer,
+  // falls back to a directory above it, then to the current directory.
+  Show(picker::OpenNearest(Tag, &DriveOfPath, &LookInTime));
   SetDrive(path_);
 }
 
-bool FrmDir::OpenNearest(std::wstring path) {
-  for (path = Clean(path); !path.empty(); path = Parent(path)) {
-    if (SetPath(path)) return true;
-  }
-  return false;
-}
-
-bool FrmDir::SetPath(const std::wstring& wanted) {
-  std::wstring path = Clean(wanted);
-  // A full path: the list shows it from its drive's root down.
-  std::wstring full(MAX_PATH, L'\0');
-  DWORD n = GetFullPathNameW(path.c_str(), DWORD(full.size()), full.data(), nullptr);
-  if (n > full.size()) {
-    full.resize(n);
-    n = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
-  }
-  if (n == 0) return false;
-  full.resize(n);
-  path = Clean(full);
-  std::vector<std::wstring> names;
-  if (!Subdirectories(path, names)) return false;
-
-  std::vector<std::wstring> chain;
-  for (std::wstring at = path; !at.empty(); at = Parent(at)) chain.push_back(at);
-  std::reverse(chain.begin(), chain.end());
+bool FrmDir::Show(const picker::DirView& view) {
+  if (!view.listed) return false;
+  path_ = view.path;
+  // The chain from the drive's root down to the open directory, then its
+  // subdirectories one level deeper.
+  const std::filesystem::path open = native::SystemPath(path_);
+  std::vector<std::filesystem::path> chain{open.root_path()};
+  for (const std::filesystem::path& part : open.relative_path()) chain.push_back(chain.back() / part);
   entries_.clear();
-  for (std::size_t i = 0; i < chain.size(); ++i) entries_.push_back({chain[i], int(i)});
-  for (const std::wstring& name : names) entries_.push_back({Join(path, name), int(chain.size())});
-  path_ = path;
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    const std::filesystem::path name = i == 0 ? chain[i] : chain[i].filename();
+    entries_.push_back({native::PathText(chain[i]), native::PathText(name), int(i)});
+  }
+  for (const std::string& name : view.subdirectories) {
+    entries_.push_back({native::PathText(open / native::SystemPath(name)), name, int(chain.size())});
+  }
 
   SendMessageW(dirBox, WM_SETREDRAW, FALSE, 0);
   SendMessageW(dirBox, LB_RESETCONTENT, 0, 0);
   for (const Entry& e : entries_) {
-    const std::wstring line = std::wstring(std::size_t(e.depth) * 2, L' ') + NameOf(e.path);
+    const std::wstring line = std::wstring(std::size_t(e.depth) * 2, L' ') + Wide(e.name);
     SendMessageW(dirBox, LB_ADDSTRING, 0, LPARAM(line.c_str()));
   }
-  SendMessageW(dirBox, LB_SETCURSEL, WPARAM(chain.size() - 1), 0);
+  open_line_ = chain.size() - 1;
+  SendMessageW(dirBox, LB_SETCURSEL, WPARAM(open_line_), 0);
   SendMessageW(dirBox, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(dirBox, nullptr, TRUE);
   return true;
 }
 
-void FrmDir::SetDrive(const std::wstring& path) {
-  const std::wstring drive = DriveOf(path);
+void FrmDir::SetDrive(const std::string& path) {
+  const std::wstring drive = DriveOf(Wide(path));
   const auto found = std::find_if(drives_.begin(), drives_.end(),
                                   [&](const Drive& d) { return DriveOf(d.root) == drive; });
-  SendMessageW(drvBox, CB_SETCURSEL, found == drives_.end() ? WPARAM(-1) : WPARAM(found - drives_.begin()), 0);
+  SendMessageW(drvBox, CB_SETCURSEL,
+               found == drives_.end() ? WPARAM(-1) : WPARAM(found - drives_.begin()), 0);
 }
 
 void FrmDir::drvBox_Change() {
   const LRESULT index = SendMessageW(drvBox, CB_GETCURSEL, 0, 0);
   if (index < 0 || std::size_t(index) >= drives_.size()) return;
-  const std::wstring root = drives_[std::size_t(index)].root;
-  // A drive that does not answer in time counts as not ready; only then is
-  // it made current, which may wait on it.
-  const bool current =
-      DriveReady(root) && SetCurrentDirectoryW(root.substr(0, 2).c_str()) != FALSE;
-  // The drive's current directory.
-  const bool listed = current && SetPath(CurrentDirectory());
-  // A drive that is not ready: back to the list's drive, silently.
-  if (!current || !listed) SetDrive(path_);
+  // "C:" names the drive's current directory. A drive that is not ready, or
+  // does not answer in time: back to the list's drive, silently.
+  const std::string chosen = Utf8(drives_[std::size_t(index)].root.substr(0, 2));
+  const picker::DriveChange change = picker::ChangeDrive(chosen, DriveOfPath(path_), &LookInTime);
+  if (!Show(change.opened)) SetDrive(change.drive);
 }
 
 void FrmDir::ShowModal() {
@@ -227,15 +167,15 @@ LRESULT FrmDir::Handle(UINT message, WPARAM w, LPARAM l) {
         case kDirBox:
           if (HIWORD(w) == LBN_DBLCLK) {
             const LRESULT at = SendMessageW(dirBox, LB_GETCURSEL, 0, 0);
-            if (at >= 0 && std::size_t(at) < entries_.size()) {
-              const std::wstring chosen = entries_[std::size_t(at)].path;
-              if (!SetPath(chosen)) SetPath(path_);
-              SetDrive(path_);
+            // A directory that cannot be listed stays closed.
+            if (at >= 0 && std::size_t(at) < entries_.size() &&
+                !Show(LookInTime(entries_[std::size_t(at)].path, false))) {
+              SendMessageW(dirBox, LB_SETCURSEL, WPARAM(open_line_), 0);
             }
           }
           return 0;
         case kDirOk:
-          Tag = Utf8(path_);
+          Tag = path_;
           done_ = true;
           ShowWindow(hwnd, SW_HIDE);
           return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "startup/win32/win_drives.h"
+#include "ui/common/picker_drive.h"
 
 namespace mirvel::win {
 
@@ -32,9 +33,11 @@ class FrmDir {
   HWND cmdCancel = nullptr;
 
  private:
-  // One line of the directory list: the directory it opens and its depth.
+  // One line of the directory list: the directory it opens, its name and
+  // its depth.
   struct Entry {
-    std::wstring path;
+    std::string path;
+    std::string name;
     int depth = 0;
   };
 
@@ -44,19 +47,19 @@ class FrmDir {
   void Form_Activate();
   void drvBox_Change();
 
-  // Opens path in dirBox: lists it, its ancestors above it and its
-  // subdirectories below. False, and nothing changed, when it cannot be read.
-  bool SetPath(const std::wstring& path);
-  // Opens path, else the nearest directory above it that opens.
-  bool OpenNearest(std::wstring path);
+  // Shows a look in dirBox: the open directory, its ancestors above it and
+  // its subdirectories below. False, and nothing changed, when it was not
+  // listed.
+  bool Show(const picker::DirView& view);
   // Shows the drive on which path lies, without running drvBox_Change.
-  void SetDrive(const std::wstring& path);
+  void SetDrive(const std::string& path);
 
   HWND owner_;
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
   std::vector<Drive> drives_;
   std::vector<Entry> entries_;
-  std::wstring path_;  // the open directory: a root ends with "\", others do not
+  std::string path_;  // the open directory: a root ends with "\", others do not
+  std::size_t open_line_ = 0;  // its line in dirBox
   bool activated_ = false;
   bool done_ = false;
 };

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "compare/paint_throttle.h"
 #include "compare/run.h"
 #include "startup/win32/win_platform.h"
 #include "ui/common/layout.h"
+#include "ui/common/run_session.h"
 #include "ui/common/window_texts.h"
 #include "ui/win32/control_ids.h"
 #include "ui/win32/frm_about_win.h"
@@ -18,55 +18,31 @@ namespace {
 constexpr wchar_t kClass[] = L"MirvelMain";
 using namespace ids;
 
-// One display frame: the label is painted no more often.
-constexpr std::chrono::milliseconds kFrame{16};
+// The timer that takes a run's changes, once a display frame.
+constexpr UINT_PTR kFrameTimer = 1;
 
-// The main window as the host of a comparison run, on the window's thread.
-class RunHostWin final : public RunHost {
+// What the main window shows of a run, on the window's thread.
+class RunViewWin final : public RunView {
  public:
-  RunHostWin(HWND window, HWND control, HWND controlled, HWND label)
-      : window_(window),
-        control_(control),
-        controlled_(controlled),
-        label_(label),
-        throttle_([label] { RedrawWindow(label, nullptr, nullptr,
-                                         RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); },
-                  kFrame) {}
+  RunViewWin(HWND window, HWND label) : window_(window), label_(label) {}
 
-  void SetWaitPointer(bool wait) override { win::SetWaitPointer(wait); }
-  std::string ControlText() override { return TextOf(control_); }
-  std::string ControlledText() override { return TextOf(controlled_); }
-  // The label's owed paint first, so the box never hides a stale label.
-  void ShowMessage(const std::string& text) override {
-    throttle_.Settle();
-    MsgBox(text, kMsgExclamation, window_);
+  void ShowCaption(const std::string& text) override { SetText(label_, text); }
+  void PaintCaptionNow() override {
+    RedrawWindow(label_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   }
-  void SetCaption(const std::string& text) override { SetText(label_, text); }
-  void RepaintNow() override { throttle_.Request(); }
-  void Pulse() override { throttle_.Pulse(); }
-  void ServiceEvents() override { win::ServiceEvents(); }
-  void Settle() { throttle_.Settle(); }
+  void ShowWaitPointer(bool wait) override { SetWaitPointer(wait); }
+  void ShowMessage(const std::string& text) override { MsgBox(text, kMsgExclamation, window_); }
 
  private:
-  HWND window_, control_, controlled_, label_;
-  PaintThrottle throttle_;
-};
-
-// Sets a flag for the life of a scope.
-class Busy {
- public:
-  explicit Busy(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Busy() { flag_ = false; }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-
- private:
-  bool& flag_;
+  HWND window_, label_;
 };
 
 }  // namespace
 
-FrmMain::FrmMain(std::string list_path) : list_path_(std::move(list_path)) {
+FrmMain::FrmMain(std::string list_path)
+    : run_([list_path = std::move(list_path)](RunHost& host) {
+        return ComparisonRun(host, list_path).Execute();
+      }) {
   RegisterWindowClass(kClass, &FrmMain::Proc, kLightGrey, ProgramIcon());
   CreateWindowExW(WS_EX_CONTROLPARENT, kClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
@@ -205,11 +181,13 @@ LRESULT FrmMain::Handle(UINT message, WPARAM w, LPARAM l) {
         case kCmdExit: EndAtOnce();
       }
       return 0;
+    case WM_TIMER:
+      if (w == kFrameTimer) RunFrame();
+      return 0;
     case WM_CLOSE:
-      // The run lists the tree inside event servicing and goes on with this
-      // window afterwards: closing during a run ends the program at once, as
-      // the exit button does.
-      if (running_) EndAtOnce();
+      // Closing during a run ends the program at once, as the exit button
+      // does: the run is not waited for.
+      if (session_.Active()) EndAtOnce();
       DestroyWindow(hwnd);
       return 0;
     case WM_DESTROY:
@@ -219,25 +197,33 @@ LRESULT FrmMain::Handle(UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(hwnd, message, w, l);
 }
 
-// The picker is refused during a run: its drive change moves the current
-// directory, against which the run resolves directories typed as relative.
+// The picker and the About box are refused during a run: the picker's drive
+// change moves the current directory, against which the run resolves
+// directories typed as relative, and a modal dialog would stand over the
+// run's end.
 void FrmMain::cmdInp_Click() {
-  if (!running_) PickDirectory(hwnd, InpPath, txtInp);
+  if (!session_.Active()) PickDirectory(hwnd, InpPath, txtInp);
 }
 
 void FrmMain::cmdOut_Click() {
-  if (!running_) PickDirectory(hwnd, OutPath, txtOut);
+  if (!session_.Active()) PickDirectory(hwnd, OutPath, txtOut);
 }
 
-void FrmMain::cmdAbout_Click() { ShowAbout(hwnd); }
+void FrmMain::cmdAbout_Click() {
+  if (!session_.Active()) ShowAbout(hwnd);
+}
 
 void FrmMain::cmdStart_Click() {
-  // A start during a run (the listing services events) is refused.
-  if (running_) return;
-  const Busy busy(running_);
-  RunHostWin host(hwnd, txtInp, txtOut, lblMsg);
-  ComparisonRun(host, list_path_).Execute();
-  host.Settle();
+  // A start during a run is refused: the running run goes on undisturbed.
+  if (session_.Start(TextOf(txtInp), TextOf(txtOut), run_)) {
+    SetTimer(hwnd, kFrameTimer, UINT(RunSession::kFrame.count()), nullptr);
+  }
+}
+
+void FrmMain::RunFrame() {
+  RunViewWin view(hwnd, lblMsg);
+  session_.Frame(view);
+  if (!session_.Active()) KillTimer(hwnd, kFrameTimer);
 }
 
 }  // namespace mirvel::win

@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/common/run_session.h"
+
 namespace mirvel::win {
 
 class FrmMain {
  public:
   // Loads the window: creates it and its controls and runs the load step.
-  // The window is not shown. The run writes its list file at list_path.
+  // The window is not shown. The run, on a thread of its own, writes its
+  // list file at list_path.
   explicit FrmMain(std::string list_path);
   FrmMain(const FrmMain&) = delete;
   FrmMain& operator=(const FrmMain&) = delete;
@@ -52,10 +55,12 @@ class FrmMain {
   void cmdOut_Click();
   void cmdStart_Click();
   void cmdAbout_Click();
+  // Once a display frame while a run is active: what it asked for.
+  void RunFrame();
 
-  std::string list_path_;
+  RunSession::Run run_;
+  RunSession session_;
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
-  bool running_ = false;
 };
 
 }  // namespace mirvel::win

@@ -86,6 +86,11 @@ click() {  # window id, title, control id
   sleep 0.3
 }
 keys() { xdotool windowactivate --sync "$1"; shift; xdotool key --clearmodifiers "$@"; sleep 0.3; }
+# Waits until a new main window has its focus on cmdInp: it takes keys then.
+ready() {
+  for _ in $(seq 50); do [[ $(probe focus "$M") == 101 ]] && return 0; sleep 0.1; done
+  return 1
+}
 shot() {  # window id, name: the window with its frame and what lies over it
   [[ -n $shots ]] || return 0
   mkdir -p "$shots"
@@ -320,12 +325,14 @@ pass "«Выход» ended it"
 third=$!
 x_session_pids+=($third)
 main=$(window "^$M\$") || fail "a new copy did not open after the first ended"
+ready || fail "the new copy takes no keys"
 keys "$main" alt+Cyrillic_yeru
 ended "$third" || fail "Alt+ы did not end the program"
 "$wine" "$work/app/mirvel.exe" >"$work/fourth.log" 2>&1 &
 fourth=$!
 x_session_pids+=($fourth)
 main=$(window "^$M\$") || fail "a new copy did not open"
+ready || fail "the new copy takes no keys"
 keys "$main" alt+F4
 ended "$fourth" || fail "closing the idle window did not end the program"
 pass "Alt+ы and the close box ended it"
@@ -337,6 +344,7 @@ pass "Alt+ы and the close box ended it"
 fifth=$!
 x_session_pids+=($fifth)
 main=$(window "^$M\$") || fail "no window at 150 %"
+ready || fail "no keys at 150 %"
 read -r left top w h < <(probe outer "$M")
 [[ $w -eq 680 && $h -eq 500 && $left -eq 300 && $top -eq 262 ]] ||
   fail "at 150 %: ${w}x$h at $left,$top, not 680x500 at 300,262"

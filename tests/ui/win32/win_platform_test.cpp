@@ -57,14 +57,13 @@ TEST(DrivesTest, TextAndDriveOfAPath) {
   EXPECT_EQ(DriveOf(L""), L"");
 }
 
-TEST(DrivesTest, TheSystemDriveIsListedAndReady) {
+TEST(DrivesTest, TheSystemDriveIsListed) {
   wchar_t windows[MAX_PATH] = {};
   ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
   const std::wstring system_root = DriveOf(windows);
   bool listed = false;
   for (const Drive& d : Drives()) listed = listed || d.root == system_root;
   EXPECT_TRUE(listed);
-  EXPECT_TRUE(DriveReady(system_root));
 }
 
 TEST(ListFolderTest, AWritableFolderKeepsTheList) {
