@@ -4,7 +4,6 @@
 
 #include "startup/app_folder.h"
 #include "startup/win32/win_instance.h"
-#include "startup/win32/win_list_folder.h"
 #include "startup/win32/win_platform.h"
 #include "ui/common/window_texts.h"
 #include "ui/win32/frm_main_win.h"
@@ -17,7 +16,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   SetUpFolders();
   // Lives until the process ends.
-  auto* main_window = new win::FrmMain(win::WindowListFolder(AppPath()) + "TREE.DAT");
+  auto* main_window = new win::FrmMain(WindowListFolder(AppPath()) + "TREE.DAT");
   main_window->Show();
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) win::Dispatch(message);

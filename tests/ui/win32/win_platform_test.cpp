@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "startup/app_folder.h"
 #include "startup/win32/win_drives.h"
 #include "startup/win32/win_instance.h"
-#include "startup/win32/win_list_folder.h"
 #include "startup/win32/win_platform.h"
 
 namespace mirvel::win {

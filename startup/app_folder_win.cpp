@@ -1,13 +1,22 @@
-#include "startup/win32/win_list_folder.h"
-
+// The list file's folder on Windows: AccessCheck of the folder's security
+// descriptor, %LOCALAPPDATA%\Mirvel\.
 #include <windows.h>
 
 #include <vector>
 
+#include "compare/windows_text.h"
 #include "startup/app_folder.h"
-#include "startup/win32/win_platform.h"
 
-namespace mirvel::win {
+namespace mirvel {
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  std::wstring wide;
+  native::win::Wide(text, wide);
+  return wide;
+}
+
+}  // namespace
 
 bool FolderWritable(const std::string& folder) {
   if (folder.empty()) return false;
@@ -50,7 +59,7 @@ std::string StateFolder() {
   if (n == 0 || n >= MAX_PATH) return {};
   std::wstring folder(local, n);
   if (folder.back() != L'\\') folder += L'\\';
-  return Utf8(folder + L"Mirvel\\");
+  return native::win::Utf8(folder + L"Mirvel\\");
 }
 
 std::string WindowListFolder(const std::string& app_folder) {
@@ -60,4 +69,4 @@ std::string WindowListFolder(const std::string& app_folder) {
   return folder;
 }
 
-}  // namespace mirvel::win
+}  // namespace mirvel
