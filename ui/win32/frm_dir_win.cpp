@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "compare/native_fs.h"
-
 #include "startup/win32/win_platform.h"
 #include "ui/common/layout.h"
 #include "ui/common/picker_drive.h"

@@ -3,7 +3,8 @@
 # and centring, the minimum size, a second copy, the warning for empty boxes,
 # typing both folders, a run to success and one to a difference, the picker
 # (OK, a drive change, a drive that is not ready, Cancel, the title bar), the
-# About box, «Выход» and Alt+ы, closing the idle window, the size at 150 %.
+# About box, a long run off the window's thread ended by «Выход», Alt+ы,
+# closing the idle window, the size at 150 %.
 #
 #   end_to_end.sh MIRVEL_EXE WINDOW_PROBE_EXE [SHOT_DIR]
 #
@@ -313,11 +314,35 @@ keys "$about" Return
 gone "^$A\$" || fail "Enter did not close the About box"
 pass "Tab, Enter on a button, access keys"
 
-# «Выход» ends the program at once; the list file stays.
+# A long comparison runs off the window's thread: the window answers and
+# shows the hourglass meanwhile, and «Выход» ends the program at once, the
+# list file left as it was.
+mkdir -p "$work/long/control" "$work/long/copy"
+truncate -s 200M "$work/long/control/big.bin" "$work/long/copy/big.bin"
+setxkbmap -layout us
+sleep 0.5
+type_into $txtInp "$(win_path "$work/long/control")"
+type_into $txtOut "$(win_path "$work/long/copy")"
+setxkbmap -layout ru
+sleep 0.5
+# The pointer as X shows it (the Win32 cursor of another process cannot be
+# asked for under wine).
+pointer() { "$(dirname "$0")/x_pointer.py"; }
+xdotool mousemove --window "$main" 200 150
+sleep 0.3
+idle=$(pointer)
+click "$main" "$M" $cmdStart
+xdotool mousemove --window "$main" 200 150
+for _ in $(seq 50); do [[ $(text "$M" $lblMsg) == *"[\big.bin]"* ]] && break; sleep 0.1; done
+[[ $(text "$M" $lblMsg) == *"[\big.bin]"* ]] || fail "the window did not answer during the run"
+busy=$idle
+for _ in $(seq 20); do busy=$(pointer); [[ $busy != "$idle" ]] && break; sleep 0.1; done
+[[ $busy != "$idle" ]] || fail "no hourglass during the run"
+! still_open '^Mirvel$' || fail "the long run ended too soon to tell"
 click "$main" "$M" $cmdExit
-ended "$first" || fail "«Выход» did not end the program"
+ended "$first" || fail "«Выход» did not end the program during a run"
 [[ -e $list ]] || fail "the list file went with the program"
-pass "«Выход» ended it"
+pass "a long run: the window answers, the hourglass shows, «Выход» ends it at once"
 
 # The copy that ended blocks no new one; Alt+ы ends it, and closing the
 # idle window ends a third.
