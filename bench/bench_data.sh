@@ -36,6 +36,37 @@ make_big() {
   touch "$dir/.done"
 }
 
+# make_mb: 2 000 files of 1 MB of random bytes (100 to a directory) and an
+# exact copy, under $bench_data/mb2000.
+make_mb() {
+  local dir=$bench_data/mb2000
+  [[ -f $dir/.done ]] && return
+  echo "making $dir (once)..."
+  rm -rf "$dir" && mkdir -p "$dir/control"
+  python3 - "$dir/control" <<'PY'
+import os, sys
+root = sys.argv[1]
+for i in range(2000):
+    d = os.path.join(root, f"d{i // 100:02d}")
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, f"file{i:04d}.bin"), "wb") as f:
+        f.write(os.urandom(1000000))
+PY
+  cp -a "$dir/control" "$dir/copy"
+  touch "$dir/.done"
+}
+
+# make_huge: an 8 GB pair under $bench_data/huge; needs 16 GB free.
+make_huge() {
+  local dir=$bench_data/huge
+  [[ -f $dir/.done ]] && return
+  echo "making $dir (once)..."
+  rm -rf "$dir" && mkdir -p "$dir/control" "$dir/copy"
+  head -c 8G /dev/urandom > "$dir/control/huge.bin"
+  cp "$dir/control/huge.bin" "$dir/copy/huge.bin"
+  touch "$dir/.done"
+}
+
 # seconds_of CMD...: the wall time of one run of CMD, in seconds.
 seconds_of() {
   local start end

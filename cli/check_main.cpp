@@ -41,6 +41,9 @@ constexpr char kUsage[] =
     "      --list ФАЙЛ  файл списка: остаётся после отличия, удаляется после успеха;\n"
     "                   без него список ведётся во временном каталоге и всегда\n"
     "                   удаляется\n"
+    "  -j, --jobs N     сколько файлов читать одновременно, от 1 до 256; по\n"
+    "                   умолчанию один на вращающемся диске, иначе по числу ядер,\n"
+    "                   до 32\n"
     "  -h, --help       эта справка\n"
     "      --version    версия\n"
     "\n"
@@ -50,7 +53,7 @@ constexpr char kUsage[] =
     "Код возврата: 0 все файлы совпали, 1 файл отличается или отсутствует в копии,\n"
     "2 сравнение не выполнено (с --all: хотя бы один файл не прочитан).\n";
 
-enum class Option { kAll, kNull, kQuiet, kStats, kList, kHelp, kVersion };
+enum class Option { kAll, kNull, kQuiet, kStats, kList, kJobs, kHelp, kVersion };
 
 struct OptionSpec {
   char short_name;  // '\0' when it has none
@@ -65,6 +68,7 @@ constexpr OptionSpec kOptions[] = {
     {'q', "quiet", false, Option::kQuiet},
     {'\0', "stats", false, Option::kStats},
     {'\0', "list", true, Option::kList},
+    {'j', "jobs", true, Option::kJobs},
     {'h', "help", false, Option::kHelp},
     {'\0', "version", false, Option::kVersion},
 };
@@ -77,6 +81,7 @@ struct Settings {
   bool help = false;
   bool version = false;
   std::string list_path;  // "" without --list
+  unsigned jobs = 0;      // 0: automatic
   std::vector<std::string> operands;
 };
 
@@ -89,6 +94,12 @@ std::string Take(const OptionSpec& spec, const std::string& value, Settings& set
     case Option::kStats: settings.stats = true; break;
     case Option::kHelp: settings.help = true; break;
     case Option::kVersion: settings.version = true; break;
+    case Option::kJobs:
+      if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != value.npos ||
+          (settings.jobs = static_cast<unsigned>(std::stoul(value))) == 0 || settings.jobs > 256) {
+        return "после «--jobs» нужно число от 1 до 256";
+      }
+      break;
     case Option::kList:
       if (value.empty()) return "после «--list» нужен путь файла списка";
       settings.list_path = console::PathArgument(value);
@@ -206,7 +217,7 @@ int Check(const Settings& settings) {
   int status = kTrouble;
   try {
     mirvel::CheckHost host(control, controlled, reporting);
-    const mirvel::RunResult result = mirvel::ComparisonRun(host, list_path).Execute();
+    const mirvel::RunResult result = mirvel::ComparisonRun(host, list_path, settings.jobs).Execute();
     host.Report(result);
     status = mirvel::ExitStatus(result.outcome);
   } catch (const std::exception& failure) {

@@ -1,29 +1,10 @@
 #include "compare/file_compare.h"
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstdint>
 #include <cstring>
-
-#include "compare/native_fs.h"
 
 namespace mirvel {
 namespace {
-
-using Block = std::array<char, kBlockSize>;
-
-constexpr char kFillFirst = static_cast<char>(0x88);
-constexpr char kFillRest = ' ';
-
-// Resets the part of block from `from` on to the fill.
-void Fill(Block& block, std::size_t from) {
-  if (from == 0) {
-    block[0] = kFillFirst;
-    from = 1;
-  }
-  std::fill(block.begin() + static_cast<std::ptrdiff_t>(from), block.end(), kFillRest);
-}
 
 class CompareCategory final : public std::error_category {
  public:
@@ -32,6 +13,7 @@ class CompareCategory final : public std::error_category {
     switch (static_cast<CompareError>(code)) {
       case CompareError::kNotRegularFile: return "это не обычный файл";
       case CompareError::kShrank: return "файл укоротился во время чтения";
+      case CompareError::kStopped: return "сравнение прервано";
     }
     return "неизвестная ошибка";
   }
@@ -43,20 +25,6 @@ FileComparison Trouble(Side side, std::error_code error) {
   return {Comparison::kUnreadable, side, error};
 }
 
-// Reads the `expected` bytes of the block at offset, those up to the length
-// the file had when opened, and leaves the fill after them. A file that ends
-// sooner has shrunk under the reader.
-std::error_code ReadBlock(const native::ReadOnlyFile& file, std::uint64_t offset,
-                          std::size_t expected, Block& block) {
-  std::size_t got = 0;
-  if (const std::error_code error = file.ReadAt(offset, block.data(), expected, got)) {
-    return error;
-  }
-  if (got < expected) return CompareError::kShrank;
-  if (got < block.size()) Fill(block, got);
-  return {};
-}
-
 }  // namespace
 
 std::error_code make_error_code(CompareError error) {
@@ -64,38 +32,103 @@ std::error_code make_error_code(CompareError error) {
   return {static_cast<int>(error), category};
 }
 
-FileComparison FilesEqual(const std::string& control_path, const std::string& controlled_path,
-                          const std::function<void()>& between_blocks) {
-  native::ReadOnlyFile control;
-  if (const std::error_code error = control.Open(control_path)) {
+BufferPair::BufferPair(std::size_t size) {
+  constexpr std::size_t kPage = 4096;
+  const std::size_t stride = (size + 1 + kPage - 1) / kPage * kPage;
+  bytes_ = std::make_unique_for_overwrite<char[]>(2 * stride + kPage);
+  const auto address = reinterpret_cast<std::uintptr_t>(bytes_.get());
+  char* first = bytes_.get() + (kPage - address % kPage) % kPage;
+  buffers_ = {{first, size + 1}, {first + stride, size + 1}};
+}
+
+std::optional<FileComparison> OpenPair::Open(const std::string& control_path,
+                                             const std::string& controlled_path) {
+  if (const std::error_code error = control_.Open(control_path)) {
     return Trouble(Side::kControl, error);
   }
-  if (!control.IsRegular()) {
-    return Trouble(Side::kControl, CompareError::kNotRegularFile);
-  }
-  native::ReadOnlyFile controlled;
-  if (const std::error_code error = controlled.Open(controlled_path)) {
+  if (!control_.IsRegular()) return Trouble(Side::kControl, CompareError::kNotRegularFile);
+  if (const std::error_code error = controlled_.Open(controlled_path)) {
     return Trouble(Side::kControlled, error);
   }
-  if (!controlled.IsRegular() || controlled.Size() != control.Size()) {
+  if (!controlled_.IsRegular() || controlled_.Size() != control_.Size()) {
     return Outcome(Comparison::kDifferent);
   }
+  return std::nullopt;
+}
 
-  const std::uint64_t length = control.Size();
-  Block mine;
-  Block theirs;
-  for (std::uint64_t offset = 0; offset < length; offset += kBlockSize) {
-    if (offset != 0 && between_blocks) between_blocks();
-    const auto expected = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, length - offset));
-    if (const std::error_code error = ReadBlock(control, offset, expected, mine)) {
+void OpenPair::AdviseSequential() const {
+  control_.AdviseSequential();
+  controlled_.AdviseSequential();
+}
+
+FileComparison OpenPair::Compare(std::uint64_t begin, std::uint64_t end, ReadBuffers buffers,
+                                 const BetweenReads& between_reads) const {
+  const bool confirms_end = end == Length();
+  for (std::uint64_t offset = begin;;) {
+    const std::uint64_t left = end - offset;
+    if (left == 0 && !confirms_end) return Outcome(Comparison::kEqual);
+    // The last read of the file asks for one byte past its stated end.
+    const bool last = confirms_end && left < buffers.size() + 1;
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffers.size(), left));
+    const std::size_t asked = last ? wanted + 1 : wanted;
+    std::size_t mine = 0;
+    std::size_t theirs = 0;
+    if (const std::error_code error =
+            control_.ReadAt(offset, buffers.mine.data(), asked, mine, wanted)) {
       return Trouble(Side::kControl, error);
     }
-    if (const std::error_code error = ReadBlock(controlled, offset, expected, theirs)) {
+    if (mine < wanted) return Trouble(Side::kControl, CompareError::kShrank);
+    if (const std::error_code error =
+            controlled_.ReadAt(offset, buffers.theirs.data(), asked, theirs, wanted)) {
       return Trouble(Side::kControlled, error);
     }
-    if (std::memcmp(mine.data(), theirs.data(), kBlockSize) != 0) return Outcome(Comparison::kDifferent);
+    if (theirs < wanted) return Trouble(Side::kControlled, CompareError::kShrank);
+    if (std::memcmp(buffers.mine.data(), buffers.theirs.data(), wanted) != 0) {
+      return Outcome(Comparison::kDifferent);
+    }
+    offset += wanted;
+    if (last) {
+      const bool mine_longer = mine > wanted;
+      if (mine_longer != (theirs > wanted)) return Outcome(Comparison::kDifferent);
+      if (!mine_longer) return Outcome(Comparison::kEqual);
+      if (buffers.mine[wanted] != buffers.theirs[wanted]) return Outcome(Comparison::kDifferent);
+      return CompareToRealEnd(offset + 1, buffers, between_reads);
+    }
+    if (between_reads && !between_reads(wanted)) return Trouble(Side::kControl, CompareError::kStopped);
   }
-  return Outcome(Comparison::kEqual);
+}
+
+// Both files held more than they stated: reads on to where both end.
+FileComparison OpenPair::CompareToRealEnd(std::uint64_t offset, ReadBuffers buffers,
+                                          const BetweenReads& between_reads) const {
+  for (;;) {
+    if (between_reads && !between_reads(0)) return Trouble(Side::kControl, CompareError::kStopped);
+    std::size_t mine = 0;
+    std::size_t theirs = 0;
+    if (const std::error_code error =
+            control_.ReadAt(offset, buffers.mine.data(), buffers.size(), mine)) {
+      return Trouble(Side::kControl, error);
+    }
+    if (const std::error_code error =
+            controlled_.ReadAt(offset, buffers.theirs.data(), buffers.size(), theirs)) {
+      return Trouble(Side::kControlled, error);
+    }
+    if (mine != theirs || std::memcmp(buffers.mine.data(), buffers.theirs.data(), mine) != 0) {
+      return Outcome(Comparison::kDifferent);
+    }
+    if (mine < buffers.size()) return Outcome(Comparison::kEqual);
+    offset += mine;
+  }
+}
+
+FileComparison FilesEqual(const std::string& control_path, const std::string& controlled_path,
+                          const BetweenReads& between_reads) {
+  OpenPair pair;
+  if (const auto known = pair.Open(control_path, controlled_path)) return *known;
+  // Room for a small file in one read, and for a file that states too little.
+  constexpr std::uint64_t kLeast = std::uint64_t{16} << 10;
+  const auto size = static_cast<std::size_t>(std::clamp(pair.Length() + 1, kLeast, std::uint64_t{kReadSize}));
+  return pair.Compare(0, pair.Length(), BufferPair(size).Buffers(), between_reads);
 }
 
 }  // namespace mirvel

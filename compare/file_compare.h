@@ -2,18 +2,27 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 
+#include "compare/native_fs.h"
+
 namespace mirvel {
 
-inline constexpr std::size_t kBlockSize = 5000;
+// Two files are equal when they have the same length and every block of
+// 5000 bytes, each padded with the same fill after the end, is the same:
+// that is, the same bytes. Reads are sized for speed, not by blocks.
+inline constexpr std::size_t kReadSize = std::size_t{1} << 20;  // the most one read asks
 
 enum class Comparison {
   kEqual,       // same length, same bytes
   kDifferent,   // the lengths or the bytes differ, or the controlled path is no regular file
-  kUnreadable,  // a file could not be opened or read
+  kUnreadable,  // a file could not be opened or read, or the comparison was stopped
 };
 
 enum class Side { kControl, kControlled };
@@ -22,6 +31,7 @@ enum class Side { kControl, kControlled };
 enum class CompareError {
   kNotRegularFile = 1,  // the path names a directory, FIFO, socket or device
   kShrank,              // the file ended early while it was read
+  kStopped,             // the caller stopped the comparison part way
 };
 std::error_code make_error_code(CompareError error);
 
@@ -32,12 +42,65 @@ struct FileComparison {
   std::error_code error;
 };
 
+// Runs between two reads with the bytes of each file compared since the
+// last call; returns false to stop the comparison.
+using BetweenReads = std::function<bool(std::uint64_t compared)>;
+
+// Two buffers of equal size for one comparison; each holds size + 1 bytes,
+// the one beyond for the read that confirms a file's end.
+struct ReadBuffers {
+  std::span<char> mine;
+  std::span<char> theirs;
+  std::size_t size() const { return mine.size() - 1; }
+};
+
+// The memory of a ReadBuffers for reads of up to size bytes, each buffer
+// page-aligned: the system copies into aligned memory much faster.
+class BufferPair {
+ public:
+  explicit BufferPair(std::size_t size);
+  ReadBuffers Buffers() const { return buffers_; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  ReadBuffers buffers_;
+};
+
+// The control file and the controlled file, open read-only, with lengths
+// that agree. Both are closed when it goes.
+class OpenPair {
+ public:
+  // Opens the control file, then the controlled file. Returns the outcome
+  // when it is known without reading (a file missing or not regular,
+  // lengths that differ); else nothing, and the pair is ready to compare.
+  std::optional<FileComparison> Open(const std::string& control_path,
+                                     const std::string& controlled_path);
+  // The length both files state.
+  std::uint64_t Length() const { return control_.Size(); }
+  void AdviseSequential() const;
+
+  // Compares the bytes in [begin, end) of both files, in order. The range
+  // that ends at Length() asks its last read for one byte more: a file
+  // longer than it states is compared to its real end, never taken as
+  // equal unread. A read that comes back short of the stated length is
+  // kShrank. Safe to call for disjoint ranges from several threads.
+  FileComparison Compare(std::uint64_t begin, std::uint64_t end, ReadBuffers buffers,
+                         const BetweenReads& between_reads = {}) const;
+
+ private:
+  FileComparison CompareToRealEnd(std::uint64_t offset, ReadBuffers buffers,
+                                  const BetweenReads& between_reads) const;
+
+  native::ReadOnlyFile control_;
+  native::ReadOnlyFile controlled_;
+};
+
 // Compares the control file with the controlled file, both opened read-only
 // and closed again on every path. Lengths are compared before any byte is
-// read; then blocks of kBlockSize bytes, each buffer reset to the fill before
-// its read, are compared whole. between_blocks, when set, runs between blocks.
+// read, then the bytes, up to kReadSize at a time. between_reads, when set,
+// runs between reads.
 FileComparison FilesEqual(const std::string& control_path, const std::string& controlled_path,
-                          const std::function<void()>& between_blocks = {});
+                          const BetweenReads& between_reads = {});
 
 }  // namespace mirvel
 

@@ -43,9 +43,12 @@ class ReadOnlyFile {
   bool IsRegular() const { return regular_; }
   std::uint64_t Size() const { return size_; }
   // Reads up to count bytes at offset into buffer; stops early only at the
-  // end of the file. Sets got to the bytes read.
+  // end of the file, or at a short read once enough bytes are in, which a
+  // regular file gives only at its end. Sets got to the bytes read.
   std::error_code ReadAt(std::uint64_t offset, char* buffer, std::size_t count,
-                         std::size_t& got) const;
+                         std::size_t& got, std::size_t enough = SIZE_MAX) const;
+  // Tells the system the file will be read from start to end.
+  void AdviseSequential() const;
 
  private:
   // Learns the open file's kind and length.
@@ -82,6 +85,15 @@ struct ResolvedDirectory {
 
 // The identity of what stands at path, following links.
 std::error_code Identify(const std::string& path, FileId& id);
+
+// Whether path lies on a spinning disk, where reads in parallel cost seeks:
+// a device that reports itself rotational and is not a virtual machine's
+// disk. False when it cannot tell.
+bool OnSpinningDisk(const std::string& path);
+
+// How many processors this process may run on: fewer than the machine has
+// under an affinity mask. At least 1.
+unsigned UsableProcessors();
 
 // Resolves the directory at path, following links; errc::not_a_directory
 // when something else stands there.

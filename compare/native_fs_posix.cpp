@@ -1,13 +1,20 @@
 #include "compare/native_fs.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace mirvel::native {
@@ -29,6 +36,46 @@ auto Retry(Call call) {
   return result;
 }
 
+// Once the kernel has refused O_NOATIME (a file of another owner), it is
+// not asked for again: each refusal costs an open.
+std::atomic<bool> g_noatime{true};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whether this system runs under a hypervisor, whose disks report
+// themselves rotational whatever stands behind them.
+bool UnderHypervisor() {
+  static const bool under = [] {
+    const std::string cpuinfo = ReadText("/proc/cpuinfo");
+    return cpuinfo.find(" hypervisor") != std::string::npos;
+  }();
+  return under;
+}
+
+// Whether the block device at its /sys folder spins, or, for a mapped or
+// RAID device, any device below it. depth bounds stacked devices.
+bool Spins(const std::string& device, int depth) {
+  if (depth > 8) return false;
+  if (device.find("/virtio") != std::string::npos) return false;
+  if (DIR* slaves = ::opendir((device + "/slaves").c_str())) {
+    bool any = false;
+    bool spins = false;
+    while (const dirent* entry = ::readdir(slaves)) {
+      if (entry->d_name[0] == '.') continue;
+      any = true;
+      char resolved[PATH_MAX];
+      const std::string link = device + "/slaves/" + entry->d_name;
+      if (::realpath(link.c_str(), resolved) != nullptr && Spins(resolved, depth + 1)) spins = true;
+    }
+    ::closedir(slaves);
+    if (any) return spins;
+  }
+  return ReadText(device + "/queue/rotational").starts_with("1");
+}
+
 }  // namespace
 
 ReadOnlyFile::~ReadOnlyFile() {
@@ -36,7 +83,12 @@ ReadOnlyFile::~ReadOnlyFile() {
 }
 
 std::error_code ReadOnlyFile::Open(const std::string& path) {
-  fd_ = Retry([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  if (g_noatime.load(std::memory_order_relaxed)) {
+    fd_ = Retry([&] { return ::open(path.c_str(), kFlags | O_NOATIME); });
+    if (fd_ < 0 && errno == EPERM) g_noatime.store(false, std::memory_order_relaxed);
+  }
+  if (fd_ < 0) fd_ = Retry([&] { return ::open(path.c_str(), kFlags); });
   if (fd_ < 0) return LastError();
   return Describe();
 }
@@ -52,20 +104,23 @@ std::error_code ReadOnlyFile::Describe() {
   if (::fstat(fd_, &st) != 0) return LastError();
   regular_ = S_ISREG(st.st_mode);
   size_ = regular_ ? static_cast<std::uint64_t>(st.st_size) : 0;
-  if (regular_) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return {};
 }
 
+void ReadOnlyFile::AdviseSequential() const { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
+
 std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t count,
-                                     std::size_t& got) const {
+                                     std::size_t& got, std::size_t enough) const {
   got = 0;
   while (got < count) {
+    const std::size_t asked = count - got;
     const ssize_t n = Retry([&] {
-      return ::pread(fd_, buffer + got, count - got, static_cast<off_t>(offset + got));
+      return ::pread(fd_, buffer + got, asked, static_cast<off_t>(offset + got));
     });
     if (n < 0) return LastError();
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
+    if (static_cast<std::size_t>(n) < asked && got >= enough) break;
   }
   return {};
 }
@@ -75,6 +130,31 @@ std::error_code Identify(const std::string& path, FileId& id) {
   if (::stat(path.c_str(), &st) != 0) return LastError();
   id = IdOf(st);
   return {};
+}
+
+bool OnSpinningDisk(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || major(st.st_dev) == 0) return false;  // memory, network
+  if (UnderHypervisor()) return false;
+  const std::string link =
+      "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  char resolved[PATH_MAX];
+  if (::realpath(link.c_str(), resolved) == nullptr) return false;
+  std::string device = resolved;
+  // A partition has no queue of its own: its disk is the folder above.
+  if (::access((device + "/partition").c_str(), F_OK) == 0) {
+    device = device.substr(0, device.rfind('/'));
+  }
+  return Spins(device, 0);
+}
+
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& resolved) {

@@ -204,7 +204,7 @@ std::error_code ReadOnlyFile::Describe() {
 }
 
 std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t count,
-                                     std::size_t& got) const {
+                                     std::size_t& got, std::size_t enough) const {
   const HANDLE handle = HandleOf(fd_);
   got = 0;
   while (got < count) {
@@ -220,8 +220,19 @@ std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::si
     }
     if (n == 0) break;
     got += n;
+    if (n < ask && got >= enough) break;
   }
   return {};
+}
+
+void ReadOnlyFile::AdviseSequential() const {}
+
+// Not told apart yet: every disk counts as one that serves parallel reads.
+bool OnSpinningDisk(const std::string&) { return false; }
+
+unsigned UsableProcessors() {
+  const DWORD count = ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return count > 0 ? static_cast<unsigned>(count) : 1u;
 }
 
 std::error_code Identify(const std::string& path, FileId& id) {

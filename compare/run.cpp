@@ -10,6 +10,7 @@
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
 #include "compare/native_fs.h"
+#include "compare/ordered_compare.h"
 #include "compare/texts.h"
 #include "compare/tree_listing.h"
 #include "startup/app_folder.h"
@@ -62,10 +63,10 @@ class ProgressMeter {
     pair_length_ = Length(control_path);
     host_.Progress(progress_);
   }
-  // Between two blocks of the pair: one more block compared.
-  void Block() {
+  // While the pair is compared: compared bytes of it so far.
+  void Moved(std::uint64_t compared) {
     if (!on_) return;
-    progress_.bytes_done += kBlockSize;
+    progress_.bytes_done = pair_start_ + compared;
     host_.Progress(progress_);
   }
   void End(bool equal) {
@@ -177,8 +178,8 @@ std::string SplitFirst(std::string& text, const std::string& separator) {
   return before;
 }
 
-ComparisonRun::ComparisonRun(RunHost& host, std::string list_path)
-    : host_(host), list_path_(std::move(list_path)) {}
+ComparisonRun::ComparisonRun(RunHost& host, std::string list_path, unsigned jobs)
+    : host_(host), list_path_(std::move(list_path)), jobs_(jobs) {}
 
 // Ends the run with a message box.
 RunResult ComparisonRun::Box(RunOutcome outcome, std::string text) {
@@ -218,33 +219,45 @@ RunResult ComparisonRun::Execute() {
   // Read back through the listing's own descriptor: the list just written,
   // whatever another program has done at its path since.
   ListReader list(listed.file);
-  const std::function<void()> pulse = [this, &meter] {
-    host_.Pulse();
-    meter.Block();
-  };
   const bool keep_going = host_.KeepGoing();
+  OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(control, controlled), keep_going);
+  const std::function<void()> pulse = [this, &meter, &pairs] {
+    host_.Pulse();
+    meter.Moved(pairs.HeadCompared());
+  };
+  bool list_taken = false;             // the reader has given its last line
+  std::optional<std::string> foreign;  // a line not under the control text ends the list
   // In keep-going mode: kTrouble once a pair could not be read, else the first finding's.
   std::optional<RunOutcome> found;
   std::string line;
-  while (list.Next(line)) {
-    if (line.compare(0, control.size(), control) != 0) {
-      return Trouble(TroubleText(texts::kForeignLine, line, {}));
+  for (;;) {
+    while (!list_taken && !pairs.Full()) {
+      if (!list.Next(line)) {
+        list_taken = true;
+      } else if (line.compare(0, control.size(), control) != 0) {
+        foreign = line;
+        list_taken = true;
+      } else {
+        std::string control_path = line;
+        SplitFirst(line, control);
+        pairs.Add({std::move(control_path), JoinPath(controlled, line), line});
+      }
     }
-    const std::string control_path = line;
-    SplitFirst(line, control);
+    if (pairs.Empty()) break;
     ++processed_;
-    std::string text = ProgressText(line, processed_);
+    const std::string relative = pairs.Head().relative;
+    std::string text = ProgressText(relative, processed_);
     host_.SetCaption(text);
     host_.RepaintNow();
-    meter.Begin(line, control_path);
-    const FileComparison comparison = FilesEqual(control_path, JoinPath(controlled, line), pulse);
+    meter.Begin(relative, pairs.Head().control);
+    const FileComparison comparison = pairs.TakeHead(pulse);
     meter.End(comparison.result == Comparison::kEqual);
     if (comparison.result == Comparison::kEqual) continue;
 
     std::string verdict;
     const RunOutcome outcome = Verdict(comparison, verdict);
     if (keep_going) {
-      host_.Finding({outcome, std::string(Below(line)), verdict});
+      host_.Finding({outcome, std::string(Below(relative)), verdict});
       if (!found || outcome == RunOutcome::kTrouble) found = outcome;
       continue;
     }
@@ -254,6 +267,7 @@ RunResult ComparisonRun::Execute() {
     host_.RepaintNow();
     return {outcome, std::move(text), processed_};
   }
+  if (foreign) return Trouble(TroubleText(texts::kForeignLine, *foreign, {}));
   if (const std::error_code error = list.Error()) {
     return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
   }

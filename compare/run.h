@@ -25,8 +25,8 @@ class RunHost {
   // The message label: its text, then its repaint without servicing events.
   virtual void SetCaption(const std::string& text) = 0;
   virtual void RepaintNow() = 0;
-  // Called between the blocks of a comparison. A host may pay a repaint it
-  // owes here; it must not service events.
+  // Called now and then while a pair is compared. A host may pay a repaint
+  // it owes here; it must not service events.
   virtual void Pulse() {}
   // Processes pending events; the listing calls it once per directory.
   virtual void ServiceEvents() = 0;
@@ -38,7 +38,7 @@ class RunHost {
   virtual void Finding(const RunFinding&) {}
   // Progress in files and bytes. When WantsProgress is true the run measures
   // the listed files' length after the listing, and calls Progress then,
-  // before and after each pair, and between the blocks of a comparison.
+  // before and after each pair, and now and then while a pair is compared.
   virtual bool WantsProgress() { return false; }
   virtual void Progress(const RunProgress&) {}
 };
@@ -83,10 +83,12 @@ struct RunProgress {
 // after a mismatch. Whatever goes wrong ends the run as kTrouble, never as
 // kSuccess. In keep-going mode a run with findings ends with kTrouble when a
 // pair could not be read, else with the first finding's outcome, and with no
-// last word: the findings have said it.
+// last word: the findings have said it. jobs is how many files are read at
+// once, 0 for the automatic count; whatever it is, pairs are reported in list
+// order and every host call happens on the thread of Execute.
 class ComparisonRun {
  public:
-  ComparisonRun(RunHost& host, std::string list_path);
+  ComparisonRun(RunHost& host, std::string list_path, unsigned jobs = 0);
   RunResult Execute();
 
  private:
@@ -95,6 +97,7 @@ class ComparisonRun {
 
   RunHost& host_;
   std::string list_path_;
+  unsigned jobs_;
   std::uint64_t processed_ = 0;
 };
 

@@ -1,8 +1,6 @@
 #include "startup/app_folder.h"
 
 #include "compare/native_fs.h"
-#include <filesystem>
-#include <system_error>
 
 namespace mirvel {
 namespace {
@@ -33,6 +31,12 @@ std::string ListPlace(const std::string& app_folder, bool app_folder_writable,
                       const std::string& state_folder) {
   if (app_folder_writable && !app_folder.empty()) return app_folder;
   return state_folder.empty() ? app_folder : state_folder;
+}
+
+std::string WindowListFolder(const std::string& app_folder) {
+  const std::string folder = ListPlace(app_folder, FolderWritable(app_folder), StateFolder());
+  if (folder != app_folder) MakePrivateFolders(folder);
+  return folder;
 }
 
 }  // namespace mirvel

@@ -1,5 +1,7 @@
 // The application folder, the folder-path helper and the place of the
-// window's list file.
+// window's list file. The platform's answers for the list's place
+// (FolderWritable, StateFolder, MakePrivateFolders) come from a backend the
+// build chooses: app_folder_posix.cpp or app_folder_win.cpp.
 #pragma once
 
 #include <string>
@@ -30,31 +32,37 @@ const std::string& AppPath();
 // there (a copy unpacked into a folder of one's own), else state_folder, the
 // user's own folder for it. An app_folder the system could not tell (empty)
 // counts as not writable; with no state_folder known it stays app_folder,
-// where the run then says it cannot write. Plain text in, plain text out: each platform
-// passes its own answers. On Windows, app_folder is AppPath(), writable is
-// the same access check as FolderWritable (AccessCheck on the folder's
-// security descriptor for FILE_ADD_FILE with the process token, or
-// _waccess(W_OK)), and state_folder is %LOCALAPPDATA%\Mirvel\.
+// where the run then says it cannot write. Plain text in, plain text out, so
+// both platforms share the rule.
 std::string ListPlace(const std::string& app_folder, bool app_folder_writable,
                       const std::string& state_folder);
 
-// Whether this process may create a file in folder, asked of the kernel with
-// the process's effective user and groups (faccessat with AT_EACCESS, write
-// and search): access modes, ACLs and read-only mounts all count, and nothing
-// is written in the folder to find out, so a probe file can neither be left
-// behind nor change the folder's time.
+// Whether this process may create a file in folder. POSIX asks the kernel
+// with the process's effective user and groups (faccessat with AT_EACCESS,
+// write and search): access modes, ACLs and read-only mounts all count, and
+// nothing is written in the folder to find out, so no probe file can be left
+// behind or change the folder's time. A Windows backend asks the same of the
+// folder's security descriptor (AccessCheck for FILE_ADD_FILE with the
+// process's token, so a filtered administrator under UAC is refused Program
+// Files as a user is).
 bool FolderWritable(const std::string& folder);
 
-// The user's state folder for Мирвель, ending with a separator:
+// The user's state folder for Мирвель, ending with a separator. POSIX:
 // $XDG_STATE_HOME/mirvel/ when that is an absolute path, else
 // $HOME/.local/state/mirvel/ (the home from the password database when HOME
-// is unset). Empty when no home is known. Made nowhere.
+// is unset). Windows: %LOCALAPPDATA%\Mirvel\. Empty when none is known.
 std::string StateFolder();
+
+// Makes folder (ending with a separator) and every missing folder above it,
+// each private to the user (POSIX: mode 0700; Windows: the rights inherited
+// from the user's own %LOCALAPPDATA%); folders already there are left as
+// they are. Failures are not reported here.
+void MakePrivateFolders(const std::string& folder);
 
 // The folder of the window's list file by ListPlace for app_folder (the
 // window passes AppPath()). When that is the state folder, the folders
-// missing on its way are made, mode 0700; a failure there is left for the
-// run to meet and report when it creates the list.
+// missing on its way are made private; a failure there is left for the run
+// to meet and report when it creates the list.
 std::string WindowListFolder(const std::string& app_folder);
 
 }  // namespace mirvel

@@ -1,11 +1,10 @@
-// The list file's folder on a POSIX system: access asked of the kernel, the
-// XDG state folder.
+// The list place's platform answers on POSIX systems.
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 #include "startup/app_folder.h"
 
@@ -16,15 +15,6 @@ namespace {
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
-}
-
-// Makes folder (ending with a separator) and every missing folder above it,
-// each with mode 0700.
-void MakeFolders(const std::string& folder) {
-  for (std::size_t end = folder.find(kSeparator, 1); end != std::string::npos;
-       end = folder.find(kSeparator, end + 1)) {
-    ::mkdir(folder.substr(0, end).c_str(), 0700);
-  }
 }
 
 }  // namespace
@@ -45,10 +35,11 @@ std::string StateFolder() {
   return AddSlash(home) + ".local/state/mirvel/";
 }
 
-std::string WindowListFolder(const std::string& app_folder) {
-  const std::string folder = ListPlace(app_folder, FolderWritable(app_folder), StateFolder());
-  if (folder != app_folder) MakeFolders(folder);
-  return folder;
+void MakePrivateFolders(const std::string& folder) {
+  for (std::size_t end = folder.find(kSeparator, 1); end != std::string::npos;
+       end = folder.find(kSeparator, end + 1)) {
+    ::mkdir(folder.substr(0, end).c_str(), 0700);
+  }
 }
 
 }  // namespace mirvel

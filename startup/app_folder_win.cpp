@@ -1,72 +1,68 @@
-// The list file's folder on Windows: AccessCheck of the folder's security
-// descriptor, %LOCALAPPDATA%\Mirvel\.
+// The list place's platform answers on Windows.
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "compare/windows_text.h"
 #include "startup/app_folder.h"
 
 namespace mirvel {
-namespace {
-
-std::wstring Wide(const std::string& text) {
-  std::wstring wide;
-  native::win::Wide(text, wide);
-  return wide;
-}
-
-}  // namespace
 
 bool FolderWritable(const std::string& folder) {
-  if (folder.empty()) return false;
-  const std::wstring path = Wide(folder);
-  const SECURITY_INFORMATION wanted =
+  std::wstring path;
+  if (folder.empty() || native::win::Wide(folder, path)) return false;
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  const SECURITY_INFORMATION asked =
       OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
   DWORD size = 0;
-  GetFileSecurityW(path.c_str(), wanted, nullptr, 0, &size);
+  ::GetFileSecurityW(path.c_str(), asked, nullptr, 0, &size);
   if (size == 0) return false;
-  std::vector<BYTE> descriptor(size);
-  if (!GetFileSecurityW(path.c_str(), wanted, descriptor.data(), size, &size)) return false;
+  std::vector<unsigned char> descriptor(size);
+  if (!::GetFileSecurityW(path.c_str(), asked, descriptor.data(), size, &size)) return false;
+  // AccessCheck wants an impersonation token: the process's own, duplicated.
   HANDLE process_token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(),
-                        TOKEN_IMPERSONATE | TOKEN_QUERY | TOKEN_DUPLICATE | STANDARD_RIGHTS_READ,
-                        &process_token)) {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process_token)) {
     return false;
   }
-  HANDLE token = nullptr;
-  const bool duplicated = DuplicateToken(process_token, SecurityImpersonation, &token);
-  CloseHandle(process_token);
+  const BOOL duplicated = ::DuplicateToken(process_token, SecurityImpersonation, &token);
+  ::CloseHandle(process_token);
   if (!duplicated) return false;
-  GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
-                          FILE_ALL_ACCESS};
-  DWORD access = FILE_ADD_FILE;
-  MapGenericMask(&access, &mapping);
+  GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                             FILE_ALL_ACCESS};
+  DWORD wanted = FILE_ADD_FILE;
+  ::MapGenericMask(&wanted, &mapping);
   PRIVILEGE_SET privileges{};
-  DWORD privileges_size = sizeof(privileges);
+  DWORD privileges_size = sizeof privileges;
   DWORD granted = 0;
   BOOL allowed = FALSE;
-  const BOOL checked = AccessCheck(descriptor.data(), token, access, &mapping, &privileges,
-                                   &privileges_size, &granted, &allowed);
-  CloseHandle(token);
-  // A read-only folder attribute does not stop files being made in it.
+  const BOOL checked = ::AccessCheck(descriptor.data(), token, wanted, &mapping, &privileges,
+                                     &privileges_size, &granted, &allowed);
+  ::CloseHandle(token);
   return checked && allowed;
 }
 
 std::string StateFolder() {
-  wchar_t local[MAX_PATH] = {};
-  const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  std::wstring folder(local, n);
-  if (folder.back() != L'\\') folder += L'\\';
-  return native::win::Utf8(folder + L"Mirvel\\");
+  const DWORD size = ::GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+  if (size <= 1) return {};
+  std::wstring value(size, L'\0');
+  value.resize(::GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), size));
+  if (value.empty()) return {};
+  return AddSlash(native::win::Utf8(value)) + "Mirvel" + kSeparator;
 }
 
-std::string WindowListFolder(const std::string& app_folder) {
-  const std::string state = StateFolder();
-  const std::string folder = ListPlace(app_folder, FolderWritable(app_folder), state);
-  if (folder == state) CreateDirectoryW(Wide(folder).c_str(), nullptr);
-  return folder;
+// The folders get the per-user folder's inherited rights: LOCALAPPDATA is
+// the user's own.
+void MakePrivateFolders(const std::string& folder) {
+  for (std::size_t end = folder.find(kSeparator); end != std::string::npos;
+       end = folder.find(kSeparator, end + 1)) {
+    std::wstring path;
+    if (end > 0 && folder[end - 1] != ':' && !native::win::Wide(folder.substr(0, end), path)) {
+      ::CreateDirectoryW(path.c_str(), nullptr);
+    }
+  }
 }
 
 }  // namespace mirvel

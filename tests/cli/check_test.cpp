@@ -246,6 +246,8 @@ TEST_F(Check, UnreadableDirectoryOrListFolderIsTwoWithPathAndReason) {
   }
 }
 
+constexpr char kBadJobs[] = "mirvel-check: после «--jobs» нужно число от 1 до 256\n";
+
 // Each option against the same trees: the exit status, standard output byte
 // for byte and standard error, whole or its start.
 TEST_F(Check, Options) {
@@ -299,6 +301,15 @@ TEST_F(Check, Options) {
        "mirvel-check: после «--list» нужен путь файла списка\n" + std::string(kTry)},
       {{"--list=", r, copy_}, 2, "",
        "mirvel-check: после «--list» нужен путь файла списка\n" + std::string(kTry)},
+      {{"--jobs", "1", r, copy_}, 1, ProgressText("c", 3) + "\nНесовпадение файлов\n", ""},
+      {{"-j3", "--all", r, copy_}, 1, records, ""},
+      {{"--jobs=256", "--all", r, copy_}, 1, records, ""},
+      {{r, copy_, "--jobs"}, 2, "", "mirvel-check: после «--jobs» нужно значение\n" + std::string(kTry)},
+      {{"--jobs", "0", r, copy_}, 2, "", std::string(kBadJobs) + kTry},
+      {{"--jobs=", r, copy_}, 2, "", std::string(kBadJobs) + kTry},
+      {{"--jobs", "257", r, copy_}, 2, "", std::string(kBadJobs) + kTry},
+      {{"-j", "-2", r, copy_}, 2, "", std::string(kBadJobs) + kTry},
+      {{"--jobs=4x", r, copy_}, 2, "", std::string(kBadJobs) + kTry},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -315,6 +326,28 @@ TEST_F(Check, Options) {
       EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
     } else {
       EXPECT_EQ(result.err, c.err);
+    }
+  }
+}
+
+// Any worker count gives what the automatic one gives, with the pool at work.
+TEST_F(Check, JobsChangeNothingTheUserSees) {
+  for (int i = 0; i < 40; ++i) Both("d" + std::to_string(i % 4) + "/f" + std::to_string(i), "same");
+  dir_.Write("R/d2/f30", "original");
+  dir_.Write("C/d2/f30", "damaged!");
+  dir_.Write("R/d3/f31", "not in the copy");
+  for (const bool all : {false, true}) {
+    std::vector<std::string> automatic_args{control_, copy_};
+    if (all) automatic_args.insert(automatic_args.begin(), "--all");
+    const ChildResult automatic = Run(automatic_args);
+    EXPECT_EQ(automatic.exit_code, 1);
+    for (const char* jobs : {"--jobs=1", "--jobs=3", "--jobs=256"}) {
+      SCOPED_TRACE(testing::Message() << jobs << (all ? " --all" : ""));
+      std::vector<std::string> args = automatic_args;
+      args.insert(args.begin(), jobs);
+      const ChildResult result = Run(args);
+      EXPECT_EQ(result.exit_code, automatic.exit_code);
+      EXPECT_EQ(result.out, automatic.out);
     }
   }
 }

@@ -172,17 +172,21 @@ TEST(FilesEqual, UnreadableFileNamesSideAndReason) {
   EXPECT_EQ(child.exit_code, 0);
 }
 
-// The hook runs between blocks, never before the first or after the last.
-TEST(FilesEqual, BetweenBlocksRunsBetweenBlocks) {
+// The hook runs between reads of up to kReadSize, never before the first or
+// after the last, and told false stops the comparison as unreadable.
+TEST(FilesEqual, BetweenReadsRunsBetweenReads) {
   struct Case {
     std::size_t length;
     std::size_t difference_at;  // npos for equal files
     int calls;
   };
   const Case cases[] = {
-      {0, std::string::npos, 0},     {5000, std::string::npos, 0},
-      {5001, std::string::npos, 1},  {20000, std::string::npos, 3},
-      {20000, 7000, 1},              {20000, 0, 0},
+      {0, std::string::npos, 0},
+      {kReadSize, std::string::npos, 0},  // one read, which also finds the end
+      {kReadSize + 1, std::string::npos, 1},
+      {3 * kReadSize + 5, std::string::npos, 3},
+      {3 * kReadSize + 5, kReadSize + 7, 1},
+      {3 * kReadSize + 5, 0, 0},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -190,8 +194,53 @@ TEST(FilesEqual, BetweenBlocksRunsBetweenBlocks) {
     std::string copy = Bytes(c.length);
     if (c.difference_at != std::string::npos) copy[c.difference_at] = 'Z';
     int calls = 0;
-    FilesEqual(dir.Write("a", Bytes(c.length)), dir.Write("b", copy), [&] { ++calls; });
+    std::uint64_t compared = 0;
+    const FileComparison got =
+        FilesEqual(dir.Write("a", Bytes(c.length)), dir.Write("b", copy), [&](std::uint64_t n) {
+          ++calls;
+          compared += n;
+          return true;
+        });
     EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(compared, std::uint64_t{kReadSize} * c.calls);
+    EXPECT_EQ(got.result, c.difference_at == std::string::npos ? Comparison::kEqual
+                                                               : Comparison::kDifferent);
+  }
+  const std::string big = dir.Write("big", Bytes(3 * kReadSize));
+  const FileComparison stopped = FilesEqual(big, big, [](std::uint64_t) { return false; });
+  EXPECT_EQ(stopped.result, Comparison::kUnreadable);
+  EXPECT_EQ(stopped.error, CompareError::kStopped);
+}
+
+// Files in /proc state a length of 0 and still hold bytes: agreeing lengths
+// are confirmed by reading past them, never trusted.
+TEST(FilesEqual, FilesLongerThanTheyStateAreComparedToTheirEnd) {
+  TempDir dir;
+  const std::string empty = dir.Write("empty");
+  struct Case {
+    std::string control;
+    std::string controlled;
+    Comparison expected;
+  };
+  const Case cases[] = {
+      {"/proc/version", "/proc/cmdline", Comparison::kDifferent},
+      {"/proc/version", empty, Comparison::kDifferent},
+      {empty, "/proc/version", Comparison::kDifferent},
+      {"/proc/version", "/proc/version", Comparison::kEqual},
+      // Longer than one read: compared on to the end.
+      {"/proc/kallsyms", "/proc/kallsyms", Comparison::kEqual},
+      {"/proc/kallsyms", "/proc/version", Comparison::kDifferent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control + " " + c.controlled);
+    if (::access(c.control.c_str(), R_OK) != 0 || ::access(c.controlled.c_str(), R_OK) != 0) {
+      continue;  // not on this system
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(c.control.c_str(), &st), 0);
+    ASSERT_EQ(st.st_size, 0);
+    const FileComparison got = FilesEqual(c.control, c.controlled);
+    EXPECT_EQ(got.result, c.expected) << got.error.message();
   }
 }
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/file_compare.h"
 #include "compare/tree_listing.h"
 #include "tests/support/fixture.h"
 
@@ -274,16 +277,16 @@ TEST_F(Run, EventsAreServicedOncePerDirectoryDuringTheListingOnly) {
   EXPECT_EQ(std::count(built, host.calls.end(), "events"), 0);
 }
 
-TEST_F(Run, PulsesBetweenTheBlocksOfALongFile) {
-  Both("long", std::string(15001, 'q'));  // four blocks
+TEST_F(Run, PulsesBetweenTheReadsOfALongFile) {
+  Both("long", std::string(2 * kReadSize + 1, 'q'));  // three reads
   RecordingHost host(control_ + "/", copy_);
   EXPECT_EQ(Execute(host).outcome, RunOutcome::kSuccess);
   const auto progress = std::find(host.calls.begin(), host.calls.end(),
                                   "caption: " + ProgressText("long", 1));
   ASSERT_NE(progress, host.calls.end());
-  EXPECT_EQ(std::vector<std::string>(progress + 1, progress + 5),
-            (std::vector<std::string>{"repaint", "pulse", "pulse", "pulse"}));
-  EXPECT_EQ(host.Count("pulse"), 3);
+  EXPECT_EQ(std::vector<std::string>(progress + 1, progress + 4),
+            (std::vector<std::string>{"repaint", "pulse", "pulse"}));
+  EXPECT_EQ(host.Count("pulse"), 2);
 }
 
 // A check that could not be made ends with a box naming what, where and why,
@@ -501,6 +504,134 @@ TEST(RunCounts, FortyThousandFilesInOneDirectory) {
   EXPECT_EQ(host.Count("caption: " + ProgressText("/" + last, kFiles)), 1);
 }
 
+// The host's calls but the pulses, whose number depends on timing.
+std::vector<std::string> WithoutPulses(const RecordingHost& host) {
+  std::vector<std::string> calls;
+  std::copy_if(host.calls.begin(), host.calls.end(), std::back_inserter(calls),
+               [](const std::string& call) { return call != "pulse"; });
+  return calls;
+}
+
+// A sparse file of length bytes, zeros but for the given bytes.
+void Sparse(const std::string& path, std::uint64_t length,
+            const std::vector<std::pair<std::uint64_t, char>>& bytes = {}) {
+  fs::create_directories(fs::path(path).parent_path());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(length)), 0);
+  for (const auto& [offset, byte] : bytes) {
+    ASSERT_EQ(::pwrite(fd, &byte, 1, static_cast<off_t>(offset)), 1);
+  }
+  ::close(fd);
+}
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+// A later pair that finishes first is never reported before an earlier one.
+// Big files are compared in ranges, so they finish last.
+TEST(OrderedRun, FirstUnequalPairInListOrderIsReported) {
+  struct Pair {
+    std::string relative;
+    std::uint64_t length;
+    std::int64_t damage_at;  // -1 for none, -2 for missing in the copy
+  };
+  struct Case {
+    const char* name;
+    std::vector<Pair> pairs;
+    std::string reported;
+    std::uint64_t position;
+    const char* verdict;
+  };
+  const std::uint64_t big = 80 * kMiB + 3;
+  const Case cases[] = {
+      {"BigEqualThenSmallDifferent",
+       {{"1/big", big, -1}, {"small", 10, 9}}, "/small", 2, kMismatch},
+      {"BigDifferentAtItsEndThenSmallDifferent",
+       {{"1/big", big, static_cast<std::int64_t>(big - 1)}, {"small", 10, 0}}, "/1/big", 1, kMismatch},
+      {"BigDifferentAtARangeEdgeThenMissing",
+       {{"1/big", big, static_cast<std::int64_t>(16 * kMiB)}, {"small", 10, -2}}, "/1/big", 1, kMismatch},
+      {"BigEqualThenMissingThenDifferent",
+       {{"1/big", big, -1}, {"2/missing", 5, -2}, {"small", 10, 3}}, "/2/missing", 2, kMissing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir(test::MemoryFolder());
+    for (const Pair& pair : c.pairs) {
+      Sparse(dir / ("R/" + pair.relative), pair.length, {{pair.length - 1, 'e'}});
+      if (pair.damage_at == -2) continue;
+      std::vector<std::pair<std::uint64_t, char>> bytes{{pair.length - 1, 'e'}};
+      if (pair.damage_at >= 0) bytes.emplace_back(pair.damage_at, 'x');
+      Sparse(dir / ("C/" + pair.relative), pair.length, bytes);
+    }
+    for (const unsigned jobs : {1u, 4u, 16u}) {
+      SCOPED_TRACE(jobs);
+      const int descriptors = test::OpenDescriptorCount();
+      RecordingHost host(dir / "R", dir / "C");
+      const RunResult result = ComparisonRun(host, dir / "TREE.DAT", jobs).Execute();
+      EXPECT_EQ(result.last_word, ProgressText(c.reported, static_cast<int>(c.position)) + "\n" +
+                                      c.verdict);
+      EXPECT_EQ(result.processed, c.position);
+      EXPECT_EQ(test::OpenDescriptorCount(), descriptors);  // every file closed again
+    }
+  }
+}
+
+// Seeded random trees with random damage give, at every worker count, the
+// same outcome, texts, host calls and list file as one reader.
+TEST(OrderedRun, EveryWorkerCountAgreesWithOneReader) {
+  const std::vector<std::string> names = {"a", "файл", "Б.txt", "x y", "odd\x01\x7f", "\xff\xfe",
+                                          "z.dat", "Ёлка", "0", "long-name-" + std::string(40, 'n')};
+  // Lengths near the edges of blocks, reads and ranges.
+  const std::vector<std::uint64_t> lengths = {0,        1,        4999,        5000,
+                                              5001,     65535,    65537,       kMiB - 1,
+                                              kMiB + 1, 3 * kMiB, 33 * kMiB + 7, 48 * kMiB};
+  for (unsigned seed = 1; seed <= 16; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const TempDir dir(test::MemoryFolder());
+    const int files = 20 + static_cast<int>(pick(120));
+    for (int i = 0; i < files; ++i) {
+      std::string relative;
+      for (std::size_t depth = pick(3); depth > 0; --depth) relative += names[pick(names.size())] + "/";
+      relative += names[pick(names.size())] + std::to_string(i);
+      // Big lengths are rarer, so a tree holds a few.
+      std::uint64_t length = lengths[pick(pick(4) == 0 ? lengths.size() : 9)];
+      std::vector<std::pair<std::uint64_t, char>> bytes;
+      for (int b = 0; b < 3 && length > 0; ++b) bytes.emplace_back(pick(length), 'a' + pick(26));
+      Sparse(dir / ("R/" + relative), length, bytes);
+      switch (pick(4 * files)) {
+        case 0: continue;  // missing in the copy
+        case 1: ++length; break;  // a longer copy
+        case 2: if (length > 0) --length; break;  // a shorter copy
+        case 3:  // a flipped byte near an edge
+          if (length > 0) {
+            const std::uint64_t edges[] = {0, 4999, 5000, kMiB - 1, kMiB, 16 * kMiB - 1, 16 * kMiB, length - 1};
+            bytes.emplace_back(std::min(edges[pick(std::size(edges))], length - 1), '!');
+          }
+          break;
+        default: break;
+      }
+      Sparse(dir / ("C/" + relative), length, bytes);
+    }
+    std::string reference_list;
+    RecordingHost reference(dir / "R", dir / "C");
+    const RunResult expected = ComparisonRun(reference, dir / "TREE.DAT", 1).Execute();
+    if (fs::exists(dir / "TREE.DAT")) reference_list = test::ReadFile(dir / "TREE.DAT");
+    for (const unsigned jobs : {2u, 3u, 8u, 0u}) {
+      SCOPED_TRACE(testing::Message() << jobs << " jobs");
+      fs::remove(dir / "TREE.DAT");
+      RecordingHost host(dir / "R", dir / "C");
+      const RunResult result = ComparisonRun(host, dir / "TREE.DAT", jobs).Execute();
+      EXPECT_EQ(result.outcome, expected.outcome);
+      EXPECT_EQ(result.last_word, expected.last_word);
+      EXPECT_EQ(result.processed, expected.processed);
+      EXPECT_EQ(WithoutPulses(host), WithoutPulses(reference));
+      EXPECT_EQ(fs::exists(dir / "TREE.DAT") ? test::ReadFile(dir / "TREE.DAT") : "", reference_list);
+    }
+  }
+}
+
 // Keeps going and records what a run reports of findings and progress.
 class KeepGoingHost final : public RunHost {
  public:
@@ -570,11 +701,36 @@ TEST_F(Run, KeepGoingReportsEveryFindingInListOrder) {
   EXPECT_EQ(host.findings, "");
 }
 
-// The totals come after the listing; the bytes move between the blocks of a
+// Keep-going mode at several worker counts: every finding, in list order.
+TEST(OrderedRun, KeepGoingFindsTheSameAtEveryWorkerCount) {
+  const TempDir dir(test::MemoryFolder());
+  for (int i = 0; i < 300; ++i) {
+    const std::string relative = "d" + std::to_string(i % 7) + "/f" + std::to_string(i);
+    const std::uint64_t length = i % 50 == 0 ? 40 * kMiB : static_cast<std::uint64_t>(i * 37);
+    Sparse(dir / ("R/" + relative), length, {{length / 2, 'r'}});
+    if (i % 41 == 5) continue;  // missing in the copy
+    Sparse(dir / ("C/" + relative), length, {{length / 2, i % 23 == 3 ? 'c' : 'r'}});
+  }
+  KeepGoingHost reference(dir / "R", dir / "C");
+  const RunResult expected = ComparisonRun(reference, dir / "TREE.DAT", 1).Execute();
+  EXPECT_EQ(expected.outcome, RunOutcome::kMissingInCopy);
+  EXPECT_NE(reference.findings, "");
+  for (const unsigned jobs : {2u, 5u, 0u}) {
+    SCOPED_TRACE(testing::Message() << jobs << " jobs");
+    KeepGoingHost host(dir / "R", dir / "C");
+    const RunResult result = ComparisonRun(host, dir / "TREE.DAT", jobs).Execute();
+    EXPECT_EQ(result.outcome, expected.outcome);
+    EXPECT_EQ(result.processed, 300u);
+    EXPECT_EQ(host.findings, reference.findings);
+  }
+}
+
+// The totals come after the listing; the bytes move between the reads of a
 // long file, before its pair ends.
 TEST_F(Run, ProgressCountsFilesAndBytes) {
+  const std::uint64_t length = 2 * kReadSize + 1;  // three reads
   Both("a", "four");
-  Both("long", std::string(15001, 'q'));  // four blocks
+  Both("long", std::string(length, 'q'));
   dir_.Write("R/short", "one");
   dir_.Write("C/short", "three");
   KeepGoingHost host(control_, copy_);
@@ -582,7 +738,7 @@ TEST_F(Run, ProgressCountsFilesAndBytes) {
   ASSERT_FALSE(host.progress.empty());
   const RunProgress& first = host.progress.front();
   EXPECT_EQ(first.files_total, 3u);
-  EXPECT_EQ(first.bytes_total, 4u + 15001u + 3u);
+  EXPECT_EQ(first.bytes_total, 4u + length + 3u);
   EXPECT_EQ(first.files_done, 0u);
   EXPECT_EQ(first.bytes_done, 0u);
 
@@ -590,10 +746,10 @@ TEST_F(Run, ProgressCountsFilesAndBytes) {
   for (const RunProgress& now : host.progress) {
     if (now.relative == "long") during_long.push_back(now.bytes_done);
   }
-  EXPECT_EQ(during_long, (std::vector<std::uint64_t>{4, 5004, 10004, 15004}));
+  EXPECT_EQ(during_long, (std::vector<std::uint64_t>{4, 4 + kReadSize, 4 + 2 * kReadSize}));
   const RunProgress& last = host.progress.back();
   EXPECT_EQ(last.files_done, 3u);
-  EXPECT_EQ(last.bytes_done, 4u + 15001u);  // the short pair differs in length: nothing compared
+  EXPECT_EQ(last.bytes_done, 4u + length);  // the short pair differs in length: nothing compared
   EXPECT_EQ(last.relative, "");
 }
 

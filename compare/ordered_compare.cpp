@@ -1,0 +1,248 @@
+#include "compare/ordered_compare.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+#include "compare/native_fs.h"
+
+namespace mirvel {
+namespace {
+
+constexpr std::size_t kWindow = 4096;         // pairs listed ahead of the run
+constexpr std::uint64_t kSerialPairs = 16;    // waiting pairs before the workers start
+constexpr unsigned kMostJobs = 32;
+constexpr std::uint64_t kRangeSize = std::uint64_t{16} << 20;
+constexpr std::uint64_t kSplitAbove = std::uint64_t{32} << 20;  // a file read in ranges
+constexpr std::uint64_t kAdviseAbove = std::uint64_t{1} << 20;  // read-ahead advice pays
+constexpr std::size_t kSmallRead = std::size_t{64} << 10;       // every thread's own buffers
+constexpr std::size_t kPoolBuffers = 16;      // pairs of kReadSize: 32 MiB at most
+constexpr int kSpins = 64;                    // tries for a pair before a worker sleeps
+constexpr auto kPulseEvery = std::chrono::milliseconds(20);
+
+}  // namespace
+
+unsigned AutomaticJobs(const std::string& control, const std::string& controlled) {
+  if (native::OnSpinningDisk(control) || native::OnSpinningDisk(controlled)) return 1;
+  return std::min(native::UsableProcessors(), kMostJobs);
+}
+
+OrderedComparison::OrderedComparison(unsigned jobs, bool keep_going)
+    : workers_(jobs > 1 ? jobs : 0), keep_going_(keep_going), ring_(kWindow), own_small_(kSmallRead) {
+  pool_.resize(std::min<std::size_t>(kPoolBuffers, workers_ + 1));  // allocated on first use
+}
+
+OrderedComparison::~OrderedComparison() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+bool OrderedComparison::Full() {
+  const std::uint64_t held = added_.load(std::memory_order_relaxed) - head_;
+  if (held >= kWindow) filling_ = false;
+  if (held <= kWindow / 2) filling_ = true;
+  return !filling_;
+}
+
+void OrderedComparison::Add(PairPaths paths) {
+  const std::uint64_t index = added_.load(std::memory_order_relaxed);
+  Slot& slot = At(index);
+  slot.paths = std::move(paths);
+  slot.index = index;
+  slot.done.store(false, std::memory_order_relaxed);
+  slot.ranges = 1;
+  slot.next_range = 1;
+  slot.ranges_done = 0;
+  slot.results.clear();
+  slot.first_unequal_range.store(UINT64_MAX, std::memory_order_relaxed);
+  slot.compared.store(0, std::memory_order_relaxed);
+  added_.store(index + 1);  // publishes the slot
+  if (workers_ > 0 && !started_.load() && index + 1 - next_claim_.load() > kSerialPairs) {
+    std::lock_guard lock(mutex_);
+    StartWorkers();
+  }
+  if (idle_.load() > 0) {
+    std::lock_guard lock(mutex_);
+    work_.notify_one();
+  }
+}
+
+// Whether work on range of slot is wasted: the run stops before it.
+bool OrderedComparison::Past(const Slot& slot, std::uint64_t range) const {
+  return stop_.load(std::memory_order_relaxed) ||
+         slot.index > first_unequal_.load(std::memory_order_relaxed) ||
+         range > slot.first_unequal_range.load(std::memory_order_relaxed);
+}
+
+// Takes the next pair no one has taken, in list order; head_only takes only
+// the head pair. Never a pair past one known not to be equal.
+OrderedComparison::Job OrderedComparison::Claim(bool head_only) {
+  std::uint64_t next = next_claim_.load();
+  for (;;) {
+    if (stop_ || next >= added_.load() || next > first_unequal_.load()) return {};
+    if (head_only && next != head_) return {};
+    if (next_claim_.compare_exchange_weak(next, next + 1)) return {&At(next), 0};
+  }
+}
+
+// Under the mutex: a range of the first pair in list order that has ranges
+// no one has taken.
+OrderedComparison::Job OrderedComparison::NextRange(bool head_only) {
+  Slot* split = nullptr;
+  for (Slot* slot : split_) {
+    if (!split || slot->index < split->index) split = slot;
+  }
+  if (!split || (head_only && split->index != head_)) return {};
+  const Job job{split, split->next_range++};
+  if (split->next_range == split->ranges) std::erase(split_, split);
+  if (split_.empty()) any_split_ = false;
+  return job;
+}
+
+void OrderedComparison::Do(Job job, const BufferPair& small, const std::function<void()>& pulse) {
+  Slot& slot = *job.slot;
+  if (job.range == 0) {
+    auto pair = std::make_unique<OpenPair>();
+    if (const auto known = pair->Open(slot.paths.control, slot.paths.controlled)) {
+      return Finish(slot, 0, *known);
+    }
+    if (pair->Length() > kAdviseAbove) pair->AdviseSequential();
+    slot.pair = std::move(pair);
+    if (workers_ > 0 && slot.pair->Length() > kSplitAbove) {
+      std::lock_guard lock(mutex_);
+      slot.ranges = (slot.pair->Length() + kRangeSize - 1) / kRangeSize;
+      slot.results.resize(slot.ranges);
+      split_.push_back(&slot);
+      any_split_ = true;
+      StartWorkers();
+      work_.notify_all();
+    }
+  }
+
+  // Fixed once the first range has run, or published under the mutex.
+  const std::uint64_t length = slot.pair->Length();
+  const std::uint64_t ranges = slot.ranges;
+  const std::uint64_t begin = ranges > 1 ? job.range * kRangeSize : 0;
+  const std::uint64_t end = ranges > 1 ? std::min(length, begin + kRangeSize) : length;
+  std::unique_ptr<BufferPair> big;
+  bool pooled = false;
+  if (end - begin >= kSmallRead) {
+    std::lock_guard lock(mutex_);
+    if ((pooled = !pool_.empty())) {
+      big = std::move(pool_.back());
+      pool_.pop_back();
+    }
+  }
+  if (pooled && !big) big = std::make_unique<BufferPair>(kReadSize);
+  FileComparison outcome{Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
+  if (!Past(slot, job.range)) {
+    outcome = slot.pair->Compare(begin, end, (big ? *big : small).Buffers(),
+                                 [&](std::uint64_t compared) {
+                                   slot.compared.fetch_add(compared, std::memory_order_relaxed);
+                                   if (pulse) pulse();
+                                   return !Past(slot, job.range);
+                                 });
+  }
+  if (pooled) {
+    std::lock_guard lock(mutex_);
+    pool_.push_back(std::move(big));
+  }
+  Finish(slot, job.range, outcome);
+}
+
+// Records a range's outcome. A pair in ranges takes that of its first range
+// in file order that is not equal, once every range is done.
+void OrderedComparison::Finish(Slot& slot, std::uint64_t range, FileComparison outcome) {
+  if (slot.ranges == 1) {
+    slot.outcome = outcome;
+    slot.pair.reset();
+    return Done(slot);
+  }
+  std::unique_lock lock(mutex_);
+  slot.results[range] = outcome;
+  if (outcome.result != Comparison::kEqual) {
+    std::uint64_t first = slot.first_unequal_range.load();
+    while (range < first && !slot.first_unequal_range.compare_exchange_weak(first, range)) {
+    }
+  }
+  if (++slot.ranges_done < slot.ranges) return;
+  const auto unequal = std::find_if(slot.results.begin(), slot.results.end(),
+                                    [](const auto& r) { return r.result != Comparison::kEqual; });
+  slot.outcome = unequal == slot.results.end() ? FileComparison{Comparison::kEqual, {}, {}} : *unequal;
+  lock.unlock();
+  slot.pair.reset();
+  Done(slot);
+}
+
+// Publishes the slot's outcome; the slot may be reused at once after.
+void OrderedComparison::Done(Slot& slot) {
+  const std::uint64_t index = slot.index;
+  if (slot.outcome.result != Comparison::kEqual && !keep_going_) {
+    std::uint64_t first = first_unequal_.load();
+    while (index < first && !first_unequal_.compare_exchange_weak(first, index)) {
+    }
+  }
+  slot.done.store(true);
+  if (waiting_for_.load() == index) {
+    std::lock_guard lock(mutex_);
+    head_done_.notify_one();
+  }
+}
+
+FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse) {
+  Slot& head = At(head_);
+  while (!head.done.load()) {
+    if (const Job job = Claim(true)) {
+      Do(job, own_small_, pulse);
+      continue;
+    }
+    std::unique_lock lock(mutex_);
+    if (const Job job = NextRange(true)) {
+      lock.unlock();
+      Do(job, own_small_, pulse);
+      continue;
+    }
+    waiting_for_ = head_;
+    const bool done = head_done_.wait_for(lock, kPulseEvery, [&] { return head.done.load(); });
+    waiting_for_ = UINT64_MAX;
+    lock.unlock();
+    if (!done && pulse) pulse();
+  }
+  ++head_;
+  return head.outcome;
+}
+
+// Under the mutex: starts the workers, once; as many as the system allows.
+void OrderedComparison::StartWorkers() {
+  if (started_.exchange(true)) return;
+  try {
+    while (threads_.size() < workers_) threads_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // Fewer workers; the owner's thread still does every head pair.
+  }
+}
+
+void OrderedComparison::Work() {
+  const BufferPair small(kSmallRead);
+  for (;;) {
+    Job job;
+    // A short spin first: the window is refilled in batches, soon.
+    for (int spin = 0; !job && !any_split_.load() && spin < kSpins; ++spin) {
+      if (!(job = Claim(false))) std::this_thread::yield();
+    }
+    if (!job) {
+      std::unique_lock lock(mutex_);
+      ++idle_;
+      work_.wait(lock, [&] { return stop_ || (job = NextRange(false)) || (job = Claim(false)); });
+      --idle_;
+    }
+    if (stop_) return;
+    Do(job, small, {});
+  }
+}
+
+}  // namespace mirvel

@@ -1,0 +1,114 @@
+// Pairs of files compared by a pool of workers, their outcomes taken back
+// strictly in list order.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "compare/file_compare.h"
+
+namespace mirvel {
+
+struct PairPaths {
+  std::string control;
+  std::string controlled;
+  std::string relative;  // what the run shows for the pair
+};
+
+// How many files are read at once when the caller does not say: one on a
+// spinning disk, where parallel reads cost seeks; else one per core, up to
+// 32.
+unsigned AutomaticJobs(const std::string& control, const std::string& controlled);
+
+// A window of pairs ahead of the caller. With jobs 1 every pair is compared
+// on the caller's thread, in order, while it waits for it. With more, jobs
+// workers take pairs in list order as they are added, and big files in
+// ranges; the workers start only once enough pairs wait, or a big file is
+// met, so a small tree pays for no pool. Unless keep_going, work past a pair
+// known not to be equal is never started; what runs stops when this object
+// goes.
+class OrderedComparison {
+ public:
+  explicit OrderedComparison(unsigned jobs, bool keep_going = false);
+  OrderedComparison(const OrderedComparison&) = delete;
+  OrderedComparison& operator=(const OrderedComparison&) = delete;
+  // Stops all work, closes every file and joins the workers.
+  ~OrderedComparison();
+
+  // Whether the window wants no pair now: once full it takes more only when
+  // half empty, so the workers find batches. Called only from the owner's
+  // thread, as are the rest.
+  bool Full();
+  bool Empty() const { return head_ == added_.load(std::memory_order_relaxed); }
+  void Add(PairPaths pair);
+  // The first pair of the window, whose outcome TakeHead waits for.
+  const PairPaths& Head() { return At(head_).paths; }
+  // Bytes of each file of the head pair compared so far, for progress.
+  std::uint64_t HeadCompared() { return At(head_).compared.load(std::memory_order_relaxed); }
+  // Waits for the head pair's outcome and takes the pair off the window.
+  // Meanwhile the caller's thread works on the head pair when no worker
+  // has, and runs pulse between its reads or, waiting, every few ms.
+  FileComparison TakeHead(const std::function<void()>& pulse);
+
+ private:
+  struct Slot {
+    PairPaths paths;
+    std::uint64_t index = 0;
+    std::atomic<bool> done{false};
+    FileComparison outcome;          // once done
+    std::unique_ptr<OpenPair> pair;  // from its opening until its last range is done
+    // Under the mutex, for a pair compared in ranges:
+    std::uint64_t ranges = 1;
+    std::uint64_t next_range = 1;
+    std::uint64_t ranges_done = 0;
+    std::vector<FileComparison> results;
+    std::atomic<std::uint64_t> first_unequal_range{UINT64_MAX};
+    std::atomic<std::uint64_t> compared{0};
+  };
+  struct Job {
+    Slot* slot = nullptr;
+    std::uint64_t range = 0;  // the first range also opens the pair
+    explicit operator bool() const { return slot != nullptr; }
+  };
+
+  Slot& At(std::uint64_t index) { return ring_[index % ring_.size()]; }
+  Job Claim(bool head_only);
+  Job NextRange(bool head_only);
+  void Do(Job job, const BufferPair& small, const std::function<void()>& pulse);
+  void Finish(Slot& slot, std::uint64_t range, FileComparison outcome);
+  void Done(Slot& slot);
+  bool Past(const Slot& slot, std::uint64_t range) const;
+  void StartWorkers();
+  void Work();
+
+  const unsigned workers_;
+  const bool keep_going_;
+  std::vector<Slot> ring_;               // the window, by list position
+  std::uint64_t head_ = 0;               // list position of the head pair
+  std::atomic<std::uint64_t> added_{0};  // pairs put in the window so far
+  std::atomic<std::uint64_t> next_claim_{0};              // the first pair no one has taken
+  std::atomic<std::uint64_t> first_unequal_{UINT64_MAX};  // position known not equal
+  std::atomic<std::uint64_t> waiting_for_{UINT64_MAX};    // the pair the owner sleeps on
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> any_split_{false};
+  std::atomic<bool> started_{false};     // the workers were started
+  std::atomic<unsigned> idle_{0};        // workers asleep
+  bool filling_ = true;                  // the window takes pairs until full
+
+  std::mutex mutex_;              // guards what follows and the ranges of slots
+  std::condition_variable work_;  // a job for the workers, or the end
+  std::condition_variable head_done_;  // the pair the owner waits for is done
+  std::vector<Slot*> split_;      // pairs with ranges no one has taken
+  std::vector<std::unique_ptr<BufferPair>> pool_;  // free, of kReadSize, made when first taken
+  std::vector<std::thread> threads_;
+  BufferPair own_small_;          // the owner's buffers for small files
+};
+
+}  // namespace mirvel

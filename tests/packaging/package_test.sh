@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The Debian package: made with cpack, checked by lintian, installed into
+# this system, tried as the user nobody (who cannot write /usr/bin) with
+# mirvel-check and with the window under Xvfb, and removed again.
+#
+#   package_test.sh BUILD_DIR
+#
+# Installs with apt-get (through sudo when not root); refuses to run when a
+# mirvel package is installed already, so that the system is left as found.
+set -euo pipefail
+build=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+work=$(mktemp -d)
+chmod 755 "$work"
+source "$here/../ui/x_session.sh"
+installed=no
+cleanup() {
+  x_session_end
+  if [[ $installed == yes ]]; then
+    "${sudo[@]}" dpkg --purge mirvel >"$work/purge.log" 2>&1 || cat "$work/purge.log" >&2
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAILED: $*" >&2
+  for log in "$work"/*.log; do [[ -e $log ]] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }; done
+  exit 1
+}
+pass() { echo "ok: $*"; }
+
+if dpkg-query -W -f='${Status}' mirvel 2>/dev/null | grep -q 'install ok installed'; then
+  fail "a mirvel package is installed already: remove it first"
+fi
+
+# Made and checked.
+(cd "$build" && cpack -G DEB -B "$work/package") >"$work/cpack.log" 2>&1 || fail "cpack"
+deb=$(ls "$work"/package/mirvel_*.deb)
+pass "package $(basename "$deb")"
+dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "no dependency on Qt Widgets computed"
+dpkg-deb -f "$deb" Section | grep -qx utils || fail "section"
+status=0
+lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || status=$?
+grep -v '^running with root' "$work/lintian.log" || true
+[[ $status -eq 0 ]] || fail "lintian reports errors"
+pass "lintian: no errors"
+
+# Installed.
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  "$deb" >"$work/apt.log" 2>&1 || fail "apt-get install"
+installed=yes
+for f in /usr/bin/mirvel /usr/bin/mirvel-check /usr/share/applications/mirvel.desktop \
+  /usr/share/icons/hicolor/scalable/apps/mirvel.svg /usr/share/man/man1/mirvel.1.gz; do
+  [[ -e $f ]] || fail "$f not installed"
+done
+pass "installed"
+
+# Run as nobody, with a home of its own.
+home=$work/home
+mkdir -p "$home" "$work/run"
+chown 65534:65534 "$home" "$work/run"
+chmod 700 "$work/run"
+as_nobody() {
+  setpriv --reuid=65534 --regid=65534 --clear-groups \
+    env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 \
+    ${DISPLAY:+DISPLAY=$DISPLAY} "$@"
+}
+as_nobody test -w /usr/bin && fail "nobody can write /usr/bin"
+
+mkdir -p "$work/control/sub" "$work/copy"
+for f in a.txt sub/b.bin; do printf 'bytes of %s\n' "$f" >"$work/control/$f"; done
+cp -a "$work/control/." "$work/copy/"
+cp -a "$work/control" "$work/damaged"
+printf 'changed\n' >"$work/damaged/sub/b.bin"
+chmod -R a+rX "$work/control" "$work/copy" "$work/damaged"
+
+code=0
+out=$(as_nobody mirvel-check "$work/control" "$work/copy" 2>"$work/check.log") || code=$?
+[[ $code -eq 0 && $out == 'Сравнение закончено. ОК!' ]] || fail "mirvel-check on a copy: exit $code, '$out'"
+code=0
+out=$(as_nobody mirvel-check "$work/control" "$work/damaged" 2>"$work/check.log") || code=$?
+[[ $code -eq 1 && $out == *sub/b.bin* ]] || fail "mirvel-check on a damaged copy: exit $code, '$out'"
+pass "installed mirvel-check: a success and a difference"
+
+# The window: its list goes to nobody's state folder.
+x_session_start "$work" || fail "no display"
+list=$home/.local/state/mirvel/TREE.DAT
+visible() {  # name pattern: waits up to 10 s for the window, prints its id
+  timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1 | grep .
+}
+# Clicks at a point of the main window's client area given in twips (96 dpi).
+click() { xdotool mousemove --window "$main" $(($1 / 15)) $(($2 / 15)) click 1; }
+type_into() {  # twips left top, text
+  click "$1" "$2"
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  xdotool type --delay 2 "$3"
+}
+start_run() {
+  xdotool windowactivate --sync "$main"
+  click $((client_w * 15 / 2)) 3400
+}
+as_nobody mirvel >"$work/mirvel.log" 2>&1 &
+window=$!
+x_session_pids+=($window)
+main=$(visible '^Мирвель$') || fail "the installed window did not open"
+sleep 0.5
+client_w=$(xwininfo -id "$main" | sed -n 's/^ *Width: *//p')
+
+type_into 3000 540 "$work/control"
+type_into 3000 1140 "$work/damaged"
+start_run
+for _ in $(seq 50); do [[ -e $list ]] && break; sleep 0.1; done
+sleep 1
+[[ -e $list ]] || fail "no list at $list after a difference"
+xdotool search --onlyvisible --name '^Mirvel$' >/dev/null 2>&1 && fail "a box after a difference"
+[[ $(stat -c %a "$(dirname "$list")") == 700 ]] || fail "the state folder is not private"
+[[ ! -e /usr/bin/TREE.DAT ]] || fail "a list in /usr/bin"
+pass "installed window: a difference, its list kept in $list"
+
+type_into 3000 1140 "$work/copy"
+start_run
+box=$(visible '^Mirvel$') || fail "no box after a run that succeeds"
+[[ ! -e $list ]] || fail "the list stayed after success"
+xdotool windowactivate --sync "$box" key Return
+xdotool windowactivate --sync "$main" key alt+F4
+for _ in $(seq 50); do kill -0 "$window" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$window" 2>/dev/null && fail "the window did not end"
+pass "installed window: a success, its list deleted"
+
+"${sudo[@]}" dpkg --purge mirvel >"$work/purge.log" 2>&1 || fail "dpkg --purge"
+installed=no
+[[ ! -e /usr/bin/mirvel ]] || fail "the package left /usr/bin/mirvel"
+pass "package removed"
