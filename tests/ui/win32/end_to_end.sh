@@ -317,8 +317,11 @@ pass "Tab, Enter on a button, access keys"
 # A long comparison runs off the window's thread: the window answers and
 # shows the hourglass meanwhile, and «Выход» ends the program at once, the
 # list file left as it was.
+# Sparse files, many gigabytes: the run is ended long before it could end.
 mkdir -p "$work/long/control" "$work/long/copy"
-truncate -s 200M "$work/long/control/big.bin" "$work/long/copy/big.bin"
+for i in 1 2 3 4 5 6 7 8; do
+  truncate -s 8G "$work/long/control/big$i.bin" "$work/long/copy/big$i.bin"
+done
 setxkbmap -layout us
 sleep 0.5
 type_into $txtInp "$(win_path "$work/long/control")"
@@ -333,8 +336,8 @@ sleep 0.3
 idle=$(pointer)
 click "$main" "$M" $cmdStart
 xdotool mousemove --window "$main" 200 150
-for _ in $(seq 50); do [[ $(text "$M" $lblMsg) == *"[\big.bin]"* ]] && break; sleep 0.1; done
-[[ $(text "$M" $lblMsg) == *"[\big.bin]"* ]] || fail "the window did not answer during the run"
+for _ in $(seq 50); do [[ $(text "$M" $lblMsg) == *"[\big"* ]] && break; sleep 0.1; done
+[[ $(text "$M" $lblMsg) == *"[\big"* ]] || fail "the window did not answer during the run"
 busy=$idle
 for _ in $(seq 20); do busy=$(pointer); [[ $busy != "$idle" ]] && break; sleep 0.1; done
 [[ $busy != "$idle" ]] || fail "no hourglass during the run"
