@@ -179,23 +179,19 @@ int Usage(const std::string& problem) {
 // Makes the private list in the first temporary folder that lies outside
 // both trees; returns its path, or "" after saying why.
 std::string MakePrivateList(const std::string& control, const std::string& controlled) {
-  const std::string trees[] = {mirvel::DirectoryText(control), mirvel::DirectoryText(controlled)};
-  for (const std::string& folder : console::TemporaryFolders()) {
-    const std::string file_there = folder + "/TREE.DAT";
-    if (std::any_of(std::begin(trees), std::end(trees), [&file_there](const std::string& tree) {
-          return !tree.empty() && mirvel::LiesInsideTree(file_there, tree);
-        })) {
-      continue;
-    }
-    std::error_code error;
-    std::string list = console::MakeTemporaryList(folder, error);
-    if (list.empty()) {
-      Say("не удалось создать временный каталог в " + folder + ": " + error.message());
-    }
-    return list;
+  const std::vector<std::string> folders = console::TemporaryFolders();
+  const auto folder = mirvel::FirstFolderOutside(folders, mirvel::DirectoryText(control),
+                                                 mirvel::DirectoryText(controlled));
+  if (folder == folders.end()) {
+    Say("все временные каталоги лежат внутри сравниваемых; укажите файл списка параметром --list");
+    return {};
   }
-  Say("все временные каталоги лежат внутри сравниваемых; укажите файл списка параметром --list");
-  return {};
+  std::error_code error;
+  std::string list = console::MakeTemporaryList(*folder, error);
+  if (list.empty()) {
+    Say("не удалось создать временный каталог в " + *folder + ": " + error.message());
+  }
+  return list;
 }
 
 // Runs the check; the private list, when there is one, is gone on return.

@@ -1,5 +1,6 @@
 #include "cli/console.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 
@@ -75,11 +76,25 @@ void Print(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+// The user's %TEMP% (GetTempPathW), then the user's local application data,
+// then the system's Temp folder, each without its final "\".
 std::vector<std::string> TemporaryFolders() {
+  std::vector<std::string> folders;
+  auto add = [&folders](std::wstring folder) {
+    while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+    const std::string text = win::Utf8(folder);
+    if (!folder.empty() && std::find(folders.begin(), folders.end(), text) == folders.end()) {
+      folders.push_back(text);
+    }
+  };
   wchar_t folder[MAX_PATH + 1];
-  const DWORD n = ::GetTempPathW(MAX_PATH + 1, folder);
-  if (n == 0 || n > MAX_PATH) return {};
-  return {win::Utf8(std::wstring(folder, n))};
+  DWORD n = ::GetTempPathW(MAX_PATH + 1, folder);
+  if (n > 0 && n <= MAX_PATH) add(std::wstring(folder, n));
+  n = ::GetEnvironmentVariableW(L"LOCALAPPDATA", folder, MAX_PATH + 1);
+  if (n > 0 && n <= MAX_PATH) add(std::wstring(folder, n));
+  n = ::GetWindowsDirectoryW(folder, MAX_PATH + 1);
+  if (n > 0 && n <= MAX_PATH) add(std::wstring(folder, n) + L"\\Temp");
+  return folders;
 }
 
 std::string MakeTemporaryList(const std::string& folder_text, std::error_code& error) {

@@ -14,6 +14,25 @@ constexpr std::size_t kBufferSize = 1 << 16;
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
+// Whether the resolved folder is tree, resolved too, or lies below it; false
+// when tree cannot be resolved.
+bool ResolvedWithinTree(const native::ResolvedDirectory& folder, const std::string& tree) {
+  native::ResolvedDirectory root;
+  if (native::ResolveDirectory(tree, root)) return false;
+  return PathWithin(native::SystemPath(folder.canonical), native::SystemPath(root.canonical));
+}
+
+// folder resolved, or else the nearest folder above it that resolves.
+std::error_code ResolveNearest(const std::string& folder, native::ResolvedDirectory& resolved) {
+  std::filesystem::path at = native::SystemPath(folder.empty() ? "." : folder);
+  for (;;) {
+    const std::error_code error = native::ResolveDirectory(native::PathText(at), resolved);
+    const std::filesystem::path above = at.parent_path();
+    if (!error || above.empty() || above == at) return error;
+    at = above;
+  }
+}
+
 }  // namespace
 
 std::filesystem::path ListFolder(const std::string& path) {
@@ -22,12 +41,22 @@ std::filesystem::path ListFolder(const std::string& path) {
 }
 
 bool LiesInsideTree(const std::string& path, const std::string& tree) {
-  native::ResolvedDirectory folder, root;
-  if (native::ResolveDirectory(native::PathText(ListFolder(path)), folder) ||
-      native::ResolveDirectory(tree, root)) {
-    return false;
-  }
-  return PathWithin(native::SystemPath(folder.canonical), native::SystemPath(root.canonical));
+  native::ResolvedDirectory folder;
+  if (native::ResolveDirectory(native::PathText(ListFolder(path)), folder)) return false;
+  return ResolvedWithinTree(folder, tree);
+}
+
+std::vector<std::string>::const_iterator FirstFolderOutside(
+    const std::vector<std::string>& folders, const std::string& tree,
+    const std::string& other_tree) {
+  return std::find_if(folders.begin(), folders.end(), [&](const std::string& folder) {
+    native::ResolvedDirectory resolved;
+    if (ResolveNearest(folder, resolved)) return false;
+    const auto holds = [&resolved](const std::string& root) {
+      return !root.empty() && ResolvedWithinTree(resolved, root);
+    };
+    return !holds(tree) && !holds(other_tree);
+  });
 }
 
 bool PathWithin(const std::filesystem::path& path, const std::filesystem::path& tree) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "compare/native_fs.h"
 
@@ -28,6 +29,15 @@ std::filesystem::path ListFolder(const std::string& path);
 // or tree that does not exist): no file can be made in a missing folder, and
 // a missing tree holds nothing. A bind mount is not seen through here.
 bool LiesInsideTree(const std::string& path, const std::string& tree);
+
+// The first of folders where a new file would lie inside neither tree, as
+// LiesInsideTree tells; a folder still to be made is judged by the nearest
+// folder above it that exists, where it would be made. An empty tree holds
+// nothing; an empty folder is the current one. folders.end() when every
+// folder lies inside a tree or cannot be reached at all.
+std::vector<std::string>::const_iterator FirstFolderOutside(
+    const std::vector<std::string>& folders, const std::string& tree,
+    const std::string& other_tree);
 
 // Whether path is tree or lies below it, name by name; both resolved alike.
 bool PathWithin(const std::filesystem::path& path, const std::filesystem::path& tree);

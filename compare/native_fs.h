@@ -107,7 +107,7 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
 bool NameBefore(const std::string& a, const std::string& b);
 
 // Whether path is a root, which takes no separator before a name: "/" on
-// POSIX; "C:\" or "\" on Windows.
+// POSIX; "C:\", "\" or "C:" (the drive's current folder) on Windows.
 bool IsRoot(const std::string& path);
 
 // The path as the standard library's path type, and back.

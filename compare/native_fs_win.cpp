@@ -227,10 +227,43 @@ std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::si
 
 void ReadOnlyFile::AdviseSequential() const {}
 
-// Not told apart yet: every disk counts as one that serves parallel reads.
-bool OnSpinningDisk(const std::string&) { return false; }
+// Asks the device of path's volume whether it incurs a seek penalty. A share,
+// a volume mounted in a folder, or a device that will not say is no spinning
+// disk.
+bool OnSpinningDisk(const std::string& path) {
+  std::wstring wide;
+  if (win::LongPath(path, wide)) return false;
+  wchar_t volume[MAX_PATH + 1];
+  if (!::GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1)) return false;
+  std::wstring drive = volume;  // \\?\C:\ or C:\ as C:
+  if (drive.rfind(L"\\\\?\\", 0) == 0) drive.erase(0, 4);
+  while (!drive.empty() && drive.back() == L'\\') drive.pop_back();
+  if (drive.size() != 2 || drive[1] != L':') return false;
+  const HANDLE device = ::CreateFileW((L"\\\\.\\" + drive).c_str(), 0, kShareAll, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+  if (device == INVALID_HANDLE_VALUE) return false;
+  STORAGE_PROPERTY_QUERY query{};
+  query.PropertyId = StorageDeviceSeekPenaltyProperty;
+  query.QueryType = PropertyStandardQuery;
+  DEVICE_SEEK_PENALTY_DESCRIPTOR penalty{};
+  DWORD returned = 0;
+  const BOOL answered = ::DeviceIoControl(device, IOCTL_STORAGE_QUERY_PROPERTY, &query,
+                                          sizeof query, &penalty, sizeof penalty, &returned,
+                                          nullptr);
+  ::CloseHandle(device);
+  return answered && returned >= sizeof penalty && penalty.IncursSeekPenalty;
+}
 
+// The process's affinity mask counts within its processor group; without
+// one, every active processor.
 unsigned UsableProcessors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0) {
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+  }
   const DWORD count = ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
   return count > 0 ? static_cast<unsigned>(count) : 1u;
 }
@@ -292,7 +325,7 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
     // An empty drive root has not even "." to show.
     return ::GetLastError() == ERROR_FILE_NOT_FOUND ? std::error_code{} : LastError();
   }
-  const std::string prefix = path.empty() || path.back() == '\\' || path.back() == '/' ? path : path + "\\";
+  const std::string prefix = IsRoot(path) ? path : path + "\\";
   std::error_code error;
   do {
     const std::wstring name = found.cFileName;
@@ -300,12 +333,21 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
     DWORD attributes = found.dwFileAttributes;
     const std::string text = Utf8(name);
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      // A link or junction: what it leads to decides; a dangling one is left out.
+      // A link or junction (or a file a driver stands in for): what it leads
+      // to decides; a dangling one is left out.
       Handle target(INVALID_HANDLE_VALUE);
       BY_HANDLE_FILE_INFORMATION target_info{};
-      if (OpenExisting(prefix + text, 0, target) ||
-          !::GetFileInformationByHandle(target.get(), &target_info)) {
-        continue;
+      if (const std::error_code failure = OpenExisting(prefix + text, 0, target)) {
+        if (failure == std::errc::no_such_file_or_directory ||
+            failure == std::errc::too_many_symbolic_link_levels) {
+          continue;
+        }
+        error = failure;
+        break;
+      }
+      if (!::GetFileInformationByHandle(target.get(), &target_info)) {
+        error = LastError();
+        break;
       }
       attributes = target_info.dwFileAttributes;
     }
@@ -318,7 +360,7 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
       entries.files.push_back(text);
     }
   } while (::FindNextFileW(search, &found));
-  if (::GetLastError() != ERROR_NO_MORE_FILES) error = LastError();
+  if (!error && ::GetLastError() != ERROR_NO_MORE_FILES) error = LastError();
   ::FindClose(search);
   return error;
 }
@@ -344,10 +386,12 @@ bool NameBefore(const std::string& a, const std::string& b) {
   return a.size() < b.size();
 }
 
+// C:\ and \ are roots; C: alone, that drive's current folder, likewise takes
+// a name straight after it (C:a.txt), as "C:\a.txt" would name another file.
 bool IsRoot(const std::string& path) {
   if (path == "\\" || path == "/") return true;
-  return path.size() == 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/') &&
-         IsDriveLetter(static_cast<unsigned char>(path[0]));
+  return (path.size() == 2 || (path.size() == 3 && (path[2] == '\\' || path[2] == '/'))) &&
+         path[1] == ':' && IsDriveLetter(static_cast<unsigned char>(path[0]));
 }
 
 std::filesystem::path SystemPath(const std::string& path) {

@@ -118,6 +118,7 @@ std::string ListingTrouble(const ListingError& failure) {
     case ListingStep::kCannotTellApart: what = texts::kCannotTellApart; break;
     case ListingStep::kDirectoryChanged: what = texts::kDirectoryChanged; break;
     case ListingStep::kListNotAFile: what = texts::kListNotAFile; break;
+    case ListingStep::kNameNotInList: what = texts::kNameNotInList; break;
   }
   return TroubleText(what, failure.path, failure.error);
 }

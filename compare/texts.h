@@ -36,5 +36,6 @@ inline constexpr char kCannotTellApart[] =
 inline constexpr char kDirectoryChanged[] = "Подкаталог заменён во время построения дерева";
 inline constexpr char kControlledUnusable[] = "Не удалось открыть контролируемый каталог";
 inline constexpr char kListChanged[] = "Файл списка изменён во время сравнения";
+inline constexpr char kNameNotInList[] = "Имя файла не записывается в кодовой странице системы";
 
 }  // namespace mirvel::texts

@@ -227,6 +227,9 @@ class Walker {
         return ListingError{ListingStep::kLineBreakInName, line, {}};
       }
       if (const std::error_code error = list_.Write(line)) {
+        if (error == std::errc::illegal_byte_sequence) {
+          return ListingError{ListingStep::kNameNotInList, line, {}};
+        }
         return ListingError{ListingStep::kWriteList, list_path_, error};
       }
     }

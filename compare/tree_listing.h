@@ -22,6 +22,7 @@ enum class ListingStep {
   kCannotTellApart,  // a directory's identity repeats one it cannot be proved to be
   kDirectoryChanged, // a directory read again after its subtrees is another one
   kListNotAFile,     // a link, folder or other kind stands at the list's path
+  kNameNotInList,    // the list's code page cannot hold a path
 };
 
 struct ListingError {

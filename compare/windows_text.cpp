@@ -45,6 +45,8 @@ class WindowsCategory final : public std::error_category {
         return std::errc::illegal_byte_sequence;
       case ERROR_FILENAME_EXCED_RANGE:
         return std::errc::filename_too_long;
+      case ERROR_CANT_RESOLVE_FILENAME:
+        return std::errc::too_many_symbolic_link_levels;
       case ERROR_DISK_FULL:
       case ERROR_HANDLE_DISK_FULL:
         return std::errc::no_space_on_device;

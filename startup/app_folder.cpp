@@ -1,9 +1,15 @@
 #include "startup/app_folder.h"
 
+#include <vector>
+
+#include "compare/list_file.h"
 #include "compare/native_fs.h"
+#include "compare/run.h"
 
 namespace mirvel {
 namespace {
+
+constexpr const char* kListFileName = "TREE.DAT";
 
 std::string& StoredAppPath() {
   static std::string path;
@@ -17,10 +23,13 @@ std::string AddSlash(const std::string& text) {
   return text + kSeparator;
 }
 
+std::string FolderOf(const std::string& file) {
+  return AddSlash(native::PathText(native::SystemPath(file).parent_path()));
+}
+
 std::string AppFolder() {
   const std::string executable = native::ExecutablePath();
-  if (executable.empty()) return {};
-  return AddSlash(native::PathText(native::SystemPath(executable).parent_path()));
+  return executable.empty() ? std::string{} : FolderOf(executable);
 }
 
 void SetUpFolders() { StoredAppPath() = AppFolder(); }
@@ -33,10 +42,34 @@ std::string ListPlace(const std::string& app_folder, bool app_folder_writable,
   return state_folder.empty() ? app_folder : state_folder;
 }
 
-std::string WindowListFolder(const std::string& app_folder) {
-  const std::string folder = ListPlace(app_folder, FolderWritable(app_folder), StateFolder());
-  if (folder != app_folder) MakePrivateFolders(folder);
-  return folder;
+std::string WindowListPath(const std::string& app_folder, const std::string& control_text,
+                           const std::string& controlled_text) {
+  const std::string state = StateFolder();
+  const std::string usual = ListPlace(app_folder, FolderWritable(app_folder), state);
+  const std::string temporary = PrivateTemporaryFolder();
+  std::vector<std::string> folders{usual};
+  if (!state.empty() && state != usual) folders.push_back(state);
+  if (!temporary.empty()) folders.push_back(temporary);
+
+  const auto chosen =
+      FirstFolderOutside(folders, DirectoryText(control_text), DirectoryText(controlled_text));
+  if (chosen != folders.end()) {
+    if (*chosen == state) MakePrivateFolders(state);
+    if (*chosen != temporary || MakeOwnFolder(temporary)) return *chosen + kListFileName;
+  }
+  // None will do: a folder that exists, so the run can say the list lies in
+  // a tree, and never the temporary folder, which may be someone else's.
+  for (const std::string& folder : folders) {
+    native::ResolvedDirectory there;
+    if (folder != temporary && !native::ResolveDirectory(folder, there)) {
+      return folder + kListFileName;
+    }
+  }
+  return usual + kListFileName;
+}
+
+std::string WindowListPath(const std::string& control_text, const std::string& controlled_text) {
+  return WindowListPath(AppPath(), control_text, controlled_text);
 }
 
 }  // namespace mirvel

@@ -1,7 +1,8 @@
 // The application folder, the folder-path helper and the place of the
 // window's list file. The platform's answers for the list's place
-// (FolderWritable, StateFolder, MakePrivateFolders) come from a backend the
-// build chooses: app_folder_posix.cpp or app_folder_win.cpp.
+// (FolderWritable, StateFolder, MakePrivateFolders, PrivateTemporaryFolder,
+// MakeOwnFolder) come from a backend the build chooses: app_folder_posix.cpp
+// or app_folder_win.cpp.
 #pragma once
 
 #include <string>
@@ -17,6 +18,10 @@ inline constexpr char kSeparator = '/';
 
 // text with one separator at its end: unchanged when it already ends with one.
 std::string AddSlash(const std::string& text);
+
+// The folder that holds file, ending with one separator: C:\Tools\ for
+// C:\Tools\mirvel.exe, D:\ (never D:) for D:\mirvel.exe, / for /mirvel.
+std::string FolderOf(const std::string& file);
 
 // The folder of the running executable, ending with a separator; empty when
 // the system cannot tell it.
@@ -59,10 +64,34 @@ std::string StateFolder();
 // they are. Failures are not reported here.
 void MakePrivateFolders(const std::string& folder);
 
-// The folder of the window's list file by ListPlace for app_folder (the
-// window passes AppPath()). When that is the state folder, the folders
-// missing on its way are made private; a failure there is left for the run
-// to meet and report when it creates the list.
-std::string WindowListFolder(const std::string& app_folder);
+// The user's private temporary folder for Мирвель, ending with a
+// separator; not made here. POSIX: $XDG_RUNTIME_DIR/mirvel/ when that is an
+// absolute path, else /tmp/mirvel-UID/ with the effective user's number.
+// Windows: Mirvel\ in the user's temporary folder (GetTempPath: %TMP%, else
+// %TEMP%). Empty when none is known.
+std::string PrivateTemporaryFolder();
+
+// Makes folder (ending with a separator, its parent there already) for the
+// user alone, or finds it so; true when it is fit to hold the list. POSIX:
+// made with mode 0700; one already there must be a directory, not a link,
+// owned by the effective user and closed to everyone else, and is left as
+// it is either way. Windows: a directory, not a reparse point; the user's
+// temporary folder is the user's own.
+bool MakeOwnFolder(const std::string& folder);
+
+// The window's list file for a run over the two box texts (trimmed as the
+// run trims them): TREE.DAT in the first of these folders that lies inside
+// neither tree, reached through links as the run reaches them:
+// ListPlace for app_folder, the state folder, PrivateTemporaryFolder. Only
+// the folder chosen is made (the state folder's missing folders private,
+// the temporary one by MakeOwnFolder), so nothing is made inside a tree.
+// When none will do (each lies inside a tree, or the temporary folder is not
+// fit), the path is in the first of them that exists, ListPlace when none
+// does, for the run to refuse. A failure to make the state folder is
+// left for the run to meet and report when it creates the list.
+std::string WindowListPath(const std::string& app_folder, const std::string& control_text,
+                           const std::string& controlled_text);
+// The same for AppPath(); what the windows' runs use, chosen at each start.
+std::string WindowListPath(const std::string& control_text, const std::string& controlled_text);
 
 }  // namespace mirvel

@@ -1,4 +1,5 @@
 // The list place's platform answers on POSIX systems.
+#include <cerrno>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -33,6 +34,21 @@ std::string StateFolder() {
   }
   if (home.empty()) return {};
   return AddSlash(home) + ".local/state/mirvel/";
+}
+
+std::string PrivateTemporaryFolder() {
+  const std::string runtime = Environment("XDG_RUNTIME_DIR");
+  if (!runtime.empty() && runtime.front() == kSeparator) return AddSlash(runtime) + "mirvel/";
+  return "/tmp/mirvel-" + std::to_string(::geteuid()) + "/";
+}
+
+bool MakeOwnFolder(const std::string& folder) {
+  if (folder.empty()) return false;
+  const std::string path = folder.substr(0, folder.find_last_not_of(kSeparator) + 1);
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
 }
 
 void MakePrivateFolders(const std::string& folder) {

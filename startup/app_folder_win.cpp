@@ -53,6 +53,24 @@ std::string StateFolder() {
   return AddSlash(native::win::Utf8(value)) + "Mirvel" + kSeparator;
 }
 
+std::string PrivateTemporaryFolder() {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD n = ::GetTempPathW(MAX_PATH + 1, folder);
+  if (n == 0 || n > MAX_PATH) return {};
+  return AddSlash(native::win::Utf8(std::wstring(folder, n))) + "Mirvel" + kSeparator;
+}
+
+bool MakeOwnFolder(const std::string& folder) {
+  std::wstring path;
+  if (folder.empty() || native::win::Wide(folder, path)) return false;
+  if (!::CreateDirectoryW(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+    return false;
+  }
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 // The folders get the per-user folder's inherited rights: LOCALAPPDATA is
 // the user's own.
 void MakePrivateFolders(const std::string& folder) {

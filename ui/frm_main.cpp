@@ -18,17 +18,13 @@
 #include "ui/frm_main_host.h"
 
 namespace mirvel {
-namespace {
-
-constexpr const char* kListFileName = "TREE.DAT";
-
-}  // namespace
-
-std::string FrmMain::DefaultListPath() { return WindowListFolder(AppPath()) + kListFileName; }
 
 FrmMain::FrmMain(std::string list_path)
     : run_([list_path = std::move(list_path)](RunHost& host) {
-        return ComparisonRun(host, list_path).Execute();
+        const std::string path = !list_path.empty()
+                                     ? list_path
+                                     : WindowListPath(host.ControlText(), host.ControlledText());
+        return ComparisonRun(host, path).Execute();
       }) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowIcon(look::ProgramIcon());

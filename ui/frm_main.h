@@ -26,11 +26,10 @@ class FrmMain : public QWidget {
   using Twips = layout::Twips;
 
   // Loads the window: creates the controls and runs the load step. The
-  // window is not shown. The run writes its list file at list_path.
-  explicit FrmMain(std::string list_path = DefaultListPath());
-
-  // TREE.DAT in WindowListFolder(AppPath()).
-  static std::string DefaultListPath();
+  // window is not shown. The run writes its list file at list_path; when
+  // that is empty, at WindowListPath for the boxes' texts, chosen at each
+  // start.
+  explicit FrmMain(std::string list_path = {});
 
   std::int16_t MinWidth = 0;
   std::int16_t MinHeight = 0;

@@ -9,6 +9,7 @@
 #include "compare/run.h"
 #include "compare/tree_listing.h"
 #include "tests/support/identity_fs.h"
+#include "tests/support/quiet_host.h"
 
 namespace mirvel {
 namespace {
@@ -61,28 +62,12 @@ TEST(RepeatedIdentity, OnlyWhatIsProvedIsSkipped) {
 
 // Against an empty copy, the run that cannot tell a directory apart is
 // trouble, never all equal.
-class Host final : public RunHost {
- public:
-  Host(std::string control, std::string controlled)
-      : control_(std::move(control)), controlled_(std::move(controlled)) {}
-  void SetWaitPointer(bool) override {}
-  std::string ControlText() override { return control_; }
-  std::string ControlledText() override { return controlled_; }
-  void ShowMessage(const std::string&) override {}
-  void SetCaption(const std::string&) override {}
-  void RepaintNow() override {}
-  void ServiceEvents() override {}
-
- private:
-  std::string control_, controlled_;
-};
-
 TEST(RepeatedIdentity, RunIsTroubleNamingTheDirectory) {
   const test::IdentityFsMount mount(
       R"({"": {"dir": 1}, "a": {"dir": 2}, "a/deep": {"dir": 2}, "a/deep/f": {"file": "x"}})");
   if (!mount.Mounted()) GTEST_SKIP() << "FUSE cannot be mounted here";
   const test::TempDir dir;
-  Host host(mount.path(), dir.MakeDir("empty copy"));
+  test::QuietHost host(mount.path(), dir.MakeDir("empty copy"));
   const RunResult result = ComparisonRun(host, dir / "TREE.DAT").Execute();
   EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
   EXPECT_EQ(result.last_word, "Подкаталог не удаётся отличить от другого каталога дерева\n" +

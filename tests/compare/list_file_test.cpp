@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,39 @@ TEST(LiesInsideTree, FollowsLinksAndDotDotOnBothSides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " in " + c.tree);
     EXPECT_EQ(LiesInsideTree(c.path, c.tree), c.inside);
+  }
+}
+
+// Used by the window and by mirvel-check alike for the list's folder.
+TEST(FirstFolderOutside, SkipsFoldersInEitherTreeMadeOrStillToBeMade) {
+  TempDir dir;
+  const std::string tree = dir.MakeDir("R");
+  const std::string copy = dir.MakeDir("C");
+  const std::string out = dir.MakeDir("out");
+  fs::create_symlink(tree, dir / "tree_link");
+  struct Case {
+    const char* what;
+    std::vector<std::string> folders;
+    std::string tree;
+    std::string other_tree;
+    int expected;  // index in folders, -1 for none
+  };
+  const Case cases[] = {
+      {"first is outside", {out, tree}, tree, copy, 0},
+      {"first in the tree", {tree, out}, tree, copy, 1},
+      {"first in the other tree", {copy + "/", out}, tree, copy, 1},
+      {"first still to be made in the tree", {tree + "/a/b/", out}, tree, copy, 1},
+      {"first still to be made outside", {out + "/a/b/"}, tree, copy, 0},
+      {"first through a link into the tree", {dir / "tree_link/x", out}, tree, copy, 1},
+      {"tree given through a link", {tree, out}, dir / "tree_link", copy, 1},
+      {"empty trees hold nothing", {tree}, "", "", 0},
+      {"every one inside", {tree, copy, dir / "tree_link"}, tree, copy, -1},
+      {"inside the parent of both", {out, tree}, dir.path(), "", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto found = FirstFolderOutside(c.folders, c.tree, c.other_tree);
+    EXPECT_EQ(found == c.folders.end() ? -1 : found - c.folders.begin(), c.expected);
   }
 }
 

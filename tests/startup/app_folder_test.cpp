@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,16 +154,24 @@ TEST(FolderWritable, FolderWithoutWriteRightIsNot) {
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
-TEST(WindowListFolder, WritableAppFolderHoldsTheListAndNothingIsMade) {
+// The mode bits of what stands at path (not followed), or -1 when nothing does.
+int ModeAt(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+TEST(WindowListPath, WritableAppFolderHoldsTheListAndNothingIsMade) {
   test::TempDir dir;
   ScopedEnvironment state("XDG_STATE_HOME", (dir / "state").c_str());
+  ScopedEnvironment runtime("XDG_RUNTIME_DIR", (dir / "run").c_str());
   const std::string app = AddSlash(dir.MakeDir("app"));
-  EXPECT_EQ(WindowListFolder(app), app);
+  EXPECT_EQ(WindowListPath(app, "", ""), app + "TREE.DAT");
   EXPECT_FALSE(std::filesystem::exists(dir / "state"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "run"));
   EXPECT_TRUE(std::filesystem::is_empty(app));
 }
 
-TEST(WindowListFolder, UnwritableAppFolderFallsBackToAPrivateStateFolderMadeOnTheWay) {
+TEST(WindowListPath, UnwritableAppFolderFallsBackToAPrivateStateFolderMadeOnTheWay) {
   if (!test::CanDropReadOverride()) GTEST_SKIP() << "cannot drop the read override";
   test::TempDir dir;
   const std::string app = AddSlash(dir.MakeDir("app"));
@@ -170,12 +180,12 @@ TEST(WindowListFolder, UnwritableAppFolderFallsBackToAPrivateStateFolderMadeOnTh
   options.environment = {"XDG_STATE_HOME=" + (dir / "deep/state")};
   const test::ChildResult result = test::RunChild(
       [&] {
-        std::fputs(WindowListFolder(app).c_str(), stdout);
+        std::fputs(WindowListPath(app, "", "").c_str(), stdout);
         return 0;
       },
       options);
   ASSERT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.out, dir / "deep/state/mirvel/");
+  EXPECT_EQ(result.out, dir / "deep/state/mirvel/TREE.DAT");
   for (const char* made : {"deep", "deep/state", "deep/state/mirvel"}) {
     SCOPED_TRACE(made);
     struct stat st {};
@@ -186,7 +196,7 @@ TEST(WindowListFolder, UnwritableAppFolderFallsBackToAPrivateStateFolderMadeOnTh
   EXPECT_TRUE(std::filesystem::is_empty(app));
 }
 
-TEST(WindowListFolder, StateFolderAlreadyThereIsLeftAsItIs) {
+TEST(WindowListPath, StateFolderAlreadyThereIsLeftAsItIs) {
   if (!test::CanDropReadOverride()) GTEST_SKIP() << "cannot drop the read override";
   test::TempDir dir;
   const std::string app = AddSlash(dir.MakeDir("app"));
@@ -196,11 +206,158 @@ TEST(WindowListFolder, StateFolderAlreadyThereIsLeftAsItIs) {
   test::ChildOptions options = test::WithoutReadOverride();
   options.environment = {"XDG_STATE_HOME=" + (dir / "state")};
   const test::ChildResult result = test::RunChild(
-      [&] { return WindowListFolder(app) == state + "/" ? 0 : 1; }, options);
+      [&] { return WindowListPath(app, "", "") == state + "/TREE.DAT" ? 0 : 1; }, options);
   EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(ModeAt(state), 0750);
+}
+
+// The list goes to the first place outside both trees: the usual place, the
+// state folder, the private temporary folder; only the place chosen is made.
+TEST(WindowListPath, TakesTheFirstPlaceOutsideBothTrees) {
+  struct Case {
+    const char* what;
+    const char* app;  // below the fixture; "" for an application folder not known
+    const char* control;
+    const char* controlled;
+    const char* expected;  // the list's folder, below the fixture
+    const char* made;      // the folder made for it, or nullptr
+    bool state_there = false;     // home/state/mirvel exists before
+    bool runtime_linked = false;  // run/mirvel is a link to a folder of the user's
+  };
+  const char* const state_folder = "home/state/mirvel";
+  const char* const temporary = "run/mirvel";
+  // home/ holds app/ and the state folder home/state/mirvel/; the private
+  // temporary folder is run/mirvel/; other/app/ and copy/ lie apart.
+  const Case cases[] = {
+      {"usual place outside", "other/app", "home", "copy", "other/app/", nullptr},
+      {"blank boxes", "home/app", "", " ", "home/app/", nullptr},
+      {"program folder in the control tree", "home/app", "home/app", "copy",
+       "home/state/mirvel/", state_folder},
+      {"program folder in the controlled tree", "other/app", "copy", "other",
+       "home/state/mirvel/", state_folder},
+      {"home as the control", "home/app", "home", "copy", "run/mirvel/", temporary},
+      {"home as the control, state folder there", "home/app", "home", "copy", "run/mirvel/",
+       temporary, true},
+      {"usual place is the state folder", "", "home", "copy", "run/mirvel/", temporary},
+      {"home as the copy", "home/app", "copy", "home", "run/mirvel/", temporary},
+      {"home through a link, box padded", "home/app", "  home_link ", "copy", "run/mirvel/",
+       temporary},
+      // Refused by the run: a list in a folder that exists, none made.
+      {"everything in the control tree", "home/app", ".", "copy", "home/app/", nullptr},
+      {"everything there, state folder there", "", ".", "copy", "home/state/mirvel/", nullptr,
+       true},
+      {"everything there, no folder there", "", ".", "copy", "home/state/mirvel/", nullptr},
+      {"temporary folder is a link", "home/app", "home", "copy", "home/app/", nullptr, false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const auto at = [&dir](const std::string& relative) {
+      if (relative.empty()) return relative;
+      const std::size_t first = relative.find_first_not_of(' ');
+      if (first == std::string::npos) return relative;
+      const std::size_t last = relative.find_last_not_of(' ');
+      return relative.substr(0, first) + (dir / relative.substr(first, last - first + 1)) +
+             relative.substr(last + 1);
+    };
+    dir.MakeDir("home/app");
+    dir.MakeDir("other/app");
+    dir.MakeDir("copy");
+    dir.MakeDir("run");
+    std::filesystem::create_symlink(dir / "home", dir / "home_link");
+    if (c.state_there) {
+      ASSERT_EQ(::chmod(dir.MakeDir(state_folder).c_str(), 0700), 0);
+    }
+    if (c.runtime_linked) {
+      std::filesystem::create_symlink(dir.MakeDir("other/mine"), dir / temporary);
+    }
+    ScopedEnvironment state("XDG_STATE_HOME", (dir / "home/state").c_str());
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", (dir / "run").c_str());
+    const std::string app = c.app[0] == '\0' ? "" : AddSlash(at(c.app));
+
+    EXPECT_EQ(WindowListPath(app, at(c.control), at(c.controlled)), at(c.expected) + "TREE.DAT");
+    // Made private when chosen, else not made: nothing appears in a tree.
+    EXPECT_EQ(ModeAt(dir / state_folder), c.state_there || c.made == state_folder ? 0700 : -1);
+    if (!c.runtime_linked) {
+      EXPECT_EQ(ModeAt(dir / temporary), c.made == temporary ? 0700 : -1);
+    }
+  }
+}
+
+TEST(PrivateTemporaryFolder, IsAnAbsoluteXdgRuntimeDirElseTheUsersFolderInTmp) {
+  const std::string in_tmp = "/tmp/mirvel-" + std::to_string(::geteuid()) + "/";
+  struct Case {
+    const char* runtime;  // nullptr: unset
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/run/user/7", "/run/user/7/mirvel/"},
+      {"/run/user/7/", "/run/user/7/mirvel/"},
+      {"run/user/7", in_tmp},
+      {"", in_tmp},
+      {nullptr, in_tmp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.runtime ? c.runtime : "unset");
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", c.runtime);
+    EXPECT_EQ(PrivateTemporaryFolder(), c.expected);
+  }
+}
+
+// A folder is fit only when it is a directory of the user's own that no one
+// else may enter; one that is not is refused and left as it is.
+TEST(MakeOwnFolder, MakesOrAcceptsOnlyAFolderPrivateToTheUser) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> prepare;  // given the folder's path
+    bool fit;
+    int mode_after;  // -1: nothing there
+  };
+  const Case cases[] = {
+      {"missing", [](const std::string&) {}, true, 0700},
+      {"the user's, private", [](const std::string& f) { ::mkdir(f.c_str(), 0700); }, true, 0700},
+      {"the user's, open to others",
+       [](const std::string& f) {
+         ::mkdir(f.c_str(), 0700);
+         ::chmod(f.c_str(), 0755);
+       },
+       false, 0755},
+      {"a link to the user's private folder",
+       [](const std::string& f) {
+         ::mkdir((f + ".real").c_str(), 0700);
+         ::symlink((f + ".real").c_str(), f.c_str());
+       },
+       false, 0777},
+      {"a file",
+       [](const std::string& f) {
+         ::close(::open(f.c_str(), O_CREAT | O_WRONLY, 0600));
+       },
+       false, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const std::string folder = dir / "mirvel";
+    c.prepare(folder);
+    EXPECT_EQ(MakeOwnFolder(folder + "/"), c.fit);
+    EXPECT_EQ(ModeAt(folder), c.mode_after);
+  }
+  test::TempDir dir;
+  EXPECT_FALSE(MakeOwnFolder(dir / "missing/mirvel/"));
+  EXPECT_FALSE(MakeOwnFolder(""));
+}
+
+TEST(MakeOwnFolder, FolderOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  test::TempDir dir;
+  const std::string folder = dir / "mirvel";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+  EXPECT_FALSE(MakeOwnFolder(folder + "/"));
   struct stat st {};
-  ASSERT_EQ(::stat(state.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
 }
 
 }  // namespace

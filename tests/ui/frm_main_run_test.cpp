@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "common/gate.h"
+#include "startup/app_folder.h"
 #include "ui/frm_main.h"
 #include "ui_fixture.h"
 
@@ -209,6 +210,43 @@ TEST_F(RunTest, UnwritableListFolderIsSaidInABox) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text.rfind("Не удалось создать файл списка", 0), 0u) << boxes_[0].text;
   EXPECT_NE(Label(), Progress("a.txt", 1));
+}
+
+// Sets an environment variable for the life of a scope.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value)
+      : name_(name), was_set_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+    qputenv(name, QByteArray::fromStdString(value));
+  }
+  ~ScopedVariable() { was_set_ ? qputenv(name_, old_) : qunsetenv(name_); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  bool was_set_;
+  QByteArray old_;
+};
+
+// Home as the control: the window's usual list place, the state folder,
+// lies in it, so the list goes to the private temporary folder instead.
+TEST_F(RunTest, ControlHoldingTheStateFolderIsCheckedWithTheListElsewhere) {
+  ASSERT_TRUE(AppPath().empty()) << "the state folder is the usual place only without one";
+  for (const char* name : {"a.txt", "sub/b.bin"}) {
+    Write(QStringLiteral("home/") + name, QByteArray("bytes of ") + name);
+    Write(QStringLiteral("copy/") + name, QByteArray("bytes of ") + name);
+  }
+  const std::string state = Dir("home/.local/state/mirvel");
+  const ScopedVariable state_home("XDG_STATE_HOME", Path("home/.local/state"));
+  const ScopedVariable runtime("XDG_RUNTIME_DIR", Dir("run"));
+  frm_ = std::make_unique<FrmMain>();
+  Start(Path("home"), Path("copy"));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, kAllEqual);
+  EXPECT_TRUE(std::filesystem::is_empty(state));
+  EXPECT_TRUE(std::filesystem::is_directory(Path("run/mirvel")));
+  EXPECT_TRUE(std::filesystem::is_empty(Path("run/mirvel")));
 }
 
 // A run the test holds: it sets its caption and the hourglass, then waits
