@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "compare/run.h"
 #include "startup/win32/win_platform.h"
 #include "ui/common/layout.h"
 #include "ui/common/run_session.h"
+#include "ui/common/window_run.h"
 #include "ui/common/window_texts.h"
 #include "ui/win32/control_ids.h"
 #include "ui/win32/frm_about_win.h"
@@ -39,10 +39,7 @@ class RunViewWin final : public RunView {
 
 }  // namespace
 
-FrmMain::FrmMain(std::string list_path)
-    : run_([list_path = std::move(list_path)](RunHost& host) {
-        return ComparisonRun(host, list_path).Execute();
-      }) {
+FrmMain::FrmMain(std::string list_path) : run_(WindowRun(std::move(list_path))) {
   RegisterWindowClass(kClass, &FrmMain::Proc, kLightGrey, ProgramIcon());
   CreateWindowExW(WS_EX_CONTROLPARENT, kClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,

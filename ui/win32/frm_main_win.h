@@ -15,8 +15,9 @@ class FrmMain {
  public:
   // Loads the window: creates it and its controls and runs the load step.
   // The window is not shown. The run, on a thread of its own, writes its
-  // list file at list_path.
-  explicit FrmMain(std::string list_path);
+  // list file at list_path, or where WindowListPath puts it when that is
+  // empty.
+  explicit FrmMain(std::string list_path = {});
   FrmMain(const FrmMain&) = delete;
   FrmMain& operator=(const FrmMain&) = delete;
 

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "startup/app_folder.h"
 #include "startup/win32/win_drives.h"
 #include "startup/win32/win_instance.h"
 #include "startup/win32/win_platform.h"
@@ -64,30 +63,6 @@ TEST(DrivesTest, TheSystemDriveIsListed) {
   bool listed = false;
   for (const Drive& d : Drives()) listed = listed || d.root == system_root;
   EXPECT_TRUE(listed);
-}
-
-TEST(ListFolderTest, AWritableFolderKeepsTheList) {
-  wchar_t temp[MAX_PATH] = {};
-  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-  const std::string folder = Utf8(temp) + "mirvel-list-folder-test\\";
-  CreateDirectoryW(Wide(folder).c_str(), nullptr);
-  EXPECT_TRUE(FolderWritable(folder));
-  EXPECT_EQ(WindowListFolder(folder), folder);
-  RemoveDirectoryW(Wide(folder).c_str());
-  EXPECT_FALSE(FolderWritable(folder));  // gone
-  EXPECT_FALSE(FolderWritable(""));
-}
-
-TEST(ListFolderTest, TheStateFolderIsUnderLocalAppData) {
-  wchar_t local[MAX_PATH] = {};
-  ASSERT_GT(GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH), 0u);
-  std::string expected = Utf8(local);
-  if (expected.back() != '\\') expected += '\\';
-  EXPECT_EQ(StateFolder(), expected + "Mirvel\\");
-  // An app folder that is not there: the list goes to the state folder,
-  // which is made.
-  EXPECT_EQ(WindowListFolder("Q:\\no\\such\\folder\\"), StateFolder());
-  EXPECT_NE(GetFileAttributesW(Wide(StateFolder()).c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(SingleInstanceTest, TheSecondAskFindsTheFirst) {
