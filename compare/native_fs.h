@@ -54,7 +54,9 @@ class ReadOnlyFile {
   // Tells the system the file will be read from start to end.
   void AdviseSequential() const;
   // Whether the byte at offset is in memory, asked without waiting for the
-  // disk; kUnknown where the system cannot tell without reading.
+  // disk; kUnknown where the system cannot tell without reading. Leaves the
+  // file advised against read-ahead, so that one answer does not bring the
+  // next spot in: advise again after the last question.
   InMemory Cached(std::uint64_t offset) const;
 
  private:

@@ -114,6 +114,8 @@ void ReadOnlyFile::AdviseSequential() const { ::posix_fadvise(fd_, 0, 0, POSIX_F
 // Kernels and file systems without RWF_NOWAIT for cached reads refuse it
 // (EOPNOTSUPP, EINVAL, ENOSYS): not known.
 InMemory ReadOnlyFile::Cached(std::uint64_t offset) const {
+  // A read that finds the page missing still starts read-ahead around it.
+  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
   char byte;
   iovec into{&byte, 1};
   const ssize_t n =
