@@ -535,6 +535,44 @@ TEST_F(Check, PrivateListGoesOutsideBothTrees) {
       << result.err;
 }
 
+// A folder of either tree mounted again outside it is still inside: a list
+// named there is refused before anything is written, and a TMPDIR there is
+// passed over.
+TEST_F(Check, BindMountOfATreeFolderHoldsNoList) {
+  Both("s/f", "1");
+  Both("s/TREE.DAT", "user data");
+  const mirvel::test::BindMount copy_bound(copy_ + "/s", dir_.MakeDir("bound_copy"));
+  if (!copy_bound.Ready()) GTEST_SKIP() << "cannot mount here";
+  const mirvel::test::BindMount control_bound(control_ + "/s", dir_.MakeDir("bound_control"));
+  ASSERT_TRUE(control_bound.Ready());
+  struct Case {
+    std::vector<std::string> args;
+    std::string tmpdir;
+    int exit_code;
+    const char* said;  // the start of standard error
+  };
+  const Case cases[] = {
+      {{"--list", dir_ / "bound_copy/TREE.DAT", control_, copy_}, tmp_, 2,
+       "Файл списка лежит внутри контролируемого каталога\n"},
+      {{"--list", dir_ / "bound_control/TREE.DAT", control_, copy_}, tmp_, 2,
+       "Файл списка лежит внутри контрольного каталога\n"},
+      {{control_, copy_}, dir_ / "bound_copy", 0, ""},
+      {{control_, copy_}, dir_ / "bound_control", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.tmpdir);
+    ChildOptions options;
+    options.environment = {"TMPDIR=" + c.tmpdir};
+    const ChildResult result = Run(c.args, options);
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+    EXPECT_TRUE(result.err.starts_with(c.said)) << result.err;
+    for (const std::string& tree : {control_, copy_}) {
+      EXPECT_EQ(mirvel::test::ReadFile(tree + "/s/TREE.DAT"), "user data");
+      EXPECT_EQ(Entries(tree), (std::vector<std::string>{"s", "s/TREE.DAT", "s/f"}));
+    }
+  }
+}
+
 // The system's reasons follow the user's locale; the program's texts stay.
 TEST_F(Check, SystemReasonsFollowTheLocale) {
   if (locale_t russian = ::newlocale(LC_ALL_MASK, "ru_RU.UTF-8", nullptr)) {
