@@ -573,6 +573,45 @@ TEST_F(Check, BindMountOfATreeFolderHoldsNoList) {
   }
 }
 
+// A control tree that links to the private folder (a home with tmp ->
+// /tmp) meets the private list: the check moves it to the next temporary
+// folder. A list the user named is not moved.
+TEST_F(Check, TreeLinkingToThePrivateFolderIsCheckedThroughTheNextFolder) {
+  Both("a");
+  fs::create_directory_symlink(tmp_, control_ + "/tmp");
+  ChildResult result = Run({control_, copy_});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, kOk);
+  EXPECT_EQ(result.err, "");
+
+  result = Run({"--list", tmp_ + "/TREE.DAT", control_, copy_});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_TRUE(result.err.starts_with("Файл списка лежит внутри контрольного каталога\n" +
+                                     control_ + "/tmp/TREE.DAT."))
+      << result.err;
+  EXPECT_FALSE(fs::exists(tmp_ + "/TREE.DAT"));
+}
+
+// When the tree links to every temporary folder, the last one met is told.
+// In a mount namespace of its own, with every temporary folder empty.
+TEST_F(Check, TreeLinkingToEveryTemporaryFolderIsToldOnce) {
+  const std::string script =
+      "for d in /tmp /var/tmp /dev/shm; do mount -t tmpfs tmpfs $d || exit 125; done; "
+      "mkdir /tmp/R /tmp/C && ln -s /tmp /tmp/R/a && ln -s /var/tmp /tmp/R/b && "
+      "ln -s /dev/shm /tmp/R/c && echo 1 >/dev/shm/x && echo 1 >/tmp/C/x; "
+      "unset TMPDIR; exec \"$0\" /tmp/R /tmp/C";
+  const ChildResult result = mirvel::test::RunProgram(
+      {"/usr/bin/unshare", "--mount", "--propagation", "private", "sh", "-c", script, MIRVEL_CHECK});
+  if (result.exit_code == 125 || result.exit_code == 127 || result.err.starts_with("unshare")) {
+    GTEST_SKIP() << "no mount namespace here";
+  }
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_TRUE(result.err.starts_with("Файл списка лежит внутри контрольного каталога\n"
+                                     "/tmp/R/c/mirvel-check."))
+      << result.err;
+  EXPECT_EQ(result.out, "");
+}
+
 // The system's reasons follow the user's locale; the program's texts stay.
 TEST_F(Check, SystemReasonsFollowTheLocale) {
   if (locale_t russian = ::newlocale(LC_ALL_MASK, "ru_RU.UTF-8", nullptr)) {
