@@ -4,6 +4,7 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -610,6 +611,29 @@ TEST_F(Check, TreeLinkingToEveryTemporaryFolderIsToldOnce) {
                                      "/tmp/R/c/mirvel-check."))
       << result.err;
   EXPECT_EQ(result.out, "");
+}
+
+// A tree deeper than the system's path limit is not checked, and says where.
+TEST_F(Check, TreeDeeperThanThePathLimitIsTwoNamingTheDirectory) {
+  const std::string name(200, 'd');
+  int fd = ::open(control_.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 0; level < 25 && fd >= 0; ++level) {  // some 5000 bytes
+    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+    const int below = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = below;
+  }
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::close(::openat(fd, "f", O_WRONLY | O_CREAT, 0644)), 0);
+  ::close(fd);
+  const ChildResult result = Run({control_, copy_});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("Не удалось прочитать подкаталог\n" + control_ + "/" + name))
+      << result.err;
+  EXPECT_NE(result.err.find(std::strerror(ENAMETOOLONG)), std::string::npos) << result.err;
+  // Removed from the bottom up: its full path is too long to remove by.
+  ASSERT_EQ(::system(("cd '" + control_ + "' && rm -rf " + name).c_str()), 0);
 }
 
 // The system's reasons follow the user's locale; the program's texts stay.
