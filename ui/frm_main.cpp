@@ -12,6 +12,7 @@
 #include "startup/look.h"
 #include "startup/platform.h"
 #include "ui/common/layout.h"
+#include "ui/common/window_run.h"
 #include "ui/common/window_texts.h"
 #include "ui/frm_about.h"
 #include "ui/frm_dir.h"
@@ -19,13 +20,7 @@
 
 namespace mirvel {
 
-FrmMain::FrmMain(std::string list_path)
-    : run_([list_path = std::move(list_path)](RunHost& host) {
-        const std::string path = !list_path.empty()
-                                     ? list_path
-                                     : WindowListPath(host.ControlText(), host.ControlledText());
-        return ComparisonRun(host, path).Execute();
-      }) {
+FrmMain::FrmMain(std::string list_path) : run_(WindowRun(std::move(list_path))) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowIcon(look::ProgramIcon());
   setFont(look::WindowFont());

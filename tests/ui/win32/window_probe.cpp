@@ -1,0 +1,107 @@
+// Tells a test what a running window holds, from outside its process:
+//
+//   window_probe outer TITLE         the window's outer rectangle: left top width height
+//   window_probe client TITLE        its client area's size: width height
+//   window_probe text TITLE ID       the text of its control ID (UTF-8)
+//   window_probe place TITLE ID      the control's rectangle in the window's client area
+//   window_probe focus TITLE         the id of the control that has the focus
+//   window_probe enabled TITLE       1 when the window takes input, else 0
+//   window_probe items TITLE ID      the lines of a list or combo box, one a line
+//
+// Exit 1 when no top-level window has that title (or no such control).
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void PrintUtf8(const std::wstring& text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string narrow(std::size_t(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), narrow.data(), n, nullptr,
+                      nullptr);
+  std::fwrite(narrow.data(), 1, narrow.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+struct Search {
+  int id;
+  HWND found;
+};
+
+HWND Control(HWND window, int id) {
+  Search search{id, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM s) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(s);
+        if (GetDlgCtrlID(child) != search->id) return TRUE;
+        search->found = child;
+        return FALSE;
+      },
+      LPARAM(&search));
+  return search.found;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) return 2;
+  const std::wstring what = argv[1];
+  const HWND window = FindWindowW(nullptr, argv[2]);
+  if (window == nullptr) return 1;
+  if (what == L"outer") {
+    RECT r{};
+    GetWindowRect(window, &r);
+    std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    return 0;
+  }
+  if (what == L"client") {
+    RECT r{};
+    GetClientRect(window, &r);
+    std::printf("%ld %ld\n", r.right, r.bottom);
+    return 0;
+  }
+  if (what == L"enabled") {
+    std::printf("%d\n", IsWindowEnabled(window) ? 1 : 0);
+    return 0;
+  }
+  if (what == L"focus") {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return 1;
+    std::printf("%d\n", info.hwndFocus != nullptr ? GetDlgCtrlID(info.hwndFocus) : 0);
+    return 0;
+  }
+  if (argc < 4) return 2;
+  const HWND control = Control(window, _wtoi(argv[3]));
+  if (control == nullptr) return 1;
+  if (what == L"text") {
+    wchar_t text[4096] = {};
+    SendMessageTimeoutW(control, WM_GETTEXT, 4096, LPARAM(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+    PrintUtf8(text);
+    return 0;
+  }
+  if (what == L"items") {
+    wchar_t kind[32] = {};
+    GetClassNameW(control, kind, 32);
+    const bool combo = lstrcmpiW(kind, L"ComboBox") == 0;
+    const LRESULT count = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      wchar_t line[1024] = {};
+      SendMessageW(control, combo ? CB_GETLBTEXT : LB_GETTEXT, WPARAM(i), LPARAM(line));
+      PrintUtf8(line);
+    }
+    return 0;
+  }
+  if (what == L"place") {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    return 0;
+  }
+  return 2;
+}

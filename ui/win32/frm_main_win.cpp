@@ -1,0 +1,226 @@
+#include "ui/win32/frm_main_win.h"
+
+#include <utility>
+
+#include "startup/win32/win_platform.h"
+#include "ui/common/layout.h"
+#include "ui/common/run_session.h"
+#include "ui/common/window_run.h"
+#include "ui/common/window_texts.h"
+#include "ui/win32/control_ids.h"
+#include "ui/win32/frm_about_win.h"
+#include "ui/win32/frm_dir_win.h"
+#include "ui/win32/win_controls.h"
+
+namespace mirvel::win {
+namespace {
+
+constexpr wchar_t kClass[] = L"MirvelMain";
+using namespace ids;
+
+// The timer that takes a run's changes, once a display frame.
+constexpr UINT_PTR kFrameTimer = 1;
+
+// What the main window shows of a run, on the window's thread.
+class RunViewWin final : public RunView {
+ public:
+  RunViewWin(HWND window, HWND label) : window_(window), label_(label) {}
+
+  void ShowCaption(const std::string& text) override { SetText(label_, text); }
+  void PaintCaptionNow() override {
+    RedrawWindow(label_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  }
+  void ShowWaitPointer(bool wait) override { SetWaitPointer(wait); }
+  void ShowMessage(const std::string& text) override { MsgBox(text, kMsgExclamation, window_); }
+
+ private:
+  HWND window_, label_;
+};
+
+}  // namespace
+
+FrmMain::FrmMain(std::string list_path) : run_(WindowRun(std::move(list_path))) {
+  RegisterWindowClass(kClass, &FrmMain::Proc, kLightGrey, ProgramIcon());
+  CreateWindowExW(WS_EX_CONTROLPARENT, kClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                  GetModuleHandleW(nullptr), this);
+  dpi_ = Dpi(hwnd);
+  MakeControls();
+  Form_Load();
+}
+
+void FrmMain::MakeControls() {
+  namespace text = window_texts;
+  fraMain = MakeFrame(hwnd, kFraMain);
+  // Made in the tab order.
+  cmdInp = MakeButton(fraMain, kCmdInp, text::kCmdInp);
+  txtInp = MakeTextBox(fraMain, kTxtInp);
+  cmdOut = MakeButton(fraMain, kCmdOut, text::kCmdOut);
+  txtOut = MakeTextBox(fraMain, kTxtOut);
+  cmdStart = MakeButton(fraMain, kCmdStart, text::kCmdStart);
+  cmdAbout = MakeButton(fraMain, kCmdAbout, text::kCmdAbout);
+  cmdExit = MakeButton(fraMain, kCmdExit, text::kCmdExit);
+  lblMsg = MakeLabel(fraMain, kLblMsg, "", true, true);
+  SetFontDeep(hwnd, WindowFont(dpi_));
+}
+
+RECT FrmMain::Outer() const {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
+void FrmMain::Form_Load() {
+  SetText(hwnd, window_texts::kProgramName);
+  MinWidth = layout::kMainMinWidth;
+  MinHeight = layout::kMainMinHeight;
+  SetWindowPos(hwnd, nullptr, 0, 0, Pixels(layout::kMainMinWidth, dpi_), Pixels(MinHeight, dpi_),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT r = Outer();
+  const float left = layout::Centred(ScreenWidth(dpi_), Twips(r.right - r.left, dpi_));
+  const float top = layout::Centred(ScreenHeight(dpi_), Twips(r.bottom - r.top, dpi_));
+  SetWindowPos(hwnd, nullptr, Pixels(left, dpi_), Pixels(top, dpi_), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ArrangeControls();
+  SetText(lblMsg, window_texts::kFirstHint);
+}
+
+void FrmMain::Show() {
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  SetForegroundWindow(hwnd);
+  SetFocus(cmdInp);
+}
+
+void FrmMain::Form_Resize(WPARAM kind) {
+  if (kind == SIZE_MINIMIZED) return;
+  const RECT r = Outer();
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const int kept_width = layout::AtLeast(width, Pixels(MinWidth, dpi_));
+  const int kept_height = layout::AtLeast(height, Pixels(MinHeight, dpi_));
+  if ((kept_width != width || kept_height != height) && kind != SIZE_MAXIMIZED) {
+    // The nested pass finds the size within bounds and lays out.
+    SetWindowPos(hwnd, nullptr, 0, 0, kept_width, kept_height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  ArrangeControls();
+}
+
+void FrmMain::ArrangeControls() {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const layout::MainPlaces p =
+      layout::ArrangeMain(Twips(client.right, dpi_), Twips(client.bottom, dpi_));
+  // The frame fills the client area to the last pixel, whatever the rounding.
+  SetWindowPos(fraMain, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+  const std::pair<HWND, const layout::Twips&> places[] = {
+      {cmdInp, p.cmdInp},     {txtInp, p.txtInp},     {cmdOut, p.cmdOut},
+      {txtOut, p.txtOut},     {cmdStart, p.cmdStart}, {cmdAbout, p.cmdAbout},
+      {cmdExit, p.cmdExit},   {lblMsg, p.lblMsg}};
+  for (const auto& [control, place] : places) PlaceControl(control, place, dpi_);
+}
+
+void FrmMain::SetDpi(int dpi) {
+  dpi_ = dpi;
+  SetFontDeep(hwnd, WindowFont(dpi_));
+}
+
+LRESULT CALLBACK FrmMain::Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  FrmMain* self = Owner<FrmMain>(window, message, l);
+  if (self == nullptr || self->fraMain == nullptr) return DefWindowProcW(window, message, w, l);
+  return self->Handle(message, w, l);
+}
+
+LRESULT FrmMain::Handle(UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(l);
+      info->ptMinTrackSize = {Pixels(MinWidth, dpi_), Pixels(MinHeight, dpi_)};
+      return 0;
+    }
+    case WM_SIZE:
+      Form_Resize(w);
+      return 0;
+    case WM_DPICHANGED: {
+      SetDpi(HIWORD(w));
+      const RECT* suggested = reinterpret_cast<const RECT*>(l);
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_CTLCOLOREDIT:
+      SetBkColor(HDC(w), kLightGreen);
+      SetTextColor(HDC(w), GetSysColor(COLOR_WINDOWTEXT));
+      return LRESULT(Brush(kLightGreen));
+    case WM_CTLCOLORSTATIC:
+      if (HWND(l) == lblMsg) {
+        SetBkColor(HDC(w), kWhite);
+        SetTextColor(HDC(w), kBlack);
+        return LRESULT(Brush(kWhite));
+      }
+      break;
+    case WM_CTLCOLORBTN:
+      return LRESULT(Brush(kLightGrey));
+    case WM_SETCURSOR:
+      if (WaitPointer()) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
+    case WM_COMMAND:
+      if (HIWORD(w) != BN_CLICKED) break;
+      switch (LOWORD(w)) {
+        case kCmdInp: cmdInp_Click(); return 0;
+        case kCmdOut: cmdOut_Click(); return 0;
+        case kCmdStart: cmdStart_Click(); return 0;
+        case kCmdAbout: cmdAbout_Click(); return 0;
+        case kCmdExit: EndAtOnce();
+      }
+      return 0;
+    case WM_TIMER:
+      if (w == kFrameTimer) RunFrame();
+      return 0;
+    case WM_CLOSE:
+      // Closing during a run ends the program at once, as the exit button
+      // does: the run is not waited for.
+      if (session_.Active()) EndAtOnce();
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(hwnd, message, w, l);
+}
+
+// The picker and the About box are refused during a run: the picker's drive
+// change moves the current directory, against which the run resolves
+// directories typed as relative, and a modal dialog would stand over the
+// run's end.
+void FrmMain::cmdInp_Click() {
+  if (!session_.Active()) PickDirectory(hwnd, InpPath, txtInp);
+}
+
+void FrmMain::cmdOut_Click() {
+  if (!session_.Active()) PickDirectory(hwnd, OutPath, txtOut);
+}
+
+void FrmMain::cmdAbout_Click() {
+  if (!session_.Active()) ShowAbout(hwnd);
+}
+
+void FrmMain::cmdStart_Click() {
+  // A start during a run is refused: the running run goes on undisturbed.
+  if (session_.Start(TextOf(txtInp), TextOf(txtOut), run_)) {
+    SetTimer(hwnd, kFrameTimer, UINT(RunSession::kFrame.count()), nullptr);
+  }
+}
+
+void FrmMain::RunFrame() {
+  RunViewWin view(hwnd, lblMsg);
+  session_.Frame(view);
+  if (!session_.Active()) KillTimer(hwnd, kFrameTimer);
+}
+
+}  // namespace mirvel::win
