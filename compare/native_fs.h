@@ -108,6 +108,12 @@ unsigned UsableProcessors();
 // when something else stands there.
 std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& resolved);
 
+// Every path at which the directory at the resolved path canonical can be
+// seen: canonical itself and, on Linux, the same folder through each other
+// mount of its file system (a bind mount). Just canonical where the system
+// cannot tell.
+std::vector<std::string> VisiblePaths(const std::string& canonical);
+
 // Reads the directory at path into entries, in the order the system gives.
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries);
 
