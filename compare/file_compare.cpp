@@ -61,6 +61,23 @@ void OpenPair::AdviseSequential() const {
   controlled_.AdviseSequential();
 }
 
+native::InMemory OpenPair::Cached() const {
+  constexpr std::uint64_t kSpots = 8;  // and the last byte
+  if (Length() == 0) return native::InMemory::kYes;
+  unsigned asked = 0;
+  unsigned cached = 0;
+  for (std::uint64_t spot = 0; spot <= kSpots; ++spot) {
+    const std::uint64_t offset = spot == kSpots ? Length() - 1 : (Length() - 1) / kSpots * spot;
+    for (const native::ReadOnlyFile* file : {&control_, &controlled_}) {
+      const native::InMemory answer = file->Cached(offset);
+      if (answer == native::InMemory::kUnknown) return answer;
+      ++asked;
+      if (answer == native::InMemory::kYes) ++cached;
+    }
+  }
+  return 2 * cached > asked ? native::InMemory::kYes : native::InMemory::kNo;
+}
+
 FileComparison OpenPair::Compare(std::uint64_t begin, std::uint64_t end, ReadBuffers buffers,
                                  const BetweenReads& between_reads) const {
   const bool confirms_end = end == Length();

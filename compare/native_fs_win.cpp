@@ -227,6 +227,9 @@ std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::si
 
 void ReadOnlyFile::AdviseSequential() const {}
 
+// Windows has no read that refuses to wait for the disk.
+InMemory ReadOnlyFile::Cached(std::uint64_t) const { return InMemory::kUnknown; }
+
 // Asks the device of path's volume whether it incurs a seek penalty. A share,
 // a volume mounted in a folder, or a device that will not say is no spinning
 // disk.
@@ -303,6 +306,8 @@ std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& res
   resolved.canonical = Utf8(full);
   return {};
 }
+
+std::vector<std::string> VisiblePaths(const std::string& canonical) { return {canonical}; }
 
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
   entries.subdirectories.clear();

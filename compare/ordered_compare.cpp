@@ -20,6 +20,13 @@ constexpr std::size_t kPoolBuffers = 16;      // pairs of kReadSize: 32 MiB at m
 constexpr int kSpins = 64;                    // tries for a pair before a worker sleeps
 constexpr auto kPulseEvery = std::chrono::milliseconds(20);
 
+// Whether a big pair is read faster in ranges by several workers than in
+// order: when it is mostly in memory. From the disk, one reader in order,
+// with the kernel's read-ahead, was as fast here. Where the system cannot
+// tell, the device decides: there are workers only when it serves parallel
+// reads well.
+bool RangesPay(const OpenPair& pair) { return pair.Cached() != native::InMemory::kNo; }
+
 }  // namespace
 
 unsigned AutomaticJobs(const std::string& control, const std::string& controlled) {
@@ -110,9 +117,11 @@ void OrderedComparison::Do(Job job, const BufferPair& small, const std::function
     if (const auto known = pair->Open(slot.paths.control, slot.paths.controlled)) {
       return Finish(slot, 0, *known);
     }
+    // Asked before the read-ahead advice: the probe advises against it.
+    const bool split = workers_ > 0 && pair->Length() > kSplitAbove && RangesPay(*pair);
     if (pair->Length() > kAdviseAbove) pair->AdviseSequential();
     slot.pair = std::move(pair);
-    if (workers_ > 0 && slot.pair->Length() > kSplitAbove) {
+    if (split) {
       std::lock_guard lock(mutex_);
       slot.ranges = (slot.pair->Length() + kRangeSize - 1) / kRangeSize;
       slot.results.resize(slot.ranges);
