@@ -44,7 +44,8 @@ QString CaptionLabel::ShownText() const {
 void CaptionLabel::paintEvent(QPaintEvent* event) {
   const QString shown = ShownText();
   const bool whole = shown == text();
-  if (toolTip() != (whole ? QString() : text())) setToolTip(whole ? QString() : text());
+  const QString tip = whole ? QString() : text();
+  if (toolTip() != tip) setToolTip(tip);
   if (whole) {
     QLabel::paintEvent(event);
     return;
