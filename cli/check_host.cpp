@@ -230,7 +230,8 @@ void CheckHost::Report(const RunResult& result) {
       console::Print(stdout, Shown(result.last_word, reporting_.out_terminal) + "\n");
     }
   }
-  if (!reporting_.summary) return;
+  // Only once the listing is done: before it nothing was compared.
+  if (!reporting_.summary || !counting_) return;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", elapsed.count());

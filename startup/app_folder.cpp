@@ -51,11 +51,20 @@ std::string WindowListPath(const std::string& app_folder, const std::string& con
   if (!state.empty() && state != usual) folders.push_back(state);
   if (!temporary.empty()) folders.push_back(temporary);
 
-  const auto chosen =
-      FirstFolderOutside(folders, DirectoryText(control_text), DirectoryText(controlled_text));
-  if (chosen != folders.end()) {
-    if (*chosen == state) MakePrivateFolders(state);
-    if (*chosen != temporary || MakeOwnFolder(temporary)) return *chosen + kListFileName;
+  // Each place outside both trees in turn, made as it is reached; one that
+  // cannot be made is passed over for the next.
+  const std::string tree = DirectoryText(control_text);
+  const std::string other_tree = DirectoryText(controlled_text);
+  for (const std::string& folder : folders) {
+    const std::vector<std::string> one{folder};
+    if (FirstFolderOutside(one, tree, other_tree) == one.end()) continue;
+    if (folder == temporary) {
+      if (MakeOwnFolder(folder)) return folder + kListFileName;
+      continue;
+    }
+    if (folder == state) MakePrivateFolders(state);
+    native::ResolvedDirectory there;
+    if (!native::ResolveDirectory(folder, there)) return folder + kListFileName;
   }
   // None will do: a folder that exists, so the run can say the list lies in
   // a tree, and never the temporary folder, which may be someone else's.

@@ -83,12 +83,12 @@ bool MakeOwnFolder(const std::string& folder);
 // run trims them): TREE.DAT in the first of these folders that lies inside
 // neither tree, reached through links as the run reaches them:
 // ListPlace for app_folder, the state folder, PrivateTemporaryFolder. Only
-// the folder chosen is made (the state folder's missing folders private,
-// the temporary one by MakeOwnFolder), so nothing is made inside a tree.
-// When none will do (each lies inside a tree, or the temporary folder is not
-// fit), the path is in the first of them that exists, ListPlace when none
-// does, for the run to refuse. A failure to make the state folder is
-// left for the run to meet and report when it creates the list.
+// folders outside both trees are made, in that order until one is there
+// (the state folder's missing folders private, the temporary one by
+// MakeOwnFolder): one that cannot be made (no home folder) is passed over
+// for the next. When none will do (each lies inside a tree or cannot be
+// made, or the temporary folder is not fit), the path is in the first of
+// them that exists, ListPlace when none does, for the run to refuse.
 std::string WindowListPath(const std::string& app_folder, const std::string& control_text,
                            const std::string& controlled_text);
 // The same for AppPath(); what the windows' runs use, chosen at each start.

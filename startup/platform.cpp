@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -232,7 +233,48 @@ void ShowModeless(QWidget* window) {
   window->activateWindow();
 }
 
-void ShowModal(QDialog* dialog) { dialog->exec(); }
+namespace {
+
+// Brings a modal window back at once when it is minimized: window managers
+// that ignore the hints give it a minimize button, and a hidden modal would
+// leave the program's other windows blocked with no way back.
+class ModalKeeper : public QObject {
+ public:
+  explicit ModalKeeper(QWidget* window) : QObject(window) {
+    setObjectName(QStringLiteral("mirvelModalKeeper"));
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::WindowStateChange && window != nullptr &&
+        window->isMinimized()) {
+      // After the change is through: the window manager may still be at it.
+      QTimer::singleShot(0, window, [window] {
+        if (!window->isVisible()) return;  // closed meanwhile
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+      });
+    }
+    return false;
+  }
+};
+
+void KeepModalShown(QWidget* window) {
+  if (window->findChild<QObject*>(QStringLiteral("mirvelModalKeeper"),
+                                  Qt::FindDirectChildrenOnly) == nullptr) {
+    new ModalKeeper(window);
+  }
+}
+
+}  // namespace
+
+void ShowModal(QDialog* dialog) {
+  KeepModalShown(dialog);
+  dialog->exec();
+}
 
 void Unload(QWidget* window) { delete window; }
 
@@ -246,6 +288,7 @@ void MsgBox(const std::string& text, int style, QWidget* owner) {
                   owner);
   box.setTextFormat(Qt::PlainText);
   box.button(QMessageBox::Ok)->setIcon(QIcon());  // a standard push button
+  KeepModalShown(&box);
   box.exec();
 }
 

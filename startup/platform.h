@@ -62,7 +62,9 @@ void PlaceControl(QWidget* control, double left, double top, double width,
 
 // Showing and unloading.
 void ShowModeless(QWidget* window);
-void ShowModal(QDialog* dialog);  // returns once the dialog is hidden
+// Returns once the dialog is hidden. A modal window minimized (a window
+// manager may offer that) is shown again at once, as is a message box.
+void ShowModal(QDialog* dialog);
 void Unload(QWidget* window);
 
 // A modal message box: the text, one OK button, the style's icon, caption

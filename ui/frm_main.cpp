@@ -40,7 +40,7 @@ FrmMain::FrmMain(std::string list_path) : run_(WindowRun(std::move(list_path))) 
   cmdAbout = AddButton("cmdAbout", text::kCmdAbout);
   cmdExit = AddButton("cmdExit", text::kCmdExit);
 
-  lblMsg = new QLabel(fraMain);
+  lblMsg = new CaptionLabel(fraMain);
   lblMsg->setObjectName(QStringLiteral("lblMsg"));
   look::MakeFlatLabel(lblMsg, look::kWhite, look::kBlack);
 

@@ -286,6 +286,13 @@ TEST_F(Check, Options) {
       {{"--all", missing, copy_}, 2, "", not_listed, false, true},
       {{"--stats", r, control_}, 0, kOk, "Сравнено файлов: 4 из 4, байт: 12007, время: ", false, true},
       {{"-q", "--stats", "--all", r, copy_}, 1, "", "Сравнено файлов: 4 из 4, байт: ", false, true},
+      // Nothing compared: no summary.
+      {{"--stats", " ", copy_}, 2, "", "Не указан контрольный каталог.\n"},
+      {{"--stats", r, ""}, 2, "", "Не указан контролируемый каталог.\n"},
+      {{"--stats", missing, copy_}, 2, "",
+       not_listed + missing + "\nNo such file or directory\nСравнение не выполнено.\n"},
+      {{"--stats", "--bogus", r, copy_}, 2, "",
+       "mirvel-check: неизвестный параметр «--bogus»\n" + std::string(kTry)},
       {{"--", "--all", copy_}, 2, "", not_listed + "--all\n", false, true},
       {{"--help"}, 0, help_start, "", true},
       {{"-h"}, 0, help_start, "", true},

@@ -223,6 +223,7 @@ TEST(WindowListPath, TakesTheFirstPlaceOutsideBothTrees) {
     const char* made;      // the folder made for it, or nullptr
     bool state_there = false;     // home/state/mirvel exists before
     bool runtime_linked = false;  // run/mirvel is a link to a folder of the user's
+    bool state_blocked = false;   // home/state is a file: the state folder cannot be made
   };
   const char* const state_folder = "home/state/mirvel";
   const char* const temporary = "run/mirvel";
@@ -249,6 +250,13 @@ TEST(WindowListPath, TakesTheFirstPlaceOutsideBothTrees) {
       {"everything there, no folder there", "", ".", "copy", "home/state/mirvel/", nullptr},
       {"temporary folder is a link", "home/app", "home", "copy", "home/app/", nullptr, false,
        true},
+      // No home to make the state folder in: the temporary folder will do.
+      {"usual place is a state folder that cannot be made", "", "copy", "other", "run/mirvel/",
+       temporary, false, false, true},
+      {"program folder in the control tree, no state folder", "home/app", "home/app", "copy",
+       "run/mirvel/", temporary, false, false, true},
+      {"no state folder, temporary folder a link", "", "copy", "other", "home/state/mirvel/", nullptr,
+       false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -272,6 +280,7 @@ TEST(WindowListPath, TakesTheFirstPlaceOutsideBothTrees) {
     if (c.runtime_linked) {
       std::filesystem::create_symlink(dir.MakeDir("other/mine"), dir / temporary);
     }
+    if (c.state_blocked) dir.Write("home/state");
     ScopedEnvironment state("XDG_STATE_HOME", (dir / "home/state").c_str());
     ScopedEnvironment runtime("XDG_RUNTIME_DIR", (dir / "run").c_str());
     const std::string app = c.app[0] == '\0' ? "" : AddSlash(at(c.app));

@@ -140,7 +140,12 @@ sleep 0.3
 xdotool windowactivate --sync "$about" key alt+Cyrillic_o
 absent "^О программе 'Мирвель'$" 5 || fail "Alt+О did not close the About box"
 about=$(open_about) || fail "the About box did not open a third time"
+# Minimized as openbox's title bar button does it: back at once, not hidden.
+xdotool windowminimize "$about"
+sleep 1
+xprop -id "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN && fail "the About box stayed minimized"
+visible "^О программе 'Мирвель'$" >/dev/null || fail "the minimized About box did not come back"
 xdotool windowactivate --sync "$about" key alt+F4
 absent "^О программе 'Мирвель'$" 5 || fail "the title bar's close did not close the About box"
-pass "About box ${ow}x${oh} at $l,$t; Esc kept it, Enter, Alt+О and the title bar closed it"
+pass "About box ${ow}x${oh} at $l,$t; Esc kept it, Enter, Alt+О and the title bar closed it, minimized it came back"
 echo "dialogs end to end: 4 passed, 0 failed"

@@ -11,6 +11,7 @@
 
 #include "startup/look.h"
 #include "ui/frm_main.h"
+#include "ui/frm_main_host.h"
 #include "ui_fixture.h"
 
 namespace mirvel {
@@ -334,6 +335,49 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyOn{"cmdStart", Qt::Key_Enter}, KeyOn{"cmdExit", Qt::Key_Return},
                       KeyOn{"txtInp", Qt::Key_Return}, KeyOn{"cmdExit", Qt::Key_Escape},
                       KeyOn{"txtOut", Qt::Key_Escape}, KeyOn{"cmdAbout", Qt::Key_Escape}));
+
+// A long path takes the label's lines from the verdict: it is shown
+// shortened in the middle, the verdict whole, the text itself kept.
+TEST_F(FrmMainTest, LongPathIsShortenedSoTheVerdictShows) {
+  auto* label = dynamic_cast<CaptionLabel*>(frm_->lblMsg);
+  ASSERT_NE(label, nullptr);
+  const QString long_path = QString(100, u'a') + u'/' + QString(99, u'я');
+  struct Case {
+    QString path;
+    QString verdict;
+    bool shortened;
+  };
+  const Case cases[] = {
+      {QStringLiteral("s/b"), QStringLiteral("Несовпадение файлов"), false},
+      {long_path, QStringLiteral("Несовпадение файлов"), true},
+      {long_path, QStringLiteral("Файл отсутствует в контролируемом каталоге"), true},
+      {long_path, QStringLiteral("Не читается контрольный файл: Input/output error"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verdict.toStdString() + " " + c.path.toStdString());
+    const QString text = QStringLiteral("Обрабатываю файл\n[") + c.path +
+                         QStringLiteral("]\nКоличество обработанных файлов - (3)\n") + c.verdict;
+    label->setText(text);
+    label->grab();  // painted
+    const QString shown = label->ShownText();
+    EXPECT_EQ(label->text(), text);
+    EXPECT_TRUE(label->Fits(shown));
+    const QStringList lines = shown.split(u'\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[3], c.verdict);
+    EXPECT_TRUE(lines[1].startsWith(u'[') && lines[1].endsWith(u']'));
+    if (c.shortened) {
+      EXPECT_FALSE(label->Fits(text));
+      EXPECT_TRUE(lines[1].startsWith(QStringLiteral("[aaa")) && lines[1].contains(u'…') &&
+                  lines[1].endsWith(QStringLiteral("яяя]")))
+          << lines[1].toStdString();
+      EXPECT_EQ(label->toolTip(), text);
+    } else {
+      EXPECT_EQ(shown, text);
+      EXPECT_TRUE(label->toolTip().isEmpty());
+    }
+  }
+}
 
 TEST_F(FrmMainTest, ColoursAndFont) {
   EXPECT_EQ(PixelAt(frm_->fraMain, 10, 10), qRgb(192, 192, 192));

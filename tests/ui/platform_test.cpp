@@ -4,13 +4,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "startup/look.h"
@@ -72,6 +75,40 @@ TEST_P(MsgBoxTest, BoxHasTheTitleOneOkButtonAndTheStylesIcon) {
 INSTANTIATE_TEST_SUITE_P(Styles, MsgBoxTest,
                          ::testing::Values(Style{platform::kMsgPlain, QMessageBox::NoIcon},
                                            Style{platform::kMsgExclamation, QMessageBox::Warning}));
+
+// A minimized modal box or dialog comes back at once: else the windows it
+// blocks stay blocked with nothing to click.
+TEST(ModalMinimizeTest, MinimizedModalIsShownAgain) {
+  QDialog dialog;
+  const std::pair<const char*, std::function<void()>> modals[] = {
+      {"message box", [] { platform::MsgBox("текст", platform::kMsgPlain); }},
+      {"dialog", [&dialog] { platform::ShowModal(&dialog); }},
+  };
+  for (const auto& [what, show] : modals) {
+    SCOPED_TRACE(what);
+    bool minimized = false;
+    Qt::WindowStates after = Qt::WindowMinimized;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      ASSERT_NE(modal, nullptr);
+      modal->setWindowState(modal->windowState() | Qt::WindowMinimized);
+      minimized = modal->isMinimized();
+      QTimer::singleShot(50, [&, modal] {
+        after = modal->windowState();
+        shown = modal->isVisible();
+        modal->close();
+      });
+    });
+    show();
+    EXPECT_TRUE(minimized);
+    EXPECT_FALSE(after & Qt::WindowMinimized);
+    EXPECT_TRUE(shown);
+  }
+  // Closed, it stays closed.
+  QTest::qWait(20);
+  EXPECT_FALSE(dialog.isVisible());
+}
 
 TEST(MsgBoxSinkTest, SinkTakesTheBoxInstead) {
   std::vector<std::pair<std::string, int>> seen;
