@@ -84,6 +84,11 @@ ReadOnlyFile::~ReadOnlyFile() {
 }
 
 std::error_code ReadOnlyFile::Open(const std::string& path) {
+  // Only a regular file is opened: opening a FIFO or device runs its driver
+  // or releases its writer. What is opened must still be what was looked at.
+  struct stat seen {};
+  if (::stat(path.c_str(), &seen) != 0) return LastError();
+  if (!S_ISREG(seen.st_mode)) return {};
   constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   if (g_noatime.load(std::memory_order_relaxed)) {
     fd_ = Retry([&] { return ::open(path.c_str(), kFlags | O_NOATIME); });
@@ -91,7 +96,12 @@ std::error_code ReadOnlyFile::Open(const std::string& path) {
   }
   if (fd_ < 0) fd_ = Retry([&] { return ::open(path.c_str(), kFlags); });
   if (fd_ < 0) return LastError();
-  return Describe();
+  struct stat opened {};
+  if (::fstat(fd_, &opened) != 0) return LastError();
+  replaced_ = !S_ISREG(opened.st_mode) || !(IdOf(opened) == IdOf(seen));
+  regular_ = !replaced_;
+  size_ = regular_ ? static_cast<std::uint64_t>(opened.st_size) : 0;
+  return {};
 }
 
 std::error_code ReadOnlyFile::OpenSame(std::FILE* stream) {
