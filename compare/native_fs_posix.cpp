@@ -1,7 +1,6 @@
 #include "compare/native_fs.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -37,9 +36,13 @@ auto Retry(Call call) {
   return result;
 }
 
-// Once the kernel has refused O_NOATIME (a file of another owner), it is
-// not asked for again: each refusal costs an open.
-std::atomic<bool> g_noatime{true};
+// Opens path with O_NOATIME, so that reading writes no access time; for a
+// file of another owner, which the kernel refuses it for, without.
+int OpenNoAtime(const std::string& path, int flags) {
+  const int fd = Retry([&] { return ::open(path.c_str(), flags | O_NOATIME); });
+  if (fd >= 0 || errno != EPERM) return fd;
+  return Retry([&] { return ::open(path.c_str(), flags); });
+}
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path);
@@ -89,12 +92,7 @@ std::error_code ReadOnlyFile::Open(const std::string& path) {
   struct stat seen {};
   if (::stat(path.c_str(), &seen) != 0) return LastError();
   if (!S_ISREG(seen.st_mode)) return {};
-  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  if (g_noatime.load(std::memory_order_relaxed)) {
-    fd_ = Retry([&] { return ::open(path.c_str(), kFlags | O_NOATIME); });
-    if (fd_ < 0 && errno == EPERM) g_noatime.store(false, std::memory_order_relaxed);
-  }
-  if (fd_ < 0) fd_ = Retry([&] { return ::open(path.c_str(), kFlags); });
+  fd_ = OpenNoAtime(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) return LastError();
   struct stat opened {};
   if (::fstat(fd_, &opened) != 0) return LastError();
@@ -195,7 +193,7 @@ std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& res
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
   entries.subdirectories.clear();
   entries.files.clear();
-  const int fd = Retry([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  const int fd = OpenNoAtime(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return LastError();
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
