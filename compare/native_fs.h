@@ -107,6 +107,10 @@ bool OnSpinningDisk(const std::string& path);
 // under an affinity mask. At least 1.
 unsigned UsableProcessors();
 
+// How many files this process may hold open at once (the soft limit of
+// open descriptors); UINT_MAX when there is no limit.
+unsigned OpenFilesLimit();
+
 // Resolves the directory at path, following links; errc::not_a_directory
 // when something else stands there.
 std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& resolved);

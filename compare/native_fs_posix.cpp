@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/uio.h>
@@ -176,6 +177,15 @@ unsigned UsableProcessors() {
     return static_cast<unsigned>(CPU_COUNT(&set));
   }
   return std::max(1u, std::thread::hardware_concurrency());
+}
+
+unsigned OpenFilesLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur >= UINT_MAX) {
+    return UINT_MAX;
+  }
+  return static_cast<unsigned>(limit.rlim_cur);
 }
 
 std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& resolved) {
