@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -36,6 +37,7 @@ constexpr char kUsage[] =
     "  -z, --null       записи --all заканчиваются нулевым байтом, а не переводом\n"
     "                   строки: так читается любое имя\n"
     "  -q, --quiet      ничего не выводить на стандартный вывод: ответ в коде выхода\n"
+    "                   (ни строки хода, ни итога)\n"
     "      --stats      итог (файлы, байты, время) на стандартный поток ошибок,\n"
     "                   даже когда это не терминал\n"
     "      --list ФАЙЛ  файл списка: остаётся после отличия, удаляется после успеха;\n"
@@ -177,20 +179,23 @@ int Usage(const std::string& problem) {
   return kTrouble;
 }
 
-// Makes the private list in the first temporary folder that lies outside
-// both trees; returns its path, or "" after saying why.
-std::string MakePrivateList(const std::string& control, const std::string& controlled) {
-  const std::vector<std::string> folders = console::TemporaryFolders();
+// Makes the private list in the first of folders that lies outside both
+// trees, and drops the folders up to it from folders; returns its path, or
+// "" after saying why.
+std::string MakePrivateList(const std::string& control, const std::string& controlled,
+                            std::vector<std::string>& folders) {
   const auto folder = mirvel::FirstFolderOutside(folders, mirvel::DirectoryText(control),
                                                  mirvel::DirectoryText(controlled));
   if (folder == folders.end()) {
     Say("все временные каталоги лежат внутри сравниваемых; укажите файл списка параметром --list");
     return {};
   }
+  const std::string chosen = *folder;
+  folders.erase(folders.begin(), std::next(folder));
   std::error_code error;
-  std::string list = console::MakeTemporaryList(*folder, error);
+  std::string list = console::MakeTemporaryList(chosen, error);
   if (list.empty()) {
-    Say("не удалось создать временный каталог в " + *folder + ": " + error.message());
+    Say("не удалось создать временный каталог в " + chosen + ": " + error.message());
   }
   return list;
 }
@@ -208,19 +213,32 @@ int Check(const Settings& settings) {
 
   const std::string control = console::PathArgument(settings.operands[0]);
   const std::string controlled = console::PathArgument(settings.operands[1]);
-  const std::string list_path =
-      settings.list_path.empty() ? MakePrivateList(control, controlled) : settings.list_path;
-  if (list_path.empty()) return kTrouble;
+  const bool private_list = settings.list_path.empty();
+  std::vector<std::string> folders = console::TemporaryFolders();
   int status = kTrouble;
-  try {
-    mirvel::CheckHost host(control, controlled, reporting);
-    const mirvel::RunResult result = mirvel::ComparisonRun(host, list_path, settings.jobs).Execute();
-    host.Report(result);
-    status = mirvel::ExitStatus(result.outcome);
-  } catch (const std::exception& failure) {
-    Say(failure.what());
+  // A tree that links to a private folder meets the list there: the next
+  // folder is tried. A list the user named is never moved.
+  for (bool again = true; again;) {
+    again = false;
+    const std::string list_path =
+        private_list ? MakePrivateList(control, controlled, folders) : settings.list_path;
+    if (list_path.empty()) return kTrouble;
+    try {
+      mirvel::CheckHost host(control, controlled, reporting);
+      const mirvel::RunResult result =
+          mirvel::ComparisonRun(host, list_path, settings.jobs).Execute();
+      again = private_list && result.list_met_in_tree &&
+              mirvel::FirstFolderOutside(folders, mirvel::DirectoryText(control),
+                                         mirvel::DirectoryText(controlled)) != folders.end();
+      if (!again) {
+        host.Report(result);
+        status = mirvel::ExitStatus(result.outcome);
+      }
+    } catch (const std::exception& failure) {
+      Say(failure.what());
+    }
+    console::RemoveTemporaryList();
   }
-  console::RemoveTemporaryList();
   return status;
 }
 

@@ -14,12 +14,17 @@ constexpr std::size_t kBufferSize = 1 << 16;
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
-// Whether the resolved folder is tree, resolved too, or lies below it; false
-// when tree cannot be resolved.
+// Whether the resolved folder is tree, resolved too, or lies below it, at
+// any path it can be seen at (through a bind mount too); false when tree
+// cannot be resolved.
 bool ResolvedWithinTree(const native::ResolvedDirectory& folder, const std::string& tree) {
   native::ResolvedDirectory root;
   if (native::ResolveDirectory(tree, root)) return false;
-  return PathWithin(native::SystemPath(folder.canonical), native::SystemPath(root.canonical));
+  const std::filesystem::path top = native::SystemPath(root.canonical);
+  const std::vector<std::string> seen = native::VisiblePaths(folder.canonical);
+  return std::any_of(seen.begin(), seen.end(), [&top](const std::string& path) {
+    return PathWithin(native::SystemPath(path), top);
+  });
 }
 
 // folder resolved, or else the nearest folder above it that resolves.

@@ -27,7 +27,8 @@ std::filesystem::path ListFolder(const std::string& path);
 // when path's folder, resolved through links and "..", is tree, resolved the
 // same way, or lies below it. False when either cannot be resolved (a folder
 // or tree that does not exist): no file can be made in a missing folder, and
-// a missing tree holds nothing. A bind mount is not seen through here.
+// a missing tree holds nothing. A bind mount is seen through: the folder
+// counts as inside when any path it can be seen at lies in tree.
 bool LiesInsideTree(const std::string& path, const std::string& tree);
 
 // The first of folders where a new file would lie inside neither tree, as

@@ -58,7 +58,9 @@ class ReadOnlyFile {
   // Tells the system the file will be read from start to end.
   void AdviseSequential() const;
   // Whether the byte at offset is in memory, asked without waiting for the
-  // disk; kUnknown where the system cannot tell without reading.
+  // disk; kUnknown where the system cannot tell without reading. Leaves the
+  // file advised against read-ahead, so that one answer does not bring the
+  // next spot in: advise again after the last question.
   InMemory Cached(std::uint64_t offset) const;
 
  private:
@@ -114,6 +116,12 @@ unsigned OpenFilesLimit();
 // Resolves the directory at path, following links; errc::not_a_directory
 // when something else stands there.
 std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& resolved);
+
+// Every path at which the directory at the resolved path canonical can be
+// seen: canonical itself and, on Linux, the same folder through each other
+// mount of its file system (a bind mount). Just canonical where the system
+// cannot tell.
+std::vector<std::string> VisiblePaths(const std::string& canonical);
 
 // Reads the directory at path into entries, in the order the system gives.
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries);

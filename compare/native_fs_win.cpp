@@ -310,6 +310,8 @@ std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& res
   return {};
 }
 
+std::vector<std::string> VisiblePaths(const std::string& canonical) { return {canonical}; }
+
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
   entries.subdirectories.clear();
   entries.files.clear();

@@ -128,9 +128,11 @@ void OrderedComparison::Do(Job job, const BufferPair& small, const std::function
     if (const auto known = pair->Open(slot.paths.control, slot.paths.controlled)) {
       return Finish(slot, 0, *known);
     }
+    // Asked before the read-ahead advice: the probe advises against it.
+    const bool split = workers_ > 0 && pair->Length() > kSplitAbove && RangesPay(*pair);
     if (pair->Length() > kAdviseAbove) pair->AdviseSequential();
     slot.pair = std::move(pair);
-    if (workers_ > 0 && slot.pair->Length() > kSplitAbove && RangesPay(*slot.pair)) {
+    if (split) {
       std::lock_guard lock(mutex_);
       slot.ranges = (slot.pair->Length() + kRangeSize - 1) / kRangeSize;
       slot.results.resize(slot.ranges);

@@ -211,7 +211,9 @@ RunResult ComparisonRun::Execute() {
   ListedFile listed;
   if (const auto failure =
           BuildTree(control, kPattern, list_path_, [this] { host_.ServiceEvents(); }, &listed)) {
-    return Trouble(ListingTrouble(*failure));
+    RunResult result = Trouble(ListingTrouble(*failure));
+    result.list_met_in_tree = failure->step == ListingStep::kListInTree;
+    return result;
   }
   host_.SetCaption(texts::kTreeBuilt);
   ProgressMeter meter(host_);

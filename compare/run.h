@@ -59,6 +59,7 @@ struct RunResult {
   // label's text for a pair that did not match or could not be read.
   std::string last_word;
   std::uint64_t processed = 0;  // pairs taken from the list
+  bool list_met_in_tree = false;  // the listing ended the run on meeting its own list
 };
 
 // A pair that is not equal, in keep-going mode.

@@ -36,6 +36,7 @@ class Walker {
   std::optional<ListingError> Walk(const std::string& root, native::DirectoryEntries& entries,
                                    const native::ResolvedDirectory& resolved) {
     path_ = root;
+    paths_trusted_ = entries.id == resolved.id;
     Push(entries, resolved.canonical);
     while (!stack_.empty()) {
       Frame& top = stack_.back();
@@ -103,11 +104,23 @@ class Walker {
     const std::size_t parent_size = path_.size();
     path_ = Below(path_, sub.name);
     native::ResolvedDirectory resolved;
+    native::DirectoryEntries below;
+    if (const std::error_code error = native::ReadDirectory(path_, below)) {
+      return ListingError{ListingStep::kReadDirectory, path_, error};
+    }
     if (sub.linked) {
       if (const std::error_code error = native::ResolveDirectory(path_, resolved)) {
         return ListingError{ListingStep::kReadDirectory, path_, error};
       }
-      const Decision decision = Decide(resolved);
+      // A link that opens another directory than the one at its resolved
+      // path (/proc/PID/root, /proc/self/fd/N) proves nothing by that path,
+      // nor does any path when the root was such a one.
+      const bool faithful = below.id == resolved.id;
+      Decision decision = Decide(resolved);
+      if (decision == Decision::kSkip && !(faithful && paths_trusted_)) {
+        decision = Decision::kCannotTell;
+      }
+      if (!faithful) resolved.canonical.clear();  // walked as a real subdirectory
       if (decision == Decision::kCannotTell) {
         return ListingError{ListingStep::kCannotTellApart, path_, {}};
       }
@@ -116,16 +129,13 @@ class Walker {
         return std::nullopt;
       }
     }
-    native::DirectoryEntries below;
-    if (const std::error_code error = native::ReadDirectory(path_, below)) {
-      return ListingError{ListingStep::kReadDirectory, path_, error};
-    }
     const auto same = std::find_if(stack_.begin(), stack_.end(),
                                    [&](const Frame& frame) { return frame.id == below.id; });
     if (!sub.linked && same != stack_.end()) {
       // Met again through a link above it: a loop when the path agrees too.
       const std::size_t index = static_cast<std::size_t>(same - stack_.begin());
-      if (CanonicalOf(stack_.size(), path_.size()) != CanonicalOf(index, same->path_size)) {
+      if (!paths_trusted_ ||
+          CanonicalOf(stack_.size(), path_.size()) != CanonicalOf(index, same->path_size)) {
         return ListingError{ListingStep::kCannotTellApart, path_, {}};
       }
       path_.resize(parent_size);
@@ -246,6 +256,7 @@ class Walker {
   std::string path_;       // of the chain's last directory, as the list names it
   std::vector<Frame> stack_;
   std::vector<native::ResolvedDirectory> listed_;  // trees reached through links, listed
+  bool paths_trusted_ = true;  // whether the root is the directory at its resolved path
 };
 
 }  // namespace

@@ -51,7 +51,8 @@ struct ListedFile {
 // directory on the chain being walked ends the walk (kCannotTellApart). A
 // directory reached through a link is entered unless it is already listed or
 // on the chain, proved by its resolved path and its identity both; a case
-// that cannot be told apart ends the walk too. Dangling links, FIFOs,
+// that cannot be told apart ends the walk too, as does a link that opens
+// another directory than the one at its resolved path (a /proc link). Dangling links, FIFOs,
 // sockets and devices are not listed.
 //
 // The walk keeps on its own stack only the chain: each directory's

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -533,6 +534,106 @@ TEST_F(Check, PrivateListGoesOutsideBothTrees) {
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(result.err.starts_with("mirvel-check: все временные каталоги лежат внутри сравниваемых"))
       << result.err;
+}
+
+// A folder of either tree mounted again outside it is still inside: a list
+// named there is refused before anything is written, and a TMPDIR there is
+// passed over.
+TEST_F(Check, BindMountOfATreeFolderHoldsNoList) {
+  Both("s/f", "1");
+  Both("s/TREE.DAT", "user data");
+  const mirvel::test::BindMount copy_bound(copy_ + "/s", dir_.MakeDir("bound_copy"));
+  if (!copy_bound.Ready()) GTEST_SKIP() << "cannot mount here";
+  const mirvel::test::BindMount control_bound(control_ + "/s", dir_.MakeDir("bound_control"));
+  ASSERT_TRUE(control_bound.Ready());
+  struct Case {
+    std::vector<std::string> args;
+    std::string tmpdir;
+    int exit_code;
+    const char* said;  // the start of standard error
+  };
+  const Case cases[] = {
+      {{"--list", dir_ / "bound_copy/TREE.DAT", control_, copy_}, tmp_, 2,
+       "Файл списка лежит внутри контролируемого каталога\n"},
+      {{"--list", dir_ / "bound_control/TREE.DAT", control_, copy_}, tmp_, 2,
+       "Файл списка лежит внутри контрольного каталога\n"},
+      {{control_, copy_}, dir_ / "bound_copy", 0, ""},
+      {{control_, copy_}, dir_ / "bound_control", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.tmpdir);
+    ChildOptions options;
+    options.environment = {"TMPDIR=" + c.tmpdir};
+    const ChildResult result = Run(c.args, options);
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+    EXPECT_TRUE(result.err.starts_with(c.said)) << result.err;
+    for (const std::string& tree : {control_, copy_}) {
+      EXPECT_EQ(mirvel::test::ReadFile(tree + "/s/TREE.DAT"), "user data");
+      EXPECT_EQ(Entries(tree), (std::vector<std::string>{"s", "s/TREE.DAT", "s/f"}));
+    }
+  }
+}
+
+// A control tree that links to the private folder (a home with tmp ->
+// /tmp) meets the private list: the check moves it to the next temporary
+// folder. A list the user named is not moved.
+TEST_F(Check, TreeLinkingToThePrivateFolderIsCheckedThroughTheNextFolder) {
+  Both("a");
+  fs::create_directory_symlink(tmp_, control_ + "/tmp");
+  ChildResult result = Run({control_, copy_});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, kOk);
+  EXPECT_EQ(result.err, "");
+
+  result = Run({"--list", tmp_ + "/TREE.DAT", control_, copy_});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_TRUE(result.err.starts_with("Файл списка лежит внутри контрольного каталога\n" +
+                                     control_ + "/tmp/TREE.DAT."))
+      << result.err;
+  EXPECT_FALSE(fs::exists(tmp_ + "/TREE.DAT"));
+}
+
+// When the tree links to every temporary folder, the last one met is told.
+// In a mount namespace of its own, with every temporary folder empty.
+TEST_F(Check, TreeLinkingToEveryTemporaryFolderIsToldOnce) {
+  const std::string script =
+      "for d in /tmp /var/tmp /dev/shm; do mount -t tmpfs tmpfs $d || exit 125; done; "
+      "mkdir /tmp/R /tmp/C && ln -s /tmp /tmp/R/a && ln -s /var/tmp /tmp/R/b && "
+      "ln -s /dev/shm /tmp/R/c && echo 1 >/dev/shm/x && echo 1 >/tmp/C/x; "
+      "unset TMPDIR; exec \"$0\" /tmp/R /tmp/C";
+  const ChildResult result = mirvel::test::RunProgram(
+      {"/usr/bin/unshare", "--mount", "--propagation", "private", "sh", "-c", script, MIRVEL_CHECK});
+  if (result.exit_code == 125 || result.exit_code == 127 || result.err.starts_with("unshare")) {
+    GTEST_SKIP() << "no mount namespace here";
+  }
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_TRUE(result.err.starts_with("Файл списка лежит внутри контрольного каталога\n"
+                                     "/tmp/R/c/mirvel-check."))
+      << result.err;
+  EXPECT_EQ(result.out, "");
+}
+
+// A tree deeper than the system's path limit is not checked, and says where.
+TEST_F(Check, TreeDeeperThanThePathLimitIsTwoNamingTheDirectory) {
+  const std::string name(200, 'd');
+  int fd = ::open(control_.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 0; level < 25 && fd >= 0; ++level) {  // some 5000 bytes
+    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+    const int below = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = below;
+  }
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::close(::openat(fd, "f", O_WRONLY | O_CREAT, 0644)), 0);
+  ::close(fd);
+  const ChildResult result = Run({control_, copy_});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("Не удалось прочитать подкаталог\n" + control_ + "/" + name))
+      << result.err;
+  EXPECT_NE(result.err.find(std::strerror(ENAMETOOLONG)), std::string::npos) << result.err;
+  // Removed from the bottom up: its full path is too long to remove by.
+  ASSERT_EQ(::system(("cd '" + control_ + "' && rm -rf " + name).c_str()), 0);
 }
 
 // The system's reasons follow the user's locale; the program's texts stay.

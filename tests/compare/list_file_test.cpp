@@ -49,6 +49,35 @@ TEST(LiesInsideTree, FollowsLinksAndDotDotOnBothSides) {
   }
 }
 
+// The same folder mounted again elsewhere is the same folder.
+TEST(LiesInsideTree, SeesThroughBindMounts) {
+  TempDir dir;
+  const std::string tree = dir.MakeDir("R");
+  dir.MakeDir("R/sub");
+  dir.MakeDir("out");
+  const test::BindMount into_tree(tree + "/sub", dir.MakeDir("bound_sub"));
+  if (!into_tree.Ready()) GTEST_SKIP() << "cannot mount here";
+  const test::BindMount tree_again(tree, dir.MakeDir("bound_tree"));
+  const test::BindMount outside(dir / "out", dir.MakeDir("bound_out"));
+  ASSERT_TRUE(tree_again.Ready() && outside.Ready());
+  struct Case {
+    std::string path;
+    std::string tree;
+    bool inside;
+  };
+  const Case cases[] = {
+      {dir / "bound_sub/TREE.DAT", tree, true},         // a folder of the tree, mounted out of it
+      {tree + "/sub/TREE.DAT", dir / "bound_tree", true},  // the tree given by its second place
+      {dir / "bound_tree/TREE.DAT", tree, true},
+      {dir / "bound_out/TREE.DAT", tree, false},
+      {dir / "out/TREE.DAT", dir / "bound_tree", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " in " + c.tree);
+    EXPECT_EQ(LiesInsideTree(c.path, c.tree), c.inside);
+  }
+}
+
 // Used by the window and by mirvel-check alike for the list's folder.
 TEST(FirstFolderOutside, SkipsFoldersInEitherTreeMadeOrStillToBeMade) {
   TempDir dir;

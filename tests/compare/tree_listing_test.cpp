@@ -1,6 +1,7 @@
 #include "compare/tree_listing.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -395,6 +397,84 @@ TEST_F(Listing, UnreadableDirectoryIsReported) {
                 "no list|" +
                 code(ListingStep::kOpenRoot) + " " + Under("b") + " " + denied + "\n" +
                 code(ListingStep::kCreateList) + " " + locked_folder + "/TREE.DAT " + denied + "\n");
+}
+
+// A process in a mount namespace of its own, with a tmpfs over each of
+// folders holding the file "important": its /proc/PID/root shows them, the
+// same paths here show the folders beneath. Ends with the test.
+class MountNamespace {
+ public:
+  MountNamespace(const TempDir& dir, const std::vector<std::string>& folders) {
+    std::string mounts;
+    for (const std::string& folder : folders) {
+      mounts += "mount -t tmpfs tmpfs '" + folder + "' && echo secret >'" + folder +
+                "/important' || exit 1; ";
+    }
+    const std::string pid_file = dir / "ns.pid";
+    const std::string command = "unshare --mount --propagation private sh -c \"" + mounts +
+                                "echo \\$\\$ >'" + pid_file + ".new' && mv '" + pid_file +
+                                ".new' '" + pid_file + "' && exec sleep 300\" >/dev/null 2>&1 &";
+    if (std::system(command.c_str()) != 0) return;
+    for (int tries = 0; tries < 100 && pid_ <= 0; ++tries) {
+      std::ifstream(pid_file) >> pid_;
+      if (pid_ <= 0) ::usleep(50'000);
+    }
+  }
+  ~MountNamespace() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+  }
+  bool Ready() const { return pid_ > 0; }
+  // path as this process's namespace shows it.
+  std::string Inside(const std::string& path) const {
+    return "/proc/" + std::to_string(pid_) + "/root" + path;
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+struct MagicLinkCase {
+  const char* name;
+  std::vector<std::string> links;  // "link=target", target outside the namespace unless "@"
+  const char* failing;             // the link the walk cannot tell apart, or "" to list
+};
+
+// A link through /proc/PID/root opens a folder that is not the one at its
+// resolved path: its folder is never ruled listed by that path.
+TEST_F(Listing, LinkThatOpensAnotherFolderThanItsPathIsNeverSkipped) {
+  const std::string mounted[] = {"R/data", "E/sub", "R/d", "X/data"};
+  std::vector<std::string> folders;
+  for (const std::string& folder : mounted) folders.push_back(dir_.MakeDir(folder));
+  dir_.Write("E/sub/host");
+  const MountNamespace ns(dir_, folders);
+  if (!ns.Ready()) GTEST_SKIP() << "no mount namespace here";
+  const MagicLinkCase cases[] = {
+      {"walked before", {"z=@R/data"}, "z"},
+      {"below a tree listed through a link", {"a=E", "z=@E/sub"}, "z"},
+      {"an ancestor on the chain", {"d/z=@R/d"}, "d/z"},
+      {"nothing seen before: entered", {"z=@X/data"}, ""},
+  };
+  for (const MagicLinkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> made;
+    for (const std::string& link : c.links) {
+      const std::size_t equals = link.find('=');
+      std::string target = link.substr(equals + 1);
+      target = target[0] == '@' ? ns.Inside(dir_ / target.substr(1)) : dir_ / target;
+      made.push_back(Under(link.substr(0, equals)));
+      fs::create_symlink(target, made.back());
+    }
+    const std::optional<ListingError> failure = BuildTree(root_, "*.*", list_);
+    if (*c.failing == '\0') {
+      EXPECT_FALSE(failure) << failure->path;
+      EXPECT_EQ(test::ReadFile(list_), Lines({Under("z/important")}));
+    } else {
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(failure->step, ListingStep::kCannotTellApart);
+      EXPECT_EQ(failure->path, Under(c.failing));
+    }
+    for (const std::string& link : made) fs::remove(link);
+  }
 }
 
 struct PatternCase {

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -248,5 +249,24 @@ inline ChildResult RunProgram(const std::vector<std::string>& argv, const ChildO
       },
       options);
 }
+
+// source mounted again at target (a folder), undone when it goes; Ready()
+// is false where this process may not mount.
+class BindMount {
+ public:
+  BindMount(const std::string& source, const std::string& target) : target_(target) {
+    ready_ = ::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  }
+  BindMount(const BindMount&) = delete;
+  BindMount& operator=(const BindMount&) = delete;
+  ~BindMount() {
+    if (ready_) ::umount2(target_.c_str(), MNT_DETACH);
+  }
+  bool Ready() const { return ready_; }
+
+ private:
+  std::string target_;
+  bool ready_ = false;
+};
 
 }  // namespace mirvel::test
