@@ -14,6 +14,7 @@ class CompareCategory final : public std::error_category {
       case CompareError::kNotRegularFile: return "это не обычный файл";
       case CompareError::kShrank: return "файл укоротился во время чтения";
       case CompareError::kStopped: return "сравнение прервано";
+      case CompareError::kReplaced: return "файл сменился во время проверки";
     }
     return "неизвестная ошибка";
   }
@@ -46,10 +47,12 @@ std::optional<FileComparison> OpenPair::Open(const std::string& control_path,
   if (const std::error_code error = control_.Open(control_path)) {
     return Trouble(Side::kControl, error);
   }
+  if (control_.Replaced()) return Trouble(Side::kControl, CompareError::kReplaced);
   if (!control_.IsRegular()) return Trouble(Side::kControl, CompareError::kNotRegularFile);
   if (const std::error_code error = controlled_.Open(controlled_path)) {
     return Trouble(Side::kControlled, error);
   }
+  if (controlled_.Replaced()) return Trouble(Side::kControlled, CompareError::kReplaced);
   if (!controlled_.IsRegular() || controlled_.Size() != control_.Size()) {
     return Outcome(Comparison::kDifferent);
   }

@@ -32,6 +32,7 @@ enum class CompareError {
   kNotRegularFile = 1,  // the path names a directory, FIFO, socket or device
   kShrank,              // the file ended early while it was read
   kStopped,             // the caller stopped the comparison part way
+  kReplaced,            // another file took the path's place during the run
 };
 std::error_code make_error_code(CompareError error);
 

@@ -37,14 +37,18 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
   ~ReadOnlyFile();
 
-  // Opens path without ever blocking: a FIFO, socket or device is opened
-  // non-blocking (or refused) and then reported as not regular, never read.
+  // Opens path, following links, only when it is a regular file: anything
+  // else is reported as not regular and never opened, so no device driver
+  // or FIFO sees an open. A file that is no longer the regular file looked
+  // at once opened is Replaced, and not regular.
   std::error_code Open(const std::string& path);
   // Opens the file an open stream writes, through a duplicate of its
   // descriptor, so that what happens at its path since does not matter.
   // The stream must be flushed and open for reading too.
   std::error_code OpenSame(std::FILE* stream);
   bool IsRegular() const { return regular_; }
+  // Whether what stood at the path changed between looking and opening.
+  bool Replaced() const { return replaced_; }
   std::uint64_t Size() const { return size_; }
   // Reads up to count bytes at offset into buffer; stops early only at the
   // end of the file, or at a short read once enough bytes are in, which a
@@ -65,6 +69,7 @@ class ReadOnlyFile {
 
   int fd_ = -1;
   bool regular_ = false;
+  bool replaced_ = false;
   std::uint64_t size_ = 0;
 };
 
@@ -103,6 +108,10 @@ bool OnSpinningDisk(const std::string& path);
 // How many processors this process may run on: fewer than the machine has
 // under an affinity mask. At least 1.
 unsigned UsableProcessors();
+
+// How many files this process may hold open at once (the soft limit of
+// open descriptors); UINT_MAX when there is no limit.
+unsigned OpenFilesLimit();
 
 // Resolves the directory at path, following links; errc::not_a_directory
 // when something else stands there.

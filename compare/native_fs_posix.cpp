@@ -1,7 +1,6 @@
 #include "compare/native_fs.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/uio.h>
@@ -38,9 +38,13 @@ auto Retry(Call call) {
   return result;
 }
 
-// Once the kernel has refused O_NOATIME (a file of another owner), it is
-// not asked for again: each refusal costs an open.
-std::atomic<bool> g_noatime{true};
+// Opens path with O_NOATIME, so that reading writes no access time; for a
+// file of another owner, which the kernel refuses it for, without.
+int OpenNoAtime(const std::string& path, int flags) {
+  const int fd = Retry([&] { return ::open(path.c_str(), flags | O_NOATIME); });
+  if (fd >= 0 || errno != EPERM) return fd;
+  return Retry([&] { return ::open(path.c_str(), flags); });
+}
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path);
@@ -141,14 +145,19 @@ ReadOnlyFile::~ReadOnlyFile() {
 }
 
 std::error_code ReadOnlyFile::Open(const std::string& path) {
-  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  if (g_noatime.load(std::memory_order_relaxed)) {
-    fd_ = Retry([&] { return ::open(path.c_str(), kFlags | O_NOATIME); });
-    if (fd_ < 0 && errno == EPERM) g_noatime.store(false, std::memory_order_relaxed);
-  }
-  if (fd_ < 0) fd_ = Retry([&] { return ::open(path.c_str(), kFlags); });
+  // Only a regular file is opened: opening a FIFO or device runs its driver
+  // or releases its writer. What is opened must still be what was looked at.
+  struct stat seen {};
+  if (::stat(path.c_str(), &seen) != 0) return LastError();
+  if (!S_ISREG(seen.st_mode)) return {};
+  fd_ = OpenNoAtime(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) return LastError();
-  return Describe();
+  struct stat opened {};
+  if (::fstat(fd_, &opened) != 0) return LastError();
+  replaced_ = !S_ISREG(opened.st_mode) || !(IdOf(opened) == IdOf(seen));
+  regular_ = !replaced_;
+  size_ = regular_ ? static_cast<std::uint64_t>(opened.st_size) : 0;
+  return {};
 }
 
 std::error_code ReadOnlyFile::OpenSame(std::FILE* stream) {
@@ -229,6 +238,15 @@ unsigned UsableProcessors() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+unsigned OpenFilesLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur >= UINT_MAX) {
+    return UINT_MAX;
+  }
+  return static_cast<unsigned>(limit.rlim_cur);
+}
+
 std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& resolved) {
   const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
                                                           &std::free);
@@ -271,7 +289,7 @@ std::vector<std::string> VisiblePaths(const std::string& canonical) {
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
   entries.subdirectories.clear();
   entries.files.clear();
-  const int fd = Retry([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  const int fd = OpenNoAtime(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return LastError();
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {

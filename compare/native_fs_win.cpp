@@ -271,6 +271,9 @@ unsigned UsableProcessors() {
   return count > 0 ? static_cast<unsigned>(count) : 1u;
 }
 
+// The C runtime's table of descriptors, through which files are read here.
+unsigned OpenFilesLimit() { return 8192; }
+
 std::error_code Identify(const std::string& path, FileId& id) {
   Handle handle(INVALID_HANDLE_VALUE);
   if (const std::error_code error = OpenExisting(path, 0, handle)) return error;

@@ -12,6 +12,9 @@ namespace {
 constexpr std::size_t kWindow = 4096;         // pairs listed ahead of the run
 constexpr std::uint64_t kSerialPairs = 16;    // waiting pairs before the workers start
 constexpr unsigned kMostJobs = 32;
+// Open files beside the pairs: the standard streams, the list and its
+// second handle, the list's folder, a directory being listed, and spare.
+constexpr unsigned kOtherFiles = 10;
 constexpr std::uint64_t kRangeSize = std::uint64_t{16} << 20;
 constexpr std::uint64_t kSplitAbove = std::uint64_t{32} << 20;  // a file read in ranges
 constexpr std::uint64_t kAdviseAbove = std::uint64_t{1} << 20;  // read-ahead advice pays
@@ -27,6 +30,14 @@ constexpr auto kPulseEvery = std::chrono::milliseconds(20);
 // reads well.
 bool RangesPay(const OpenPair& pair) { return pair.Cached() != native::InMemory::kNo; }
 
+// How many workers to start for jobs: each holds a pair of files open, as
+// does the owner's thread, and all must fit under the open files limit.
+unsigned WorkersFor(unsigned jobs) {
+  const unsigned limit = native::OpenFilesLimit();
+  const unsigned threads = limit > kOtherFiles ? (limit - kOtherFiles) / 2 : 1;
+  return jobs > 1 ? std::min(jobs, threads - 1) : 0;
+}
+
 }  // namespace
 
 unsigned AutomaticJobs(const std::string& control, const std::string& controlled) {
@@ -35,7 +46,7 @@ unsigned AutomaticJobs(const std::string& control, const std::string& controlled
 }
 
 OrderedComparison::OrderedComparison(unsigned jobs, bool keep_going)
-    : workers_(jobs > 1 ? jobs : 0), keep_going_(keep_going), ring_(kWindow), own_small_(kSmallRead) {
+    : workers_(WorkersFor(jobs)), keep_going_(keep_going), ring_(kWindow), own_small_(kSmallRead) {
   pool_.resize(std::min<std::size_t>(kPoolBuffers, workers_ + 1));  // allocated on first use
 }
 

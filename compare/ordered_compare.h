@@ -29,8 +29,9 @@ unsigned AutomaticJobs(const std::string& control, const std::string& controlled
 
 // A window of pairs ahead of the caller. With jobs 1 every pair is compared
 // on the caller's thread, in order, while it waits for it. With more, jobs
-// workers take pairs in list order as they are added, and big files in
-// ranges; the workers start only once enough pairs wait, or a big file is
+// workers (fewer when the open files limit cannot hold two files for each
+// and for the caller's thread, beside a few others) take pairs in list
+// order as they are added, and big files in ranges; the workers start only once enough pairs wait, or a big file is
 // met, so a small tree pays for no pool. Unless keep_going, work past a pair
 // known not to be equal is never started; what runs stops when this object
 // goes.
