@@ -43,8 +43,9 @@ BufferPair::BufferPair(std::size_t size) {
 }
 
 std::optional<FileComparison> OpenPair::Open(const std::string& control_path,
-                                             const std::string& controlled_path) {
-  if (const std::error_code error = control_.Open(control_path)) {
+                                             const std::string& controlled_path,
+                                             bool control_listed) {
+  if (const std::error_code error = control_.Open(control_path, control_listed)) {
     return Trouble(Side::kControl, error);
   }
   if (control_.Replaced()) return Trouble(Side::kControl, CompareError::kReplaced);

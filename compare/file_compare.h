@@ -74,8 +74,11 @@ class OpenPair {
   // Opens the control file, then the controlled file. Returns the outcome
   // when it is known without reading (a file missing or not regular,
   // lengths that differ); else nothing, and the pair is ready to compare.
+  // control_listed: the listing has just seen the control file as a regular
+  // file, so it is opened without looking first.
   std::optional<FileComparison> Open(const std::string& control_path,
-                                     const std::string& controlled_path);
+                                     const std::string& controlled_path,
+                                     bool control_listed = false);
   // The length both files state.
   std::uint64_t Length() const { return control_.Size(); }
   void AdviseSequential() const;

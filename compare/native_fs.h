@@ -40,8 +40,10 @@ class ReadOnlyFile {
   // Opens path, following links, only when it is a regular file: anything
   // else is reported as not regular and never opened, so no device driver
   // or FIFO sees an open. A file that is no longer the regular file looked
-  // at once opened is Replaced, and not regular.
-  std::error_code Open(const std::string& path);
+  // at once opened is Replaced, and not regular. With listed_regular the
+  // caller has just seen a regular file there (the listing did), and the
+  // look is left out: what is opened is still checked to be regular.
+  std::error_code Open(const std::string& path, bool listed_regular = false);
   // Opens the file an open stream writes, through a duplicate of its
   // descriptor, so that what happens at its path since does not matter.
   // The stream must be flushed and open for reading too.

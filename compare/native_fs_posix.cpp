@@ -144,17 +144,19 @@ ReadOnlyFile::~ReadOnlyFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::error_code ReadOnlyFile::Open(const std::string& path) {
+std::error_code ReadOnlyFile::Open(const std::string& path, bool listed_regular) {
   // Only a regular file is opened: opening a FIFO or device runs its driver
   // or releases its writer. What is opened must still be what was looked at.
   struct stat seen {};
-  if (::stat(path.c_str(), &seen) != 0) return LastError();
-  if (!S_ISREG(seen.st_mode)) return {};
+  if (!listed_regular) {
+    if (::stat(path.c_str(), &seen) != 0) return LastError();
+    if (!S_ISREG(seen.st_mode)) return {};
+  }
   fd_ = OpenNoAtime(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) return LastError();
   struct stat opened {};
   if (::fstat(fd_, &opened) != 0) return LastError();
-  replaced_ = !S_ISREG(opened.st_mode) || !(IdOf(opened) == IdOf(seen));
+  replaced_ = !S_ISREG(opened.st_mode) || (!listed_regular && !(IdOf(opened) == IdOf(seen)));
   regular_ = !replaced_;
   size_ = regular_ ? static_cast<std::uint64_t>(opened.st_size) : 0;
   return {};

@@ -170,7 +170,7 @@ ReadOnlyFile::~ReadOnlyFile() {
   if (fd_ >= 0) ::_close(fd_);
 }
 
-std::error_code ReadOnlyFile::Open(const std::string& path) {
+std::error_code ReadOnlyFile::Open(const std::string& path, bool) {
   Handle handle(INVALID_HANDLE_VALUE);
   if (const std::error_code error = OpenExisting(path, GENERIC_READ, handle)) return error;
   if (const std::error_code error = Adopt(handle.release(), _O_RDONLY | _O_BINARY, fd_)) return error;

@@ -125,7 +125,7 @@ void OrderedComparison::Do(Job job, const BufferPair& small, const std::function
   Slot& slot = *job.slot;
   if (job.range == 0) {
     auto pair = std::make_unique<OpenPair>();
-    if (const auto known = pair->Open(slot.paths.control, slot.paths.controlled)) {
+    if (const auto known = pair->Open(slot.paths.control, slot.paths.controlled, true)) {
       return Finish(slot, 0, *known);
     }
     // Asked before the read-ahead advice: the probe advises against it.
