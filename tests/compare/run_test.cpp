@@ -18,6 +18,7 @@
 #include "compare/file_compare.h"
 #include "compare/tree_listing.h"
 #include "tests/support/fixture.h"
+#include "tests/support/quiet_host.h"
 
 namespace mirvel {
 namespace {
@@ -633,17 +634,9 @@ TEST(OrderedRun, EveryWorkerCountAgreesWithOneReader) {
 }
 
 // Keeps going and records what a run reports of findings and progress.
-class KeepGoingHost final : public RunHost {
+class KeepGoingHost final : public test::QuietHost {
  public:
-  KeepGoingHost(std::string control, std::string controlled)
-      : control_(std::move(control)), controlled_(std::move(controlled)) {}
-  void SetWaitPointer(bool) override {}
-  std::string ControlText() override { return control_; }
-  std::string ControlledText() override { return controlled_; }
-  void ShowMessage(const std::string&) override {}
-  void SetCaption(const std::string&) override {}
-  void RepaintNow() override {}
-  void ServiceEvents() override {}
+  using QuietHost::QuietHost;
   bool KeepGoing() override { return true; }
   void Finding(const RunFinding& finding) override {
     const char* kind = finding.outcome == RunOutcome::kMismatch        ? "differs"
@@ -656,9 +649,6 @@ class KeepGoingHost final : public RunHost {
 
   std::string findings;
   std::vector<RunProgress> progress;
-
- private:
-  std::string control_, controlled_;
 };
 
 // Every finding in list order; the run ends as the worst of them, without a

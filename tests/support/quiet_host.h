@@ -9,7 +9,7 @@
 
 namespace mirvel::test {
 
-class QuietHost final : public RunHost {
+class QuietHost : public RunHost {
  public:
   QuietHost(std::string control, std::string controlled)
       : control_(std::move(control)), controlled_(std::move(controlled)) {}

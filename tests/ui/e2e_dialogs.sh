@@ -41,7 +41,6 @@ absent() {  # name pattern, seconds: true when no such window shows by then
   done
   return 1
 }
-still_open() { sleep 0.5; xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 # Client geometry of a window: left top width height, in pixels.
 client() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}

@@ -42,21 +42,6 @@ shot() {
 }
 # Waits for a visible window whose name matches, up to SECONDS (10); prints
 # its id.
-window() {
-  local id
-  for _ in $(seq $((${2:-10} * 10))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) && [[ -n $id ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-gone() {
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
 ended() {  # pid: waits up to 5 s for it to end
   for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
   return 1

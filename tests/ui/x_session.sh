@@ -53,3 +53,26 @@ x_session_start() {
   export XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb LANG=C.UTF-8
   unset SESSION_MANAGER
 }
+
+# Waits for a visible window whose name matches, up to SECONDS (10); prints its id.
+window() {
+  local id
+  for _ in $(seq $((${2:-10} * 10))); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) && [[ -n $id ]] && {
+      echo "$id"
+      return 0
+    }
+    sleep 0.1
+  done
+  return 1
+}
+# Waits up to 5 s for no visible window whose name matches.
+gone() {
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Whether a window whose name matches is still there half a second on.
+still_open() { sleep 0.5; xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }

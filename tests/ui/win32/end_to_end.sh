@@ -56,26 +56,6 @@ copy=$(win_path "$work/копия")
 # What a window holds, read by the probe; a title, then the question.
 probe() { "$wine" "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
 text() { probe text "$1" "$2"; }
-# Waits for a visible window whose name matches, up to SECONDS (10); prints its id.
-window() {
-  local id
-  for _ in $(seq $((${2:-10} * 10))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) && [[ -n $id ]] && {
-      echo "$id"
-      return 0
-    }
-    sleep 0.1
-  done
-  return 1
-}
-gone() {
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
-still_open() { sleep 0.5; xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 ended() { for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done; return 1; }
 # Clicks the middle of a control, found by the probe (a window's client
 # area is its X window under wine).
