@@ -145,6 +145,7 @@ xdotool windowminimize "$about"
 sleep 1
 xprop -id "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN && fail "the About box stayed minimized"
 visible "^О программе 'Мирвель'$" >/dev/null || fail "the minimized About box did not come back"
+xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN && fail "the main window stayed minimized"
 xdotool windowactivate --sync "$about" key alt+F4
 absent "^О программе 'Мирвель'$" 5 || fail "the title bar's close did not close the About box"
 pass "About box ${ow}x${oh} at $l,$t; Esc kept it, Enter, Alt+О and the title bar closed it, minimized it came back"
