@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <algorithm>
 
 #include "startup/app_folder.h"
@@ -117,7 +118,17 @@ void FrmDir::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (activated_) return;
   activated_ = true;
+  activating_ = true;
   Form_Activate();
+  activating_ = false;
+}
+
+void FrmDir::setVisible(bool visible) {
+  if (!visible && activating_) {
+    QTimer::singleShot(0, this, [this] { hide(); });
+    return;
+  }
+  QDialog::setVisible(visible);
 }
 
 void FrmDir::keyPressEvent(QKeyEvent* event) {

@@ -38,6 +38,13 @@ class FrmDir : public QDialog {
   void cmdOK_Click();
   void cmdCancel_Click();
 
+  // True while the activation step runs: it may wait for a slow drive,
+  // serving the window's events meanwhile.
+  bool Activating() const { return activating_; }
+  // Hiding during the activation step waits until it is over: the modal
+  // loop has not begun then, and would never end for a dialog already gone.
+  void setVisible(bool visible) override;
+
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -52,6 +59,7 @@ class FrmDir : public QDialog {
 
   std::vector<std::string> drives_;
   bool activated_ = false;
+  bool activating_ = false;
 };
 
 // A picker's caller: opens the picker at remembered (when not empty); a

@@ -27,6 +27,7 @@ class DialogFixture : public PlatformFixture {
 
   // Runs act on the modal dialog of type Dialog once it shows. A dialog of
   // another type is closed, so that the test fails instead of hanging.
+  // A dialog whose activation step is still running is waited for.
   template <class Dialog>
   static void WhenShown(std::function<void(Dialog*)> act) {
     QTimer::singleShot(0, [act] {
@@ -36,6 +37,9 @@ class DialogFixture : public PlatformFixture {
         ADD_FAILURE() << "no such dialog shown";
         if (modal != nullptr) modal->hide();
         return;
+      }
+      if constexpr (requires { dialog->Activating(); }) {
+        if (dialog->Activating()) return WhenShown(act);
       }
       act(dialog);
     });
