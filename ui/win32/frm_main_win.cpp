@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "startup/win32/win_platform.h"
+#include "ui/common/caption_fit.h"
 #include "ui/common/layout.h"
 #include "ui/common/run_session.h"
 #include "ui/common/window_run.h"
@@ -26,7 +27,11 @@ class RunViewWin final : public RunView {
  public:
   RunViewWin(HWND window, HWND label) : window_(window), label_(label) {}
 
-  void ShowCaption(const std::string& text) override { SetText(label_, text); }
+  // A text too long for the label shows with its path shortened, so that
+  // the verdict on its last line is never cut off.
+  void ShowCaption(const std::string& text) override {
+    SetText(label_, FitCaption(text, [this](const std::string& shown) { return Fits(shown); }));
+  }
   void PaintCaptionNow() override {
     RedrawWindow(label_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   }
@@ -34,6 +39,21 @@ class RunViewWin final : public RunView {
   void ShowMessage(const std::string& text) override { MsgBox(text, kMsgExclamation, window_); }
 
  private:
+  // Whether text, wrapped at words as the label wraps it, shows whole.
+  bool Fits(const std::string& text) const {
+    RECT client{};
+    GetClientRect(label_, &client);
+    HDC dc = GetDC(label_);
+    const HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(label_, WM_GETFONT, 0, 0)));
+    RECT needed{0, 0, client.right, 0};
+    const std::wstring wide = Wide(text);
+    DrawTextW(dc, wide.c_str(), int(wide.size()), &needed,
+              DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(label_, dc);
+    return needed.bottom <= client.bottom && needed.right <= client.right;
+  }
+
   HWND window_, label_;
 };
 

@@ -187,6 +187,24 @@ label=$(text "$M" $lblMsg)
 shot "$main" windows_run_difference
 pass "run to a difference"
 
+# A path too long for the label: shortened in the middle, the verdict whole.
+long=$(printf 'a very long folder name %.0s' 1 2 3 4 5 6)
+mkdir -p "$work/long/$long/$long" "$work/long-copy/$long/$long"
+printf 'one\n' >"$work/long/$long/$long/f.txt"
+printf 'two\n' >"$work/long-copy/$long/$long/f.txt"
+type_into $txtInp "$(win_path "$work/long")"
+type_into $txtOut "$(win_path "$work/long-copy")"
+click "$main" "$M" $cmdStart
+for _ in $(seq 50); do [[ $(text "$M" $lblMsg) == *"Несовпадение файлов" ]] && break; sleep 0.1; done
+label=$(text "$M" $lblMsg)
+[[ $label == "Обрабатываю файл
+["*"…"*"f.txt]
+Количество обработанных файлов - (1)
+Несовпадение файлов" ]] || fail "long label: $label"
+type_into $txtInp "$control"
+type_into $txtOut "$copy"
+pass "a long path leaves the verdict whole"
+
 # The picker: a fixed client area of 3015 x 3735 twips, centred, modal, the
 # focus in the drive list, opening in the current directory; Enter and Esc
 # press nothing; OK puts the open directory, as a folder path, in the box.
