@@ -58,14 +58,14 @@ constexpr char kUsage[] =
 
 enum class Option { kAll, kNull, kQuiet, kStats, kList, kJobs, kHelp, kVersion };
 
-struct OptionSpec {
+struct OptionEntry {
   char short_name;  // '\0' when it has none
   std::string_view long_name;
   bool takes_value;
   Option option;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {'\0', "all", false, Option::kAll},
     {'z', "null", false, Option::kNull},
     {'q', "quiet", false, Option::kQuiet},
@@ -89,8 +89,8 @@ struct Settings {
 };
 
 // Takes one option with its value; returns what is wrong with it, or "".
-std::string Take(const OptionSpec& spec, const std::string& value, Settings& settings) {
-  switch (spec.option) {
+std::string Take(const OptionEntry& entry, const std::string& value, Settings& settings) {
+  switch (entry.option) {
     case Option::kAll: settings.all = true; break;
     case Option::kNull: settings.null = true; break;
     case Option::kQuiet: settings.quiet = true; break;
@@ -126,41 +126,41 @@ std::string Parse(const std::vector<std::string>& argv, Settings& settings) {
     } else if (arg.starts_with("--")) {
       const std::size_t equals = arg.find('=');
       const std::string_view name = arg.substr(2, equals == arg.npos ? arg.npos : equals - 2);
-      const auto spec = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                     [name](const OptionSpec& o) { return o.long_name == name; });
+      const auto entry = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                     [name](const OptionEntry& o) { return o.long_name == name; });
       const std::string shown = "«--" + std::string(name) + "»";
-      if (spec == std::end(kOptions)) return "неизвестный параметр " + shown;
+      if (entry == std::end(kOptions)) return "неизвестный параметр " + shown;
       std::string value;
       if (equals != arg.npos) {
-        if (!spec->takes_value) return "параметр " + shown + " не принимает значения";
+        if (!entry->takes_value) return "параметр " + shown + " не принимает значения";
         value = arg.substr(equals + 1);
-      } else if (spec->takes_value) {
+      } else if (entry->takes_value) {
         if (++i == argc) return "после " + shown + " нужно значение";
         value = argv[i];
       }
-      if (std::string problem = Take(*spec, value, settings); !problem.empty()) return problem;
+      if (std::string problem = Take(*entry, value, settings); !problem.empty()) return problem;
     } else {
       for (std::size_t at = 1; at < arg.size(); ++at) {
-        const auto spec =
+        const auto entry =
             std::find_if(std::begin(kOptions), std::end(kOptions),
-                         [c = arg[at]](const OptionSpec& o) { return o.short_name == c; });
-        if (spec == std::end(kOptions)) {  // named alone, or with its cluster when not ASCII
+                         [c = arg[at]](const OptionEntry& o) { return o.short_name == c; });
+        if (entry == std::end(kOptions)) {  // named alone, or with its cluster when not ASCII
           const bool ascii = static_cast<unsigned char>(arg[at]) < 0x80;
           const std::string shown = ascii ? "-" + std::string(1, arg[at]) : std::string(arg);
           return "неизвестный параметр «" + shown + "»";
         }
         std::string value;
-        if (spec->takes_value) {  // the rest of the cluster, or the next argument
+        if (entry->takes_value) {  // the rest of the cluster, or the next argument
           if (at + 1 < arg.size()) {
             value = arg.substr(at + 1);
           } else if (++i == argc) {
-            return "после «-" + std::string(1, spec->short_name) + "» нужно значение";
+            return "после «-" + std::string(1, entry->short_name) + "» нужно значение";
           } else {
             value = argv[i];
           }
           at = arg.size();
         }
-        if (std::string problem = Take(*spec, value, settings); !problem.empty()) return problem;
+        if (std::string problem = Take(*entry, value, settings); !problem.empty()) return problem;
       }
     }
   }
