@@ -25,16 +25,20 @@ PY
   touch "$dir/.done"
 }
 
-# make_big: a 1 GB file of random bytes and an exact copy, under $bench_data/big.
-make_big() {
-  local dir=$bench_data/big
+# make_pair NAME SIZE: a file of SIZE random bytes (head -c's units) and an
+# exact copy, as $bench_data/NAME/{control,copy}/NAME.bin; made once.
+make_pair() {
+  local dir=$bench_data/$1
   [[ -f $dir/.done ]] && return
   echo "making $dir (once)..."
   rm -rf "$dir" && mkdir -p "$dir/control" "$dir/copy"
-  head -c 1G /dev/urandom > "$dir/control/big.bin"
-  cp "$dir/control/big.bin" "$dir/copy/big.bin"
+  head -c "$2" /dev/urandom > "$dir/control/$1.bin"
+  cp "$dir/control/$1.bin" "$dir/copy/$1.bin"
   touch "$dir/.done"
 }
+
+# make_big: a 1 GB pair under $bench_data/big.
+make_big() { make_pair big 1G; }
 
 # make_mb: 2 000 files of 1 MB of random bytes (100 to a directory) and an
 # exact copy, under $bench_data/mb2000.
@@ -57,15 +61,7 @@ PY
 }
 
 # make_huge: an 8 GB pair under $bench_data/huge; needs 16 GB free.
-make_huge() {
-  local dir=$bench_data/huge
-  [[ -f $dir/.done ]] && return
-  echo "making $dir (once)..."
-  rm -rf "$dir" && mkdir -p "$dir/control" "$dir/copy"
-  head -c 8G /dev/urandom > "$dir/control/huge.bin"
-  cp "$dir/control/huge.bin" "$dir/copy/huge.bin"
-  touch "$dir/.done"
-}
+make_huge() { make_pair huge 8G; }
 
 # seconds_of CMD...: the wall time of one run of CMD, in seconds.
 seconds_of() {
