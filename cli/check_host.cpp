@@ -148,10 +148,8 @@ std::string Shown(const std::string& text, bool terminal) {
   return terminal ? TerminalSafe(text) : text;
 }
 
-CheckHost::CheckHost(std::string control, std::string controlled, const Reporting& reporting)
-    : control_(std::move(control)),
-      controlled_(std::move(controlled)),
-      reporting_(reporting),
+CheckHost::CheckHost(const Reporting& reporting)
+    : reporting_(reporting),
       throttle_([this] { Draw(); }, kRedrawInterval) {}
 
 void CheckHost::Finding(const RunFinding& finding) {

@@ -170,8 +170,8 @@ void FrmMain::cmdStart_Click() {
 }
 
 void FrmMain::RunFrame() {
-  FrmMainHost host(this, lblMsg);
-  session_.Frame(host);
+  RunViewQt view(this, lblMsg);
+  session_.Frame(view);
   if (!session_.Active()) frames_.stop();
 }
 

@@ -18,7 +18,6 @@
 #include "compare/tree_listing.h"
 #include "compare/windows_text.h"
 #include "startup/app_folder.h"
-#include "tests/support/quiet_host.h"
 #include "tests/win/win_fixture.h"
 
 namespace mirvel {
@@ -42,8 +41,8 @@ std::string ListOf(const std::string& root, const TempDir& list_folder,
 
 
 RunResult Check(const std::string& control, const std::string& controlled, const std::string& list) {
-  test::QuietHost host(control, controlled);
-  return ComparisonRun(host, list).Execute();
+  RunHost quiet;
+  return ComparisonRun(quiet, {control, controlled}, list).Execute();
 }
 
 TEST(WindowsPaths, Roots) {

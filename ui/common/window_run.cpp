@@ -8,11 +8,11 @@
 namespace mirvel {
 
 RunSession::Run WindowRun(std::string list_path) {
-  return [list_path = std::move(list_path)](RunHost& host) {
+  return [list_path = std::move(list_path)](RunHost& host, const RunFolders& folders) {
     const std::string path = !list_path.empty()
                                  ? list_path
-                                 : WindowListPath(host.ControlText(), host.ControlledText());
-    return ComparisonRun(host, path).Execute();
+                                 : WindowListPath(folders.control, folders.controlled);
+    return ComparisonRun(host, folders, path).Execute();
   };
 }
 
