@@ -6,6 +6,7 @@
 
 #include "compare/list_file.h"
 #include "compare/native_fs.h"
+#include "compare/paths.h"
 #include "startup/app_folder.h"
 
 namespace mirvel {
