@@ -13,6 +13,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include "compare/utf8.h"
 #include "compare/windows_text.h"
 
 namespace mirvel::native {
@@ -388,7 +389,7 @@ bool NameBefore(const std::string& a, const std::string& b) {
     const unsigned char y = static_cast<unsigned char>(b[i]);
     // Only a lead byte decides between the ranges; within a sequence, plain
     // byte order is code point order.
-    const bool lead = (x & 0xC0) != 0x80 && (y & 0xC0) != 0x80;
+    const bool lead = utf8::StartsCharacter(a[i]) && utf8::StartsCharacter(b[i]);
     return lead ? rank(x) < rank(y) : x < y;
   }
   return a.size() < b.size();
