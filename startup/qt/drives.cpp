@@ -1,4 +1,4 @@
-#include "startup/drives.h"
+#include "startup/qt/drives.h"
 
 #include <algorithm>
 #include <array>

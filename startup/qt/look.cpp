@@ -1,4 +1,4 @@
-#include "startup/look.h"
+#include "startup/qt/look.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "startup/program_picture.h"
+#include "ui/common/program_picture.h"
 
 namespace mirvel::look {
 namespace {

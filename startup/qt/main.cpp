@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include "startup/look.h"
-#include "startup/start.h"
+#include "startup/qt/look.h"
+#include "startup/qt/start.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

@@ -1,4 +1,4 @@
-#include "startup/platform.h"
+#include "startup/qt/platform.h"
 
 #include <unistd.h>
 #include <xcb/xcb.h>

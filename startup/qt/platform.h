@@ -7,18 +7,14 @@
 #include <functional>
 #include <string>
 
-#include "ui/common/window_texts.h"
-
 class QDialog;
 class QString;
 class QWidget;
 
 namespace mirvel::platform {
 
-// Program name: the main window's caption, part of the already-running text.
-inline constexpr const char* kProgramName = window_texts::kProgramName;
 // Application title: the caption of every message box.
-inline constexpr const char* kAppTitle = window_texts::kAppTitle;
+inline constexpr char kAppTitle[] = "Mirvel";
 
 // Message box styles.
 inline constexpr int kMsgPlain = 0;        // OK button, no icon

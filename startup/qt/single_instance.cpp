@@ -1,4 +1,4 @@
-#include "startup/single_instance.h"
+#include "startup/qt/single_instance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

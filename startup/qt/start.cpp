@@ -1,9 +1,10 @@
-#include "startup/start.h"
+#include "startup/qt/start.h"
 
 #include "startup/app_folder.h"
-#include "startup/platform.h"
-#include "startup/single_instance.h"
-#include "ui/frm_main.h"
+#include "startup/qt/platform.h"
+#include "startup/qt/single_instance.h"
+#include "ui/common/window_texts.h"
+#include "ui/qt/frm_main.h"
 
 namespace mirvel {
 

@@ -1,11 +1,11 @@
-#include "ui/dialog_look.h"
+#include "ui/qt/dialog_look.h"
 
 #include <QDialog>
 #include <QIcon>
 #include <QPalette>
 #include <QPixmap>
 
-#include "startup/look.h"
+#include "startup/qt/look.h"
 
 namespace mirvel {
 

@@ -1,11 +1,11 @@
-#include "ui/dir_list_box.h"
+#include "ui/qt/dir_list_box.h"
 
 #include <QByteArray>
 #include <QStyle>
 #include <filesystem>
 
-#include "startup/look.h"
-#include "startup/platform.h"
+#include "startup/qt/look.h"
+#include "startup/qt/platform.h"
 
 namespace mirvel {
 namespace {

@@ -1,15 +1,15 @@
-#include "ui/frm_about.h"
+#include "ui/qt/frm_about.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 
-#include "startup/look.h"
-#include "startup/platform.h"
+#include "startup/qt/look.h"
+#include "startup/qt/platform.h"
 #include "ui/common/layout.h"
 #include "ui/common/window_texts.h"
-#include "ui/dialog_look.h"
+#include "ui/qt/dialog_look.h"
 
 namespace mirvel {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/frm_dir.h"
+#include "ui/qt/frm_dir.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -10,14 +10,14 @@
 #include <algorithm>
 
 #include "startup/app_folder.h"
-#include "startup/drives.h"
-#include "startup/look.h"
-#include "startup/platform.h"
+#include "startup/qt/drives.h"
+#include "startup/qt/look.h"
+#include "startup/qt/platform.h"
 #include "ui/common/layout.h"
 #include "ui/common/picker_rules.h"
 #include "ui/common/window_texts.h"
-#include "ui/dialog_look.h"
-#include "ui/dir_list_box.h"
+#include "ui/qt/dialog_look.h"
+#include "ui/qt/dir_list_box.h"
 
 namespace mirvel {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/frm_main.h"
+#include "ui/qt/frm_main.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -9,14 +9,14 @@
 
 #include "compare/run.h"
 #include "startup/app_folder.h"
-#include "startup/look.h"
-#include "startup/platform.h"
+#include "startup/qt/look.h"
+#include "startup/qt/platform.h"
 #include "ui/common/layout.h"
 #include "ui/common/window_run.h"
 #include "ui/common/window_texts.h"
-#include "ui/frm_about.h"
-#include "ui/frm_dir.h"
-#include "ui/frm_main_host.h"
+#include "ui/qt/frm_about.h"
+#include "ui/qt/frm_dir.h"
+#include "ui/qt/frm_main_host.h"
 
 namespace mirvel {
 

@@ -1,10 +1,10 @@
-#include "ui/frm_main_host.h"
+#include "ui/qt/frm_main_host.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
 
-#include "startup/platform.h"
+#include "startup/qt/platform.h"
 #include "ui/common/caption_fit.h"
 
 namespace mirvel {

@@ -28,7 +28,7 @@ picker::DirView LookInTime(const std::string& path, bool make_current) {
   return picker::LookWithin(path, make_current, picker::kLookLimit, &ServiceEventsButInput);
 }
 
-std::string DriveOfPath(const std::string& path) { return Utf8(DriveOf(Wide(path))); }
+std::string DriveOfPath(const std::string& path) { return ToUtf8(DriveOf(ToWide(path))); }
 
 }  // namespace
 
@@ -112,7 +112,7 @@ bool FrmDir::Show(const picker::DirView& view) {
   SendMessageW(dirBox, WM_SETREDRAW, FALSE, 0);
   SendMessageW(dirBox, LB_RESETCONTENT, 0, 0);
   for (const Entry& e : entries_) {
-    const std::wstring line = std::wstring(std::size_t(e.depth) * 2, L' ') + Wide(e.name);
+    const std::wstring line = std::wstring(std::size_t(e.depth) * 2, L' ') + ToWide(e.name);
     SendMessageW(dirBox, LB_ADDSTRING, 0, LPARAM(line.c_str()));
   }
   open_line_ = chain.size() - 1;
@@ -123,7 +123,7 @@ bool FrmDir::Show(const picker::DirView& view) {
 }
 
 void FrmDir::SetDrive(const std::string& path) {
-  const std::wstring drive = DriveOf(Wide(path));
+  const std::wstring drive = DriveOf(ToWide(path));
   const auto found = std::find_if(drives_.begin(), drives_.end(),
                                   [&](const Drive& d) { return DriveOf(d.root) == drive; });
   SendMessageW(drvBox, CB_SETCURSEL,
@@ -135,7 +135,7 @@ void FrmDir::drvBox_Change() {
   if (index < 0 || std::size_t(index) >= drives_.size()) return;
   // "C:" names the drive's current directory. A drive that is not ready, or
   // does not answer in time: back to the list's drive, silently.
-  const std::string chosen = Utf8(drives_[std::size_t(index)].root.substr(0, 2));
+  const std::string chosen = ToUtf8(drives_[std::size_t(index)].root.substr(0, 2));
   const picker::DriveChange change = picker::ChangeDrive(chosen, DriveOfPath(path_), &LookInTime);
   if (!Show(change.opened)) SetDrive(change.drive);
 }

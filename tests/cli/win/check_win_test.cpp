@@ -9,7 +9,7 @@
 #include <windows.h>
 
 #include "compare/windows_text.h"
-#include "tests/win/win_fixture.h"
+#include "tests/support/win_fixture.h"
 
 namespace mirvel {
 namespace {

@@ -19,7 +19,7 @@
 #include "compare/windows_text.h"
 #include "startup/app_folder.h"
 #include "tests/support/quiet_host.h"
-#include "tests/win/win_fixture.h"
+#include "tests/support/win_fixture.h"
 
 namespace mirvel {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/drives.h"
+#include "startup/qt/drives.h"
 
 namespace mirvel::drives {
 namespace {

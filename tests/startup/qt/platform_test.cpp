@@ -16,8 +16,8 @@
 #include <functional>
 #include <set>
 
-#include "startup/look.h"
-#include "ui_fixture.h"
+#include "startup/qt/look.h"
+#include "tests/ui/qt/ui_fixture.h"
 
 namespace mirvel {
 namespace {

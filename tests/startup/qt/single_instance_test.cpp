@@ -1,5 +1,5 @@
 // The single-instance guard and start-up's answer to a second copy.
-#include "startup/single_instance.h"
+#include "startup/qt/single_instance.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "startup/start.h"
-#include "ui/frm_main.h"
-#include "ui_fixture.h"
+#include "startup/qt/start.h"
+#include "ui/qt/frm_main.h"
+#include "tests/ui/qt/ui_fixture.h"
 
 namespace mirvel {
 namespace {

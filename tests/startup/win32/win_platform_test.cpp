@@ -42,9 +42,9 @@ TEST(PixelRectTest, NeighboursMeetAtEveryDpi) {
 
 TEST(TextTest, Utf16AtTheEdgeRoundTrips) {
   const std::string text = "Контрольный каталог: D:\\Данные\\";
-  EXPECT_EQ(Utf8(Wide(text)), text);
-  EXPECT_EQ(Wide("Мирвель"), L"Мирвель");
-  EXPECT_EQ(Wide(""), L"");
+  EXPECT_EQ(ToUtf8(ToWide(text)), text);
+  EXPECT_EQ(ToWide("Мирвель"), L"Мирвель");
+  EXPECT_EQ(ToWide(""), L"");
 }
 
 TEST(DrivesTest, TextAndDriveOfAPath) {

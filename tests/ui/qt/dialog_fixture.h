@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "startup/drives.h"
-#include "ui_fixture.h"
+#include "startup/qt/drives.h"
+#include "tests/ui/qt/ui_fixture.h"
 
 namespace mirvel::testing {
 

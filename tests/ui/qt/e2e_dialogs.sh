@@ -14,7 +14,7 @@ mirvel=$(realpath "$1")
 shots=${2:-${MIRVEL_SHOTS:-}}
 [[ -z $shots ]] || shots=$(realpath -m "$shots")
 work=$(mktemp -d)
-source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/../../support/x_session.sh"
 cleanup() {
   x_session_end
   [[ -n ${MIRVEL_E2E_KEEP:-} ]] && cat "$work"/*.log >&2

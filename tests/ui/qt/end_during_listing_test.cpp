@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "startup/platform.h"
-#include "ui/frm_main.h"
+#include "startup/qt/platform.h"
+#include "ui/qt/frm_main.h"
 
 namespace mirvel {
 namespace {

@@ -13,7 +13,7 @@ mirvel=$1
 probe=$2
 shots=${3:-${MIRVEL_SHOTS:-}}
 work=$(mktemp -d)
-source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/../../support/x_session.sh"
 cleanup() {
   x_session_end
   rm -rf "$work"

@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 
-#include "dialog_fixture.h"
-#include "startup/look.h"
-#include "ui/frm_about.h"
-#include "ui/frm_main.h"
+#include "tests/ui/qt/dialog_fixture.h"
+#include "startup/qt/look.h"
+#include "ui/qt/frm_about.h"
+#include "ui/qt/frm_main.h"
 
 namespace mirvel {
 namespace {

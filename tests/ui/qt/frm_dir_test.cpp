@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "dialog_fixture.h"
-#include "startup/look.h"
-#include "ui/dir_list_box.h"
-#include "ui/frm_dir.h"
+#include "tests/ui/qt/dialog_fixture.h"
+#include "startup/qt/look.h"
+#include "ui/qt/dir_list_box.h"
+#include "ui/qt/frm_dir.h"
 
 namespace mirvel {
 namespace {

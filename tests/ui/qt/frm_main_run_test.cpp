@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "common/gate.h"
+#include "tests/ui/common/gate.h"
 #include "startup/app_folder.h"
-#include "ui/frm_main.h"
-#include "ui_fixture.h"
+#include "ui/qt/frm_main.h"
+#include "tests/ui/qt/ui_fixture.h"
 
 namespace mirvel {
 namespace {

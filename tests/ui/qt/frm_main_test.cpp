@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <memory>
 
-#include "startup/look.h"
-#include "ui/frm_main.h"
-#include "ui/frm_main_host.h"
-#include "ui_fixture.h"
+#include "startup/qt/look.h"
+#include "ui/qt/frm_main.h"
+#include "ui/qt/frm_main_host.h"
+#include "tests/ui/qt/ui_fixture.h"
 
 namespace mirvel {
 namespace {

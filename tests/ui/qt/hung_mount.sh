@@ -7,7 +7,7 @@
 set -uo pipefail
 program=$1
 shift
-support=$(cd "$(dirname "$0")/../support" && pwd)
+support=$(cd "$(dirname "$0")/../../support" && pwd)
 [[ -c /dev/fuse ]] || { echo "skipped: no /dev/fuse"; exit 77; }
 /usr/bin/python3 -c 'import fusepy' 2>/dev/null ||
   /usr/bin/python3 -c 'import fuse' 2>/dev/null || { echo "skipped: no python3-fusepy"; exit 77; }

@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "dialog_fixture.h"
-#include "startup/drives.h"
+#include "tests/ui/qt/dialog_fixture.h"
+#include "startup/qt/drives.h"
 #include "ui/common/picker_drive.h"
-#include "ui/dir_list_box.h"
-#include "ui/frm_dir.h"
+#include "ui/qt/dir_list_box.h"
+#include "ui/qt/frm_dir.h"
 
 namespace mirvel {
 namespace {

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "dialog_fixture.h"
-#include "ui/dir_list_box.h"
-#include "ui/frm_dir.h"
-#include "ui/frm_main.h"
+#include "tests/ui/qt/dialog_fixture.h"
+#include "ui/qt/dir_list_box.h"
+#include "ui/qt/frm_dir.h"
+#include "ui/qt/frm_main.h"
 
 namespace mirvel {
 namespace {

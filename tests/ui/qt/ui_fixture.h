@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "startup/platform.h"
+#include "startup/qt/platform.h"
 
 namespace mirvel::testing {
 
