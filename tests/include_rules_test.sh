@@ -24,7 +24,7 @@ breaks=(
   'ui/common/look.h <QColor>'
   'ui/common/layout.h "ui/qt/frm_main.h"'
   'ui/common/picker.cpp <windows.h>'
-  'startup/start.cpp "startup/win32/win_platform.h"'
+  'startup/list_place.cpp "startup/win32/win_platform.h"'
   'startup/app_folder.h <windows.h>'
   'cli/check_host.cpp "ui/qt/frm_main.h"'
   'ui/qt/frm_dir.cpp "ui/win32/frm_dir_win.h"'

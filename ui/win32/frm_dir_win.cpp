@@ -32,8 +32,8 @@ std::string DriveOfPath(const std::string& path) { return ToUtf8(DriveOf(ToWide(
 
 }  // namespace
 
-FrmDir::FrmDir(HWND owner) : owner_(owner) {
-  RegisterWindowClass(kClass, &FrmDir::Proc, kTeal);
+FrmDirWin::FrmDirWin(HWND owner) : owner_(owner) {
+  RegisterWindowClass(kClass, &FrmDirWin::Proc, kTeal);
   CreateWindowExW(kExStyle, kClass, L"", kStyle, 0, 0, 0, 0, owner, nullptr,
                   GetModuleHandleW(nullptr), this);
   dpi_ = Dpi(hwnd);
@@ -70,11 +70,11 @@ FrmDir::FrmDir(HWND owner) : owner_(owner) {
   Form_Load();
 }
 
-FrmDir::~FrmDir() {
+FrmDirWin::~FrmDirWin() {
   if (IsWindow(hwnd)) DestroyWindow(hwnd);
 }
 
-void FrmDir::Form_Load() {
+void FrmDirWin::Form_Load() {
   // A fixed client area; the outer size is what the frame adds to it.
   const RECT outer = OuterForClient(Pixels(layout::kDirClientWidth, dpi_),
                                     Pixels(layout::kDirClientHeight, dpi_), kStyle, kExStyle, dpi_);
@@ -85,14 +85,14 @@ void FrmDir::Form_Load() {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void FrmDir::Form_Activate() {
+void FrmDirWin::Form_Activate() {
   // A tag that no longer opens, or lies on a drive that does not answer,
   // falls back to a directory above it, then to the current directory.
   Show(picker::OpenNearest(Tag, &DriveOfPath, &LookInTime));
   SetDrive(path_);
 }
 
-bool FrmDir::Show(const picker::DirView& view) {
+bool FrmDirWin::Show(const picker::DirView& view) {
   if (!view.listed) return false;
   path_ = view.path;
   // The chain from the drive's root down to the open directory, then its
@@ -122,7 +122,7 @@ bool FrmDir::Show(const picker::DirView& view) {
   return true;
 }
 
-void FrmDir::SetDrive(const std::string& path) {
+void FrmDirWin::SetDrive(const std::string& path) {
   const std::wstring drive = DriveOf(ToWide(path));
   const auto found = std::find_if(drives_.begin(), drives_.end(),
                                   [&](const Drive& d) { return DriveOf(d.root) == drive; });
@@ -130,7 +130,7 @@ void FrmDir::SetDrive(const std::string& path) {
                found == drives_.end() ? WPARAM(-1) : WPARAM(found - drives_.begin()), 0);
 }
 
-void FrmDir::drvBox_Change() {
+void FrmDirWin::drvBox_Change() {
   const LRESULT index = SendMessageW(drvBox, CB_GETCURSEL, 0, 0);
   if (index < 0 || std::size_t(index) >= drives_.size()) return;
   // "C:" names the drive's current directory. A drive that is not ready, or
@@ -140,7 +140,7 @@ void FrmDir::drvBox_Change() {
   if (!Show(change.opened)) SetDrive(change.drive);
 }
 
-void FrmDir::ShowModal() {
+void FrmDirWin::ShowModal() {
   ShowWindow(hwnd, SW_SHOWNORMAL);
   SetFocus(drvBox);
   if (!activated_) {
@@ -150,13 +150,13 @@ void FrmDir::ShowModal() {
   RunModal(owner_, done_);
 }
 
-LRESULT CALLBACK FrmDir::Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  FrmDir* self = Owner<FrmDir>(window, message, l);
+LRESULT CALLBACK FrmDirWin::Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  FrmDirWin* self = Owner<FrmDirWin>(window, message, l);
   if (self == nullptr) return DefWindowProcW(window, message, w, l);
   return self->Handle(message, w, l);
 }
 
-LRESULT FrmDir::Handle(UINT message, WPARAM w, LPARAM l) {
+LRESULT FrmDirWin::Handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_COMMAND:
       switch (LOWORD(w)) {
@@ -196,7 +196,7 @@ LRESULT FrmDir::Handle(UINT message, WPARAM w, LPARAM l) {
 }
 
 void PickDirectory(HWND owner, std::string& remembered, HWND box) {
-  FrmDir dialog(owner);
+  FrmDirWin dialog(owner);
   if (!remembered.empty()) dialog.Tag = remembered;
   dialog.ShowModal();
   if (picker::TakePick(dialog.Tag, remembered)) SetText(box, remembered);
