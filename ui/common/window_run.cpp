@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "compare/run.h"
+#include "compare/texts.h"
 #include "startup/app_folder.h"
 
 namespace mirvel {
@@ -14,6 +15,11 @@ RunSession::Run WindowRun(std::string list_path) {
                                  : WindowListPath(folders.control, folders.controlled);
     return ComparisonRun(host, folders, path).Execute();
   };
+}
+
+std::string UnnamedFolderText(bool control, const std::error_code& why) {
+  return std::string(control ? texts::kRootUnreadable : texts::kControlledUnusable) + "\n" +
+         why.message() + "\n" + texts::kNotCompared;
 }
 
 }  // namespace mirvel
