@@ -29,8 +29,8 @@ picker::DirView LookInTime(const std::string& path, bool make_current) {
   return picker::LookWithin(path, make_current, picker::kLookLimit, &ServiceEventsButInput);
 }
 
-// The drive of a path, "C:\\"; "" for a path that is not UTF-8, which lies
-// on no drive.
+// The drive a path lies on, such as L"C:\\"; none for a path that is not
+// UTF-8.
 std::wstring WideDriveOf(const std::string& path) {
   std::wstring wide;
   return native::win::Wide(path, wide) ? std::wstring{} : DriveOf(wide);
