@@ -36,10 +36,10 @@ std::string TerminalSafe(std::string_view text);
 // own bytes otherwise.
 std::string Shown(const std::string& text, bool terminal);
 
-// The check's host of a run. The progress line is the
-// label on one line, and once the listing is done the files and bytes
-// compared, the percentage and the time left; it is redrawn at most ten
-// times a second, during a long file too.
+// The check's host of a run. The progress line is the label on one line,
+// and once the listing is done the files and bytes compared, the percentage
+// and the time left; it is redrawn at most ten times a second, during a long
+// file too.
 class CheckHost final : public RunHost {
  public:
   explicit CheckHost(const Reporting& reporting);
