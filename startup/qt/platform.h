@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "ui/common/look.h"
+
 class QDialog;
 class QString;
 class QWidget;
@@ -17,8 +19,8 @@ namespace mirvel::platform {
 inline constexpr char kAppTitle[] = "Mirvel";
 
 // Message box styles.
-inline constexpr int kMsgPlain = 0;        // OK button, no icon
-inline constexpr int kMsgExclamation = 48;  // OK button, exclamation mark
+using look::kMsgExclamation;
+using look::kMsgPlain;
 
 // Names and texts. Texts are UTF-8, names are the file system's own bytes.
 QString FromNative(const std::string& bytes);

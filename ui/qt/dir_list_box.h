@@ -32,6 +32,11 @@ class DirListBox : public QTreeWidget {
   // Called each time the open directory changes.
   std::function<void()> PathChanged;
 
+  // The looks of this list and its dialog: off the window's thread, within
+  // picker::kLookLimit; the windows repaint while one waits, and take no
+  // input.
+  const picker::Look& Look() const { return look_; }
+
  protected:
   // The indent alone shows the levels: no branch lines or arrows.
   void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
@@ -39,12 +44,9 @@ class DirListBox : public QTreeWidget {
  private:
   void Open(QTreeWidgetItem* item);
 
+  picker::Look look_;
   std::string path_;
   std::vector<std::string> subdirectories_;
 };
-
-// A look at path off the window's thread, within picker::kLookLimit; the
-// windows repaint while it waits, and take no input.
-picker::DirView LookInTime(const std::string& path, bool make_current);
 
 }  // namespace mirvel

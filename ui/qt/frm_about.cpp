@@ -14,9 +14,6 @@
 namespace mirvel {
 namespace {
 
-const QColor kLightYellow{255, 255, 224};
-constexpr const char* kBuild = "Сборка для Linux";
-
 void Place(QWidget* control, const layout::Twips& at) {
   platform::PlaceControl(control, at.left, at.top, at.width, at.height);
 }
@@ -25,7 +22,7 @@ void Place(QWidget* control, const layout::Twips& at) {
 
 FrmAbout::FrmAbout() {
   setObjectName(QStringLiteral("frmAbout"));
-  MakeFixedDialog(this, kLightYellow);
+  MakeFixedDialog(this, look::kLightYellow);
 
   imgAbout = new QLabel(this);
   imgAbout->setObjectName(QStringLiteral("imgAbout"));
@@ -33,12 +30,9 @@ FrmAbout::FrmAbout() {
   imgAbout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Place(imgAbout, layout::kAboutImage);
 
-  AddLabel(0, "");
-  AddLabel(1, window_texts::kAboutMaker);
-  AddLabel(2, window_texts::kAboutVersion);
-  AddLabel(3, window_texts::kAboutAuthor);
-  AddLabel(4, kBuild);
-  AddLabel(5, "");
+  for (int i = 0; i < int(lblAbout.size()); ++i) {
+    AddLabel(i, window_texts::kAboutLabelsAtMaking[std::size_t(i)]);
+  }
   lblAbout[5]->setWordWrap(true);
 
   cmdOK = new QPushButton(QString::fromUtf8(window_texts::kAboutOk), this);

@@ -22,8 +22,6 @@
 namespace mirvel {
 namespace {
 
-const QColor kTeal{0, 192, 192};
-
 void Place(QWidget* control, const layout::Twips& at) {
   platform::PlaceControl(control, at.left, at.top, at.width, at.height);
 }
@@ -33,7 +31,7 @@ void Place(QWidget* control, const layout::Twips& at) {
 FrmDir::FrmDir() {
   setObjectName(QStringLiteral("frmDir"));
   setWindowTitle(QString::fromUtf8(window_texts::kDirCaption));
-  MakeFixedDialog(this, kTeal);
+  MakeFixedDialog(this, look::kTeal);
   setFixedSize(platform::PixelsX(layout::kDirClientWidth),
                platform::PixelsY(layout::kDirClientHeight));
 
@@ -89,7 +87,7 @@ void FrmDir::Form_Activate() {
   // falls back to a directory above it, then to the current directory.
   dirBox->Show(picker::OpenNearest(
       Tag, [this](const std::string& path) { return drives::DriveOf(drives_, path); },
-      &LookInTime));
+      dirBox->Look()));
   SetDrive(dirBox->Path());
 }
 
@@ -103,7 +101,7 @@ void FrmDir::drvBox_Change() {
   // A drive that is not ready, or does not answer in time: back to the
   // list's drive, silently.
   const picker::DriveChange change = picker::ChangeDrive(
-      Drive(), drives::DriveOf(drives_, dirBox->Path()), &LookInTime);
+      Drive(), drives::DriveOf(drives_, dirBox->Path()), dirBox->Look());
   if (!dirBox->Show(change.opened)) SetDrive(change.drive);
 }
 

@@ -5,12 +5,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
-#include "ui/common/run_session.h"
-
 #include "ui/common/layout.h"
+#include "ui/common/main_window.h"
+#include "ui/common/run_session.h"
 
 class QFrame;
 class QLabel;
@@ -71,6 +72,11 @@ class FrmMain : public QWidget {
   void Form_Load();
   void Form_Resize();
   void ArrangeControls();
+  // Whether the window does what is asked now, as a run decides.
+  bool Allowed(main_window::Request request) const;
+  // Opens a dialog with open(); once it has closed, the focus goes back.
+  template <typename Open>
+  void WithDialog(Open open);
 
   // Once a display frame during a run: what the run asked for.
   void RunFrame();
@@ -78,6 +84,7 @@ class FrmMain : public QWidget {
   RunSession::Run run_;
   RunSession session_;
   QTimer frames_;
+  std::optional<main_window::FocusReturn<QWidget*>> focus_;
 };
 
 }  // namespace mirvel

@@ -2,8 +2,9 @@
 # The real mirvel under Xvfb with openbox, driven by xdotool: a second copy
 # refused, the warning for empty boxes, a run to success, the hourglass while
 # a long comparison holds the program, a run to a difference, Alt with ы
-# ending it, closing the idle window ending it, and during a long run the
-# window moving, resizing and repainting, and «Выход» ending it at once.
+# ending it, closing the idle window ending it, maximizing from the first
+# size, and during a long run the window moving, resizing and repainting,
+# and «Выход» ending it at once.
 #
 #   end_to_end.sh MIRVEL CURSOR_PROBE [SHOT_DIR]
 #
@@ -90,6 +91,32 @@ left=$(($(field 'Absolute upper-left X') - fl)) top=$(($(field 'Absolute upper-l
 (( left >= 412 && left <= 415 && top >= 344 && top <= 347 )) || fail "not centred: frame at $left,$top"
 pass "main window ${outer_w}x${outer_h} with its frame, at $left,$top"
 shot main_window_start
+
+# Maximized from its first size by the title bar's button, four times over:
+# it fills the screen every time, and the same button gives the first size
+# back. (openbox's buttons at the right: iconify, maximize, close.)
+title_button() {
+  info=$(xwininfo -id "$main")
+  xdotool mousemove $(($(field 'Absolute upper-left X') + $(field Width) + fr - 30)) \
+    $(($(field 'Absolute upper-left Y') - ft / 2)) click 1
+}
+outer_size() { info=$(xwininfo -id "$main"); echo $(($(field Width) + fl + fr))x$(($(field Height) + ft + fb)); }
+for try in 1 2 3 4; do
+  title_button
+  for _ in $(seq 30); do
+    xprop -id "$main" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && [[ $(outer_size) == 1280x* ]] && break
+    sleep 0.1
+  done
+  sleep 0.5  # a resize that would cancel it comes after the state change
+  xprop -id "$main" _NET_WM_STATE | grep -q '_NET_WM_STATE_MAXIMIZED_VERT.*_NET_WM_STATE_MAXIMIZED_HORZ\|_NET_WM_STATE_MAXIMIZED_HORZ.*_NET_WM_STATE_MAXIMIZED_VERT' ||
+    fail "maximize $try of 4: not maximized, $(outer_size)"
+  info=$(xwininfo -id "$main")
+  [[ $(field Width) -eq 1280 ]] || fail "maximize $try of 4: $(field Width) wide"
+  title_button
+  for _ in $(seq 30); do [[ $(outer_size) == 453x333 ]] && break; sleep 0.1; done
+  [[ $(outer_size) == 453x333 ]] || fail "restored after maximize $try: $(outer_size)"
+done
+pass "maximized 4 times from the first size, restored each time"
 
 # A second copy says so, and ends; the first goes on.
 "$work/app/mirvel" >"$work/second.log" 2>&1 &
@@ -220,4 +247,4 @@ xdotool mousemove --window "$main" "$exit_x" "$exit_y" click 1
 for _ in $(seq 10); do kill -0 "$fourth" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$fourth" 2>/dev/null && fail "«Выход» did not end the program within a second of a long run"
 pass "«Выход» ended the program within a second, in the middle of a long run"
-echo "end to end: 9 passed, 0 failed"
+echo "end to end: 10 passed, 0 failed"
