@@ -33,8 +33,11 @@ struct Font {
 inline constexpr Font kWindowFont{"MS Sans Serif", 8.25, 700, 204};
 
 // Faces of kWindowFont's kind, tried in this order when the system gives
-// another face for kWindowFont's own.
-inline constexpr const char* kFallbackFaces[] = {"Microsoft Sans Serif", "Tahoma"};
+// another face for kWindowFont's own: the system's own faces first, then
+// faces as narrow that a system without those (wine on Linux) may have.
+inline constexpr const char* kFallbackFaces[] = {
+    "Microsoft Sans Serif", "Tahoma", "Arial", "Liberation Sans", "Nimbus Sans",
+    "DejaVu Sans Condensed"};
 
 // The face the windows are given, at kWindowFont's size and weight:
 // kWindowFont's face when given(face) says the system gives it; else the

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # mirvel.exe under wine on Xvfb with openbox, driven by xdotool: start, size
 # and centring, the minimum size, a second copy, the warning for empty boxes,
-# typing both folders, a run to success and one to a difference, the picker
-# (OK, a drive change, a drive that is not ready, Cancel, the title bar), the
-# About box, a long run off the window's thread ended by «Выход», Alt+ы,
-# closing the idle window, the size at 150 %.
+# typing both folders, a run to success and one to a difference, the label
+# at a new size, the picker (OK, a drive change, a drive that is not ready,
+# Cancel, the title bar), the About box, the focus after both, a long run
+# off the window's thread ended by «Выход», Alt+ы, closing the idle window,
+# the size at 150 %.
 #
 #   end_to_end.sh MIRVEL_EXE WINDOW_PROBE_EXE [SHOT_DIR]
 #
@@ -67,6 +68,11 @@ click() {  # window id, title, control id
   sleep 0.3
 }
 keys() { xdotool windowactivate --sync "$1"; shift; xdotool key --clearmodifiers "$@"; sleep 0.3; }
+# Waits up to 2 s for the main window's focus to be on a control.
+focused() {
+  for _ in $(seq 20); do [[ $(probe focus "$M") == "$1" ]] && return 0; sleep 0.1; done
+  return 1
+}
 # Waits until a new main window has its focus on cmdInp: it takes keys then.
 ready() {
   for _ in $(seq 50); do [[ $(probe focus "$M") == 101 ]] && return 0; sleep 0.1; done
@@ -201,9 +207,29 @@ label=$(text "$M" $lblMsg)
 ["*"…"*"f.txt]
 Количество обработанных файлов - (1)
 Несовпадение файлов" ]] || fail "long label: $label"
+pass "a long path leaves the verdict whole"
+
+# Every size change paints the label whole and shortens the path anew: more
+# of it shows in a wider window, and at the first size again what showed
+# there. No pixel of the narrower text stays behind.
+read -r cw ch < <(probe client "$M")
+xdotool windowsize "$main" 1200 "$ch"
+sleep 0.5
+wide=$(text "$M" $lblMsg)
+((${#wide} > ${#label})) || fail "wider, the label still shows: $wide"
+import -window "$main" "$work/label-wide.png"
+xdotool windowunmap --sync "$main"
+xdotool windowmap --sync "$main"
+sleep 0.5
+import -window "$main" "$work/label-repainted.png"
+stale=$(compare -metric AE "$work/label-wide.png" "$work/label-repainted.png" null: 2>&1) || true
+[[ $stale == 0 ]] || fail "wider, $stale pixels of the label were stale"
+xdotool windowsize "$main" "$cw" "$ch"
+sleep 0.5
+[[ $(text "$M" $lblMsg) == "$label" ]] || fail "narrower again, the label shows: $(text "$M" $lblMsg)"
 type_into $txtInp "$control"
 type_into $txtOut "$copy"
-pass "a long path leaves the verdict whole"
+pass "the label painted whole and shortened anew at each size"
 
 # The picker: a fixed client area of 3015 x 3735 twips, centred, modal, the
 # focus in the drive list, opening in the current directory; Enter and Esc
@@ -252,6 +278,7 @@ picker=$(window "^$D\$") || fail "the picker did not open for Cancel"
 [[ $(probe items "$D" $dirBox | head -n 1) == 'C:\' ]] || fail "the picker did not start at the last pick"
 click "$picker" "$D" $dirCancel
 gone "^$D\$" || fail "Cancel did not close the picker"
+focused $cmdInp || fail "after Cancel the focus is on $(probe focus "$M"), not cmdInp"
 [[ $(text "$M" $txtInp) == 'C:\' ]] || fail "after Cancel: $(text "$M" $txtInp)"
 type_into $txtInp typed
 click "$main" "$M" $cmdInp
@@ -287,6 +314,7 @@ keys "$about" Escape
 still_open "^$A\$" || fail "Esc closed the About box"
 keys "$about" Return
 gone "^$A\$" || fail "Enter did not close the About box"
+focused $cmdAbout || fail "after the About box the focus is on $(probe focus "$M"), not cmdAbout"
 open_about
 keys "$about" alt+Cyrillic_o
 gone "^$A\$" || fail "Alt+О did not close the About box"
