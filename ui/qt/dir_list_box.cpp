@@ -33,7 +33,6 @@ bool DirListBox::SetPath(const std::string& path) { return Show(look_(path, fals
 bool DirListBox::Show(const picker::DirView& view) {
   if (!view.listed) return false;
   path_ = view.path;
-  subdirectories_ = view.subdirectories;
   clear();
   // Each line under the last line one level above it.
   const picker::DirLines lines = picker::LinesOf(view);

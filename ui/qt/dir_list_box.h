@@ -5,7 +5,6 @@
 #include <QTreeWidget>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "ui/common/picker_drive.h"
 
@@ -26,9 +25,6 @@ class DirListBox : public QTreeWidget {
   // nothing.
   bool Show(const picker::DirView& view);
 
-  // The subdirectories of the open directory, as listed.
-  const std::vector<std::string>& Subdirectories() const { return subdirectories_; }
-
   // Called each time the open directory changes.
   std::function<void()> PathChanged;
 
@@ -46,7 +42,6 @@ class DirListBox : public QTreeWidget {
 
   picker::Look look_;
   std::string path_;
-  std::vector<std::string> subdirectories_;
 };
 
 }  // namespace mirvel
