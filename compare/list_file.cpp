@@ -68,12 +68,12 @@ bool PathWithin(const std::filesystem::path& path, const std::filesystem::path& 
   return std::mismatch(tree.begin(), tree.end(), path.begin(), path.end()).first == tree.end();
 }
 
-ListWriter::~ListWriter() {
+FreshFile::~FreshFile() {
   if (file_ != nullptr) std::fclose(file_);
   if (!fresh_path_.empty()) native::RemoveFile(fresh_path_);
 }
 
-std::error_code ListWriter::Create(const std::string& path) {
+std::error_code FreshFile::Create(const std::string& path) {
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
@@ -96,8 +96,9 @@ std::error_code ListWriter::Create(const std::string& path) {
 
 std::error_code ListWriter::Write(std::string_view path) {
   if (const std::error_code error = native::ToListText(path, text_)) return error;
-  if (std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size() ||
-      std::fputs(kLineEnd, file_) < 0) {
+  std::FILE* file = file_.Stream();
+  if (std::fwrite(text_.data(), 1, text_.size(), file) != text_.size() ||
+      std::fputs(kLineEnd, file) < 0) {
     return LastError();
   }
   ++lines_;
@@ -105,11 +106,11 @@ std::error_code ListWriter::Write(std::string_view path) {
 }
 
 std::error_code ListWriter::ReadBack(native::ReadOnlyFile& file) {
-  if (std::fflush(file_) != 0) return LastError();
-  return file.OpenSame(file_);
+  if (std::fflush(file_.Stream()) != 0) return LastError();
+  return file.OpenSame(file_.Stream());
 }
 
-std::error_code ListWriter::Commit() {
+std::error_code FreshFile::Commit() {
   std::FILE* file = std::exchange(file_, nullptr);
   if (file == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
   std::error_code error;
@@ -120,8 +121,8 @@ std::error_code ListWriter::Commit() {
   return error;
 }
 
-ListReader::ListReader(const native::ReadOnlyFile& file)
-    : file_(file), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+ListReader::ListReader(const native::ReadOnlyFile& file, bool list_text)
+    : file_(file), buffer_(std::make_unique<char[]>(kBufferSize)), list_text_(list_text) {}
 
 bool ListReader::Next(std::string& path) {
   path.clear();
@@ -139,6 +140,7 @@ bool ListReader::Next(std::string& path) {
       end_ = got;
     }
     started = true;
+    ended_ = false;
     const char* start = buffer_.get() + begin_;
     const auto* line_feed = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
     const std::size_t taken = line_feed != nullptr ? std::size_t(line_feed - start) : end_ - begin_;
@@ -146,11 +148,12 @@ bool ListReader::Next(std::string& path) {
     begin_ += taken;
     if (line_feed != nullptr) {
       ++begin_;
+      ended_ = true;
       break;
     }
   }
   if (!path.empty() && path.back() == '\r') path.pop_back();
-  return !(error_ = native::FromListText(path));
+  return !list_text_ || !(error_ = native::FromListText(path));
 }
 
 }  // namespace mirvel

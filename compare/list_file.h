@@ -43,37 +43,52 @@ std::vector<std::string>::const_iterator FirstFolderOutside(
 // Whether path is tree or lies below it, name by name; both resolved alike.
 bool PathWithin(const std::filesystem::path& path, const std::filesystem::path& tree);
 
-// Writes a list file through a buffer, under a fresh name beside its path,
-// and puts it in place only when it is complete.
-class ListWriter {
+// A file written under a fresh name beside its path, through a buffer, and
+// put in place only when it is complete.
+class FreshFile {
  public:
-  ListWriter() = default;
-  ListWriter(const ListWriter&) = delete;
-  ListWriter& operator=(const ListWriter&) = delete;
+  FreshFile() = default;
+  FreshFile(const FreshFile&) = delete;
+  FreshFile& operator=(const FreshFile&) = delete;
   // Removes the fresh file unless it was put in place.
-  ~ListWriter();
+  ~FreshFile();
 
   // Creates a new file exclusively in path's folder, under path's name and a
   // random suffix: nothing at path is touched until Commit.
   std::error_code Create(const std::string& path);
-  std::error_code Write(std::string_view path);
-  // Opens what was written for reading, through this writer's own
-  // descriptor: the reader then reads this file, whatever has happened at
-  // its path since. Before Commit.
-  std::error_code ReadBack(native::ReadOnlyFile& file);
+  // The stream to write, open for reading too; until Commit.
+  std::FILE* Stream() const { return file_; }
   // Flushes, closes and renames the file onto path; reports any write that
   // failed on the way. On failure the fresh file is removed.
   std::error_code Commit();
-
-  // Where the list is being written, until Commit.
+  // Where the file is being written, until Commit.
   const std::string& FreshPath() const { return fresh_path_; }
-  // How many lines went into the file.
-  std::uint64_t Lines() const { return lines_; }
 
  private:
   std::FILE* file_ = nullptr;
   std::string path_;
   std::string fresh_path_;  // empty once committed or removed
+};
+
+// Writes a list file under a fresh name beside its path, and puts it in
+// place only when it is complete.
+class ListWriter {
+ public:
+  std::error_code Create(const std::string& path) { return file_.Create(path); }
+  std::error_code Write(std::string_view path);
+  // Opens what was written for reading, through this writer's own
+  // descriptor: the reader then reads this file, whatever has happened at
+  // its path since. Before Commit.
+  std::error_code ReadBack(native::ReadOnlyFile& file);
+  std::error_code Commit() { return file_.Commit(); }
+
+  // Where the list is being written, until Commit.
+  const std::string& FreshPath() const { return file_.FreshPath(); }
+  // How many lines went into the file.
+  std::uint64_t Lines() const { return lines_; }
+
+ private:
+  FreshFile file_;
   std::uint64_t lines_ = 0;
   std::string text_;  // the line being written, as the list holds it
 };
@@ -81,11 +96,15 @@ class ListWriter {
 // Reads a list file through a buffer, one path at a time.
 class ListReader {
  public:
-  explicit ListReader(const native::ReadOnlyFile& file);
+  // list_text: lines hold paths as the list does; else they are taken as
+  // their bytes.
+  explicit ListReader(const native::ReadOnlyFile& file, bool list_text = true);
   // The next path, without its line end; false at the end or on an error.
   bool Next(std::string& path);
   // After Next returned false: why, or nothing at the end of the file.
   std::error_code Error() const { return error_; }
+  // Whether the line Next gave last had its line end.
+  bool Ended() const { return ended_; }
 
  private:
   const native::ReadOnlyFile& file_;
@@ -94,6 +113,8 @@ class ListReader {
   std::size_t begin_ = 0;     // of what the buffer holds and Next has not taken
   std::size_t end_ = 0;
   std::error_code error_;
+  bool list_text_ = true;
+  bool ended_ = true;
 };
 
 }  // namespace mirvel

@@ -45,8 +45,12 @@ unsigned AutomaticJobs(const std::string& control, const std::string& controlled
   return std::min(native::UsableProcessors(), kMostJobs);
 }
 
-OrderedComparison::OrderedComparison(unsigned jobs, bool keep_going)
-    : workers_(WorkersFor(jobs)), keep_going_(keep_going), ring_(kWindow), own_small_(kSmallRead) {
+OrderedComparison::OrderedComparison(unsigned jobs, bool keep_going, DigestMaker digests)
+    : workers_(WorkersFor(jobs)),
+      keep_going_(keep_going),
+      digests_(digests),
+      ring_(kWindow),
+      own_small_(kSmallRead) {
   pool_.resize(std::min<std::size_t>(kPoolBuffers, workers_ + 1));  // allocated on first use
 }
 
@@ -121,8 +125,58 @@ OrderedComparison::Job OrderedComparison::NextRange(bool head_only) {
   return job;
 }
 
+std::unique_ptr<BufferPair> OrderedComparison::Borrow(std::uint64_t bytes, bool& pooled) {
+  std::unique_ptr<BufferPair> big;
+  pooled = false;
+  if (bytes >= kSmallRead) {
+    std::lock_guard lock(mutex_);
+    if ((pooled = !pool_.empty())) {
+      big = std::move(pool_.back());
+      pool_.pop_back();
+    }
+  }
+  if (pooled && !big) big = std::make_unique<BufferPair>(kReadSize);
+  return big;
+}
+
+void OrderedComparison::GiveBack(std::unique_ptr<BufferPair> buffers, bool pooled) {
+  if (!pooled) return;
+  std::lock_guard lock(mutex_);
+  pool_.push_back(std::move(buffers));
+}
+
+void OrderedComparison::Hash(Slot& slot, const BufferPair& small,
+                             const std::function<void()>& pulse) {
+  const bool checking = slot.paths.expected.has_value();
+  OpenFile file;
+  if (const auto known = checking ? file.Open(slot.paths.controlled, Side::kControlled)
+                                  : file.Open(slot.paths.control, Side::kControl, true)) {
+    return Finish(slot, 0, *known);
+  }
+  if (file.Length() > kAdviseAbove) file.AdviseSequential();
+  bool pooled = false;
+  std::unique_ptr<BufferPair> big = Borrow(file.Length(), pooled);
+  const std::span<char> buffer = (big ? *big : small).Buffers().mine;
+  FileComparison outcome{Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
+  if (!Past(slot, 0)) {
+    const std::unique_ptr<FileDigest> digest = digests_();
+    outcome = file.Hash(*digest, buffer.first(buffer.size() - 1), [&](std::uint64_t hashed) {
+      slot.compared.fetch_add(hashed, std::memory_order_relaxed);
+      if (pulse) pulse();
+      return !Past(slot, 0);
+    });
+    if (outcome.result == Comparison::kEqual) {
+      slot.digest = digest->Finish();
+      if (checking && slot.digest != *slot.paths.expected) outcome.result = Comparison::kDifferent;
+    }
+  }
+  GiveBack(std::move(big), pooled);
+  Finish(slot, 0, outcome);
+}
+
 void OrderedComparison::Do(Job job, const BufferPair& small, const std::function<void()>& pulse) {
   Slot& slot = *job.slot;
+  if (digests_) return Hash(slot, small, pulse);
   if (job.range == 0) {
     auto pair = std::make_unique<OpenPair>();
     if (const auto known = pair->Open(slot.paths.control, slot.paths.controlled, true)) {
@@ -148,16 +202,8 @@ void OrderedComparison::Do(Job job, const BufferPair& small, const std::function
   const std::uint64_t ranges = slot.ranges;
   const std::uint64_t begin = ranges > 1 ? job.range * kRangeSize : 0;
   const std::uint64_t end = ranges > 1 ? std::min(length, begin + kRangeSize) : length;
-  std::unique_ptr<BufferPair> big;
   bool pooled = false;
-  if (end - begin >= kSmallRead) {
-    std::lock_guard lock(mutex_);
-    if ((pooled = !pool_.empty())) {
-      big = std::move(pool_.back());
-      pool_.pop_back();
-    }
-  }
-  if (pooled && !big) big = std::make_unique<BufferPair>(kReadSize);
+  std::unique_ptr<BufferPair> big = Borrow(end - begin, pooled);
   FileComparison outcome{Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
   if (!Past(slot, job.range)) {
     outcome = slot.pair->Compare(begin, end, (big ? *big : small).Buffers(),
@@ -167,10 +213,7 @@ void OrderedComparison::Do(Job job, const BufferPair& small, const std::function
                                    return !Past(slot, job.range);
                                  });
   }
-  if (pooled) {
-    std::lock_guard lock(mutex_);
-    pool_.push_back(std::move(big));
-  }
+  GiveBack(std::move(big), pooled);
   Finish(slot, job.range, outcome);
 }
 
@@ -213,7 +256,8 @@ void OrderedComparison::Done(Slot& slot) {
   }
 }
 
-FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse) {
+FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse,
+                                           Sha256Digest* digest) {
   Slot& head = At(head_);
   while (!head.done.load()) {
     if (const Job job = Claim(true)) {
@@ -233,6 +277,7 @@ FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse) {
     if (!done && pulse) pulse();
   }
   ++head_;
+  if (digest != nullptr) *digest = head.digest;
   return head.outcome;
 }
 

@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "compare/file_compare.h"
+
 namespace mirvel {
 
+class Exclusions;
 struct RunFinding;
 struct RunProgress;
 
@@ -50,6 +53,7 @@ enum class RunOutcome {
   kSuccess,           // every listed pair matched
   kMismatch,          // a pair differs in length or bytes
   kMissingInCopy,     // a controlled file does not exist
+  kExtraInCopy,       // a file or folder only the copy holds
   kTrouble,           // the check could not be made: listing, list or read failure
 };
 
@@ -60,11 +64,12 @@ struct RunResult {
   std::string last_word;
   std::uint64_t processed = 0;  // pairs taken from the list
   bool list_met_in_tree = false;  // the listing ended the run on meeting its own list
+  std::uint64_t excluded = 0;     // entries the exclusions left out
 };
 
 // A pair that is not equal, in keep-going mode.
 struct RunFinding {
-  RunOutcome outcome;    // kMismatch, kMissingInCopy, or kTrouble: a file could not be read
+  RunOutcome outcome;    // kMismatch, kMissingInCopy, kExtraInCopy, or kTrouble: a file could not be read
   std::string relative;  // below the control directory, without a leading separator
   std::string reason;    // the label's last line for the pair
 };
@@ -78,6 +83,19 @@ struct RunProgress {
   std::string relative;           // the pair being compared, as in RunFinding; "" between pairs
 };
 
+// What mirvel-check may add to a run; the window asks for none of it.
+struct RunOptions {
+  // Files and folders left out of the listing and of the extras.
+  const Exclusions* exclusions = nullptr;
+  // Also what only the copy holds: each folder's after that folder's pairs.
+  bool extras = false;
+  // A manifest instead of a pair check: kWrite hashes the control tree's
+  // files into it, kCheck the controlled tree's files against it.
+  enum class Sums { kNone, kWrite, kCheck } sums = Sums::kNone;
+  std::string manifest;
+  DigestMaker digests = nullptr;  // for a manifest: the hashing seam's
+};
+
 // One press of the start button: reads the two boxes through the host, lists
 // the control tree into the list file at list_path, written afresh, reads it
 // back and compares pair by pair. The list is deleted after success and kept
@@ -89,7 +107,7 @@ struct RunProgress {
 // order and every host call happens on the thread of Execute.
 class ComparisonRun {
  public:
-  ComparisonRun(RunHost& host, std::string list_path, unsigned jobs = 0);
+  ComparisonRun(RunHost& host, std::string list_path, unsigned jobs = 0, RunOptions options = {});
   RunResult Execute();
 
  private:
@@ -99,7 +117,9 @@ class ComparisonRun {
   RunHost& host_;
   std::string list_path_;
   unsigned jobs_;
+  RunOptions options_;
   std::uint64_t processed_ = 0;
+  std::uint64_t excluded_ = 0;
 };
 
 // A box's text as the run takes it: blanks at both ends removed.
