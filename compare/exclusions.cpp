@@ -1,7 +1,6 @@
 #include "compare/exclusions.h"
 
 #include "compare/native_fs.h"
-#include "startup/app_folder.h"
 
 namespace mirvel {
 namespace {

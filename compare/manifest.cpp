@@ -1,6 +1,5 @@
 #include "compare/manifest.h"
 
-#include "startup/app_folder.h"
 
 namespace mirvel {
 namespace {
