@@ -116,6 +116,38 @@ class Check : public testing::Test {
     return Run(args, mirvel::test::WithoutReadOverride());
   }
 
+  // One run of the check, and what it must give.
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string out;
+    std::string err;
+    bool out_start = false;  // out is what standard output begins with
+    bool err_start = false;
+  };
+  void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(Quoted(c.args));
+      const ChildResult result = Run(c.args);
+      EXPECT_EQ(result.exit_code, c.exit_code);
+      if (c.out_start) {
+        EXPECT_TRUE(result.out.starts_with(c.out)) << result.out;
+      } else {
+        EXPECT_EQ(result.out, c.out);
+      }
+      if (c.err_start) {
+        EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
+      } else {
+        EXPECT_EQ(result.err, c.err);
+      }
+    }
+  }
+  static std::string Quoted(const std::vector<std::string>& args) {
+    std::string shown;
+    for (const std::string& arg : args) shown += "'" + arg + "' ";
+    return shown;
+  }
+
   TempDir dir_;
   std::string control_;
   std::string copy_;
@@ -265,15 +297,7 @@ TEST_F(Check, Options) {
   const std::string help_start = "Использование: mirvel-check [ПАРАМЕТР]... КОНТРОЛЬНЫЙ КОНТРОЛИРУЕМЫЙ\n";
   const std::string two_directories = "mirvel-check: нужны два каталога\n" + std::string(kTry);
   const std::string not_listed = "Не удалось прочитать контрольный каталог\n";
-  struct Case {
-    std::vector<std::string> args;
-    int exit_code;
-    std::string out;
-    std::string err;
-    bool out_start = false;  // out is what standard output begins with
-    bool err_start = false;
-  };
-  const Case cases[] = {
+  RunCases({
       {{r, copy_}, 1, ProgressText("c", 3) + "\nНесовпадение файлов\n", ""},
       {{"--all", r, copy_}, 1, records, ""},
       {{"--all", control_, copy_}, 1, records, ""},
@@ -319,24 +343,7 @@ TEST_F(Check, Options) {
       {{"--jobs", "257", r, copy_}, 2, "", std::string(kBadJobs) + kTry},
       {{"-j", "-2", r, copy_}, 2, "", std::string(kBadJobs) + kTry},
       {{"--jobs=4x", r, copy_}, 2, "", std::string(kBadJobs) + kTry},
-  };
-  for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& arg : c.args) shown += "'" + arg + "' ";
-    SCOPED_TRACE(shown);
-    const ChildResult result = Run(c.args);
-    EXPECT_EQ(result.exit_code, c.exit_code);
-    if (c.out_start) {
-      EXPECT_TRUE(result.out.starts_with(c.out)) << result.out;
-    } else {
-      EXPECT_EQ(result.out, c.out);
-    }
-    if (c.err_start) {
-      EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
-    } else {
-      EXPECT_EQ(result.err, c.err);
-    }
-  }
+  });
 }
 
 // Any worker count gives what the automatic one gives, with the pool at work.
@@ -787,11 +794,11 @@ TEST_F(Check, ExclusionPatterns) {
       "e.log", "ee.log", "star*", "top.tmp"};
   for (const std::string& name : files) dir_.Write("R/" + name, "x");
   const std::string patterns = dir_.Write("patterns", "# caches\n\ncache/\r\n*.tmp\n");
-  struct Case {
+  struct Exclusion {
     std::vector<std::string> args;
     std::set<std::string> excluded;
   };
-  const Case cases[] = {
+  const Exclusion cases[] = {
       {{}, {}},
       // A name at any depth.
       {{"--exclude", "*.tmp"}, {"a/b.tmp", "top.tmp"}},
@@ -812,10 +819,8 @@ TEST_F(Check, ExclusionPatterns) {
       {{"--exclude", "thumbs.db", "--exclude", "star\\*"}, {"star*"}},
       {{"--exclude-from", patterns}, {"a/cache/y", "a/b.tmp", "cache/x", "top.tmp"}},
   };
-  for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& arg : c.args) shown += "'" + arg + "' ";
-    SCOPED_TRACE(shown);
+  for (const Exclusion& c : cases) {
+    SCOPED_TRACE(Quoted(c.args));
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--all", control_, copy_});
     const ChildResult result = Run(args);
@@ -871,11 +876,11 @@ TEST_F(Check, Extras) {
       "extra\td/e/only\nextra\td/new\ndiffers\tf\nmissing\tgone\nextra\tz\nextra\tz.tmp\n";
   std::string null_records = all;
   std::replace(null_records.begin(), null_records.end(), '\n', '\0');
-  struct Case {
+  struct Extras {
     std::vector<std::string> args;
     std::string out;
   };
-  const Case cases[] = {
+  const Extras cases[] = {
       {{"--all", "--extras"}, all},
       {{"--all", "--extras", "-z"}, null_records},
       {{"--all", "--extras", "--exclude", "*.tmp", "--exclude", "new/"},
@@ -887,10 +892,8 @@ TEST_F(Check, Extras) {
       // Without --extras the copy's own files change nothing.
       {{"--all"}, "differs\tf\nmissing\tgone\n"},
   };
-  for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& arg : c.args) shown += "'" + arg + "' ";
-    SCOPED_TRACE(shown);
+  for (const Extras& c : cases) {
+    SCOPED_TRACE(Quoted(c.args));
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {control_, copy_});
     const ChildResult result = Run(args);
@@ -975,13 +978,7 @@ TEST_F(Check, ManifestOutcomes) {
   const std::string empty = dir_.Write("empty", "");
   const std::string r = control_ + "/";
   const std::string not_parsed = "Строка файла контрольных сумм не разбирается\n";
-  struct Case {
-    std::vector<std::string> args;
-    int exit_code;
-    std::string out;
-    std::string err;
-  };
-  const Case cases[] = {
+  RunCases({
       {{"--check-sums", sums, copy_}, 1,
        ProgressText("/d/b", 1) + "\nНесовпадение файлов\n", ""},
       {{"--check-sums", sums, "--all", copy_}, 1, "differs\td/b\nmissing\te\n", ""},
@@ -1016,16 +1013,7 @@ TEST_F(Check, ManifestOutcomes) {
            std::string(kTry)},
       {{"--write-sums", "", copy_}, 2, "",
        "mirvel-check: после «--write-sums» нужен путь файла контрольных сумм\n" + std::string(kTry)},
-  };
-  for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& arg : c.args) shown += "'" + arg + "' ";
-    SCOPED_TRACE(shown);
-    const ChildResult result = Run(c.args);
-    EXPECT_EQ(result.exit_code, c.exit_code);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
-  }
+  });
   EXPECT_FALSE(fs::exists(r + "SUMS")) << "nothing written into the tree";
   EXPECT_EQ(mirvel::test::ReadFile(sums), manifest) << "checks leave the manifest alone";
 }
