@@ -264,10 +264,8 @@ std::string ReadExclusions(const Settings& settings, mirvel::Exclusions& exclusi
 // Makes the private list in the first of folders that lies outside both
 // trees, and drops the folders up to it from folders; returns its path, or
 // "" after saying why.
-std::string MakePrivateList(const std::string& control, const std::string& controlled,
-                            std::vector<std::string>& folders) {
-  const auto folder = mirvel::FirstFolderOutside(folders, mirvel::DirectoryText(control),
-                                                 mirvel::DirectoryText(controlled));
+std::string MakePrivateList(const mirvel::RunFolders& trees, std::vector<std::string>& folders) {
+  const auto folder = mirvel::FirstFolderOutside(folders, trees.control, trees.controlled);
   if (folder == folders.end()) {
     Say("все временные каталоги лежат внутри сравниваемых; укажите файл списка параметром --list");
     return {};
@@ -314,12 +312,15 @@ int Check(const Settings& settings) {
     options.digests = mirvel::MakeSha256;
   }
   // With a manifest one directory: the tree it is written of, or checked.
-  const bool one_tree = settings.sums != mirvel::RunOptions::Sums::kNone;
-  const bool checking = settings.sums == mirvel::RunOptions::Sums::kCheck;
-  const std::string control = checking ? std::string{} : console::PathArgument(settings.operands[0]);
-  const std::string controlled =
-      one_tree ? (checking ? console::PathArgument(settings.operands[0]) : std::string{})
-               : console::PathArgument(settings.operands[1]);
+  const auto operand = [&](std::size_t index) {
+    return mirvel::DirectoryText(console::PathArgument(settings.operands[index]));
+  };
+  mirvel::RunFolders trees;
+  switch (settings.sums) {
+    case mirvel::RunOptions::Sums::kNone: trees = {operand(0), operand(1)}; break;
+    case mirvel::RunOptions::Sums::kWrite: trees.control = operand(0); break;
+    case mirvel::RunOptions::Sums::kCheck: trees.controlled = operand(0); break;
+  }
   const bool private_list = settings.list_path.empty();
   std::vector<std::string> folders = console::TemporaryFolders();
   int status = kTrouble;
@@ -328,15 +329,14 @@ int Check(const Settings& settings) {
   for (bool again = true; again;) {
     again = false;
     const std::string list_path =
-        private_list ? MakePrivateList(control, controlled, folders) : settings.list_path;
+        private_list ? MakePrivateList(trees, folders) : settings.list_path;
     if (list_path.empty()) return kTrouble;
     try {
-      mirvel::CheckHost host(control, controlled, reporting);
+      mirvel::CheckHost host(reporting);
       const mirvel::RunResult result =
-          mirvel::ComparisonRun(host, list_path, settings.jobs, options).Execute();
+          mirvel::ComparisonRun(host, trees, list_path, settings.jobs, options).Execute();
       again = private_list && result.list_met_in_tree &&
-              mirvel::FirstFolderOutside(folders, mirvel::DirectoryText(control),
-                                         mirvel::DirectoryText(controlled)) != folders.end();
+              mirvel::FirstFolderOutside(folders, trees.control, trees.controlled) != folders.end();
       if (!again) {
         host.Report(result);
         status = mirvel::ExitStatus(result.outcome);

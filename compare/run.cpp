@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "compare/exclusions.h"
 #include "compare/extras.h"
@@ -51,6 +53,7 @@ class ProgressMeter {
  public:
   explicit ProgressMeter(RunHost& host) : host_(host), on_(host.WantsProgress()) {}
 
+  bool On() const { return on_; }
   // After the listing: the totals, from the list read once more.
   void Listed(const ListedFile& listed) {
     if (!on_) return;
@@ -59,8 +62,8 @@ class ProgressMeter {
     for (std::string path; list.Next(path);) bytes += Length(path);
     Totals(listed.lines, bytes);
   }
-  bool On() const { return on_; }
   void Totals(std::uint64_t files, std::uint64_t bytes) {
+    if (!on_) return;
     progress_.files_total = files;
     progress_.bytes_total = bytes;
     host_.Progress(progress_);
@@ -172,7 +175,7 @@ RunOutcome Verdict(const FileComparison& comparison, std::string& line) {
   return RunOutcome::kTrouble;
 }
 
-// The finding for an extra: its outcome and the label's last line.
+// The finding for an extra, its last line its reason.
 RunFinding ExtraFinding(const Extra& extra) {
   switch (extra.kind) {
     case Extra::Kind::kFile: return {RunOutcome::kExtraInCopy, extra.relative, texts::kExtraFile};
@@ -182,8 +185,8 @@ RunFinding ExtraFinding(const Extra& extra) {
   return {RunOutcome::kTrouble, extra.relative, texts::kCopyFolderUnreadable + extra.error.message()};
 }
 
-// A manifest read through once before the check: every line must parse and
-// end. Holds the manifest open for the check's own pass.
+// A manifest to check, read through once before the check: every line must
+// parse and end. Held open for the check's own pass.
 struct Manifest {
   native::ReadOnlyFile file;
   std::uint64_t lines = 0;
@@ -231,6 +234,19 @@ std::string ReadManifest(const std::string& path, const std::string& controlled,
   return {};
 }
 
+// Why a manifest cannot be written at path for the tree control, or "";
+// else creates its fresh file.
+std::string NoManifest(const std::string& path, const std::string& control, FreshFile& sums) {
+  if (LiesInsideTree(path, control)) return TroubleText(texts::kSumsInTree, path, {}, control);
+  std::error_code error;
+  const auto at_path = std::filesystem::symlink_status(native::SystemPath(path), error);
+  if (std::filesystem::exists(at_path) && !std::filesystem::is_regular_file(at_path)) {
+    return TroubleText(texts::kSumsNotAFile, path, {});
+  }
+  if ((error = sums.Create(path))) return TroubleText(texts::kSumsNotWritten, path, error);
+  return {};
+}
+
 }  // namespace
 
 std::string DirectoryText(const std::string& box) {
@@ -248,9 +264,32 @@ std::string SplitFirst(std::string& text, const std::string& separator) {
   return before;
 }
 
-ComparisonRun::ComparisonRun(RunHost& host, std::string list_path, unsigned jobs,
-                             RunOptions options)
-    : host_(host), list_path_(std::move(list_path)), jobs_(jobs), options_(std::move(options)) {}
+ComparisonRun::ComparisonRun(RunHost& host, RunFolders folders, std::string list_path,
+                             unsigned jobs, RunOptions options)
+    : host_(host),
+      folders_(std::move(folders)),
+      list_path_(std::move(list_path)),
+      jobs_(jobs),
+      options_(std::move(options)) {}
+
+// What the run prepares for its pairs: the list of the tree walked, or the
+// manifest to check; a manifest's fresh file; the extras found.
+struct ComparisonRun::Material {
+  ListedFile listed;
+  bool walked = false;  // a tree was listed into listed
+  Manifest manifest;
+  FreshFile sums;
+  std::vector<Extra> extras;
+};
+
+// How the pair loop ended without a pair ending the run.
+struct ComparisonRun::PairsEnd {
+  std::uint64_t lines = 0;             // lines of a manifest read
+  std::optional<std::string> foreign;  // a line not under the control text ended the list
+  std::error_code list_error;          // why the list could not be read to its end
+  // In keep-going mode: kTrouble once a pair could not be read, else the first finding's.
+  std::optional<RunOutcome> found;
+};
 
 // Ends the run with a message box.
 RunResult ComparisonRun::Box(RunOutcome outcome, std::string text) {
@@ -268,14 +307,22 @@ RunResult ComparisonRun::Trouble(std::string text) {
 }
 
 RunResult ComparisonRun::Execute() {
+  processed_ = 0;
+  excluded_ = 0;
+  Material material;
+  if (std::optional<RunResult> refused = Prepare(material)) return std::move(*refused);
+  PairsEnd end;
+  if (std::optional<RunResult> ended = ComparePairs(material, end)) return std::move(*ended);
+  return Conclude(material, end);
+}
+
+std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
   using Sums = RunOptions::Sums;
   const bool writing = options_.sums == Sums::kWrite;
   const bool checking = options_.sums == Sums::kCheck;
-  processed_ = 0;
-  excluded_ = 0;
   host_.SetWaitPointer(true);
-  const std::string control = DirectoryText(host_.ControlText());
-  const std::string controlled = DirectoryText(host_.ControlledText());
+  const std::string& control = folders_.control;
+  const std::string& controlled = folders_.controlled;
   if (control.empty() && !checking) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
   if (controlled.empty() && !writing) {
     return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
@@ -293,27 +340,17 @@ RunResult ComparisonRun::Execute() {
              !why.empty()) {
     return Trouble(std::move(why));
   }
-
-  // A manifest to write goes under a fresh name beside its path, as the list
-  // does, and never into the tree it describes.
-  FreshFile sums;
+  // A manifest is written under a fresh name beside its path, as the list
+  // is, and never into the tree it describes.
   if (writing) {
-    const std::string& path = options_.manifest;
-    if (LiesInsideTree(path, control)) return Trouble(TroubleText(texts::kSumsInTree, path, {}, control));
-    std::error_code error;
-    const auto at_path = std::filesystem::symlink_status(native::SystemPath(path), error);
-    if (std::filesystem::exists(at_path) && !std::filesystem::is_regular_file(at_path)) {
-      return Trouble(TroubleText(texts::kSumsNotAFile, path, {}));
+    if (std::string why = NoManifest(options_.manifest, control, material.sums); !why.empty()) {
+      return Trouble(std::move(why));
     }
-    if ((error = sums.Create(path))) return Trouble(TroubleText(texts::kSumsNotWritten, path, error));
   }
 
+  // The listing's filters: the exclusions, counted for the tree compared;
+  // and with extras, a look at each folder.
   const Exclusions* exclusions = options_.exclusions;
-  ProgressMeter meter(host_);
-  std::vector<Extra> extras;
-  CopyExtras copy_extras(controlled, exclusions);
-  ManifestExtras manifest_extras;
-  Manifest manifest;
   ListingHooks hooks;
   if (exclusions != nullptr && !exclusions->Empty()) {
     hooks.leave_out = [this, exclusions, checking](std::string_view relative, bool folder) {
@@ -322,6 +359,8 @@ RunResult ComparisonRun::Execute() {
       return true;
     };
   }
+  CopyExtras copy_extras(controlled, exclusions);
+  ManifestExtras manifest_extras;
   if (checking && options_.extras) {
     hooks.leave_out = [exclusions, &manifest_extras](std::string_view relative, bool folder) {
       return (exclusions != nullptr && exclusions->Excludes(relative, folder)) ||
@@ -336,76 +375,77 @@ RunResult ComparisonRun::Execute() {
     };
   }
 
+  host_.SetCaption(texts::kBuildingTree);
   if (checking) {
-    host_.SetCaption(texts::kBuildingTree);
     host_.ServiceEvents();
-    if (std::string why = ReadManifest(options_.manifest, controlled, exclusions, meter.On(),
-                                       options_.extras ? &manifest_extras : nullptr, manifest);
+    if (std::string why = ReadManifest(options_.manifest, controlled, exclusions,
+                                       ProgressMeter(host_).On(),
+                                       options_.extras ? &manifest_extras : nullptr,
+                                       material.manifest);
         !why.empty()) {
       return Trouble(std::move(why));
     }
   }
-  ListedFile listed;
-  if (!checking || options_.extras) {
-    host_.SetCaption(texts::kBuildingTree);
+  // A manifest is checked without a listing; with extras the copy is walked.
+  material.walked = !checking || options_.extras;
+  if (material.walked) {
     if (const auto failure = BuildTree(checking ? controlled : control, kPattern, list_path_,
-                                       [this] { host_.ServiceEvents(); }, &listed, &hooks)) {
+                                       [this] { host_.ServiceEvents(); }, &material.listed, &hooks)) {
       RunResult result = Trouble(ListingTrouble(*failure));
       result.list_met_in_tree = failure->step == ListingStep::kListInTree;
       return result;
     }
-    extras = std::move(checking ? manifest_extras.Found() : copy_extras.Found());
-    SortExtras(extras);
+    material.extras = std::move(checking ? manifest_extras.Found() : copy_extras.Found());
+    SortExtras(material.extras);
   }
   host_.SetCaption(texts::kTreeBuilt);
+  return std::nullopt;
+}
+
+std::optional<RunResult> ComparisonRun::Tell(const RunFinding& finding, std::string text,
+                                             PairsEnd& end) {
+  if (host_.KeepGoing()) {
+    host_.Finding(finding);
+    if (!end.found || finding.outcome == RunOutcome::kTrouble) end.found = finding.outcome;
+    return std::nullopt;
+  }
+  text += "\n" + finding.reason;
+  host_.SetWaitPointer(false);
+  host_.SetCaption(text);
+  host_.RepaintNow();
+  RunResult result{finding.outcome, std::move(text), processed_};
+  result.excluded = excluded_;
+  return result;
+}
+
+std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, PairsEnd& end) {
+  using Sums = RunOptions::Sums;
+  const bool writing = options_.sums == Sums::kWrite;
+  const bool checking = options_.sums == Sums::kCheck;
+  const std::string& control = folders_.control;
+  const std::string& controlled = folders_.controlled;
+  ProgressMeter meter(host_);
   if (checking) {
-    meter.Totals(manifest.lines, manifest.bytes);
+    meter.Totals(material.manifest.lines, material.manifest.bytes);
   } else {
-    meter.Listed(listed);
+    meter.Listed(material.listed);
   }
 
   // Read back through the listing's own descriptor: the list just written,
-  // whatever another program has done at its path since.
-  ListReader list(checking ? manifest.file : listed.file, !checking);
-  const bool keep_going = host_.KeepGoing();
+  // whatever another program has done at its path since. A manifest to
+  // check is read through its own, once more.
+  ListReader list(checking ? material.manifest.file : material.listed.file, !checking);
   OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(checking ? controlled : control,
                                                              writing ? control : controlled),
-                          keep_going, options_.sums == Sums::kNone ? nullptr : options_.digests);
+                          host_.KeepGoing(),
+                          options_.sums == Sums::kNone ? nullptr : options_.digests);
   const std::function<void()> pulse = [this, &meter, &pairs] {
     host_.Pulse();
     meter.Moved(pairs.HeadCompared());
   };
-  bool list_taken = false;             // the reader has given its last line
-  std::optional<std::string> foreign;  // a line not under the control text ends the list
-  std::uint64_t lines_read = 0;
-  // In keep-going mode: kTrouble once a pair could not be read, else the first finding's.
-  std::optional<RunOutcome> found;
+  const std::vector<Extra>& extras = material.extras;
   std::size_t next_extra = 0;
-  // Tells a finding: in keep-going mode to the host, else as the run's end.
-  const auto tell = [&](const RunFinding& finding, std::string text) -> std::optional<RunResult> {
-    if (keep_going) {
-      host_.Finding(finding);
-      if (!found || finding.outcome == RunOutcome::kTrouble) found = finding.outcome;
-      return std::nullopt;
-    }
-    text += "\n" + finding.reason;
-    host_.SetWaitPointer(false);
-    host_.SetCaption(text);
-    host_.RepaintNow();
-    RunResult result{finding.outcome, std::move(text), processed_};
-    result.excluded = excluded_;
-    return result;
-  };
-  // The extras that come before the next pair.
-  const auto tell_extras = [&](std::uint64_t done) -> std::optional<RunResult> {
-    for (; next_extra < extras.size() && extras[next_extra].after <= done; ++next_extra) {
-      const Extra& extra = extras[next_extra];
-      if (auto end = tell(ExtraFinding(extra), ProgressText(kSeparator + extra.relative, processed_))) {
-        return end;
-      }
-    }
-    return std::nullopt;
-  };
+  bool list_taken = false;  // the reader has given its last line
   std::string line;
   Sha256Digest expected;
   for (;;) {
@@ -413,27 +453,35 @@ RunResult ComparisonRun::Execute() {
       if (!list.Next(line)) {
         list_taken = true;
       } else if (checking) {
-        ++lines_read;
+        ++end.lines;
         std::string relative;
         if (!ParseSumLine(line, expected, relative) || !list.Ended()) {
-          foreign = line;
+          end.foreign = line;
           list_taken = true;
-        } else if (ManifestExcludes(exclusions, relative)) {
+        } else if (ManifestExcludes(options_.exclusions, relative)) {
           ++excluded_;
         } else {
           std::string path = JoinPath(controlled, relative);
           pairs.Add({{}, std::move(path), kSeparator + relative, expected});
         }
       } else if (line.compare(0, control.size(), control) != 0) {
-        foreign = line;
+        end.foreign = line;
         list_taken = true;
       } else {
         std::string control_path = line;
         SplitFirst(line, control);
-        pairs.Add({std::move(control_path), writing ? std::string{} : JoinPath(controlled, line), line, {}});
+        pairs.Add({std::move(control_path), writing ? std::string{} : JoinPath(controlled, line),
+                   line, {}});
       }
     }
-    if (auto end = tell_extras(processed_)) return *end;
+    // The extras that come before the next pair.
+    for (; next_extra < extras.size() && extras[next_extra].after <= processed_; ++next_extra) {
+      const Extra& extra = extras[next_extra];
+      if (auto told =
+              Tell(ExtraFinding(extra), ProgressText(kSeparator + extra.relative, processed_), end)) {
+        return told;
+      }
+    }
     if (pairs.Empty()) break;
     ++processed_;
     const PairPaths& head = pairs.Head();
@@ -447,7 +495,7 @@ RunResult ComparisonRun::Execute() {
     if (comparison.result == Comparison::kEqual) {
       if (!writing) continue;
       const std::string sum = SumLine(digest, ManifestName(Below(relative)));
-      if (std::fwrite(sum.data(), 1, sum.size(), sums.Stream()) != sum.size()) {
+      if (std::fwrite(sum.data(), 1, sum.size(), material.sums.Stream()) != sum.size()) {
         return Trouble(TroubleText(texts::kSumsNotWritten, options_.manifest,
                                    {errno, std::generic_category()}));
       }
@@ -455,42 +503,52 @@ RunResult ComparisonRun::Execute() {
     }
     std::string verdict;
     const RunOutcome outcome = Verdict(comparison, verdict);
-    if (auto end = tell({outcome, std::string(Below(relative)), verdict},
-                        ProgressText(relative, processed_))) {
-      return *end;
+    if (auto told = Tell({outcome, std::string(Below(relative)), verdict},
+                         ProgressText(relative, processed_), end)) {
+      return told;
     }
   }
-  if (foreign) {
-    if (checking) {
-      return Trouble(TroubleText(texts::kSumsChanged, options_.manifest + ":" + std::to_string(lines_read), {}));
+  end.list_error = list.Error();
+  return std::nullopt;
+}
+
+RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
+  const bool writing = options_.sums == RunOptions::Sums::kWrite;
+  const std::string& manifest = options_.manifest;
+  if (options_.sums == RunOptions::Sums::kCheck) {
+    if (end.foreign) {
+      return Trouble(TroubleText(texts::kSumsChanged, manifest + ":" + std::to_string(end.lines), {}));
     }
-    return Trouble(TroubleText(texts::kForeignLine, *foreign, {}));
+    if (end.list_error) return Trouble(TroubleText(texts::kSumsUnreadable, manifest, end.list_error));
+    if (end.lines != material.manifest.lines) {
+      return Trouble(TroubleText(texts::kSumsChanged, manifest, {}));
+    }
+  } else {
+    if (end.foreign) return Trouble(TroubleText(texts::kForeignLine, *end.foreign, {}));
+    if (end.list_error) {
+      return Trouble(TroubleText(texts::kListUnreadable, list_path_, end.list_error));
+    }
+    if (processed_ != material.listed.lines) {
+      return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
+    }
   }
-  if (const std::error_code error = list.Error()) {
-    if (checking) return Trouble(TroubleText(texts::kSumsUnreadable, options_.manifest, error));
-    return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
-  }
-  if (checking ? lines_read != manifest.lines : processed_ != listed.lines) {
-    if (checking) return Trouble(TroubleText(texts::kSumsChanged, options_.manifest, {}));
-    return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
-  }
-  if (found) {
-    if (writing) return Trouble(TroubleText(texts::kSumsNotWritten, options_.manifest, {}));
+  if (end.found) {
+    // A manifest of files that could not all be read is never put in place.
+    if (writing) return Trouble(TroubleText(texts::kSumsNotWritten, manifest, {}));
     host_.SetWaitPointer(false);
-    RunResult result{*found, {}, processed_};
+    RunResult result{*end.found, {}, processed_};
     result.excluded = excluded_;
     return result;
   }
   if (writing) {
-    if (const std::error_code error = sums.Commit()) {
-      return Trouble(TroubleText(texts::kSumsNotWritten, options_.manifest, error));
+    if (const std::error_code error = material.sums.Commit()) {
+      return Trouble(TroubleText(texts::kSumsNotWritten, manifest, error));
     }
   }
   // Only this run's own list goes: another run may have put its own there.
   // A list that outlives a successful run misleads no one.
   native::FileId at_path;
-  if ((!checking || options_.extras) && !native::Identify(list_path_, at_path) &&
-      at_path == listed.id) {
+  if (material.walked && !native::Identify(list_path_, at_path) && at_path == material.listed.id) {
     native::RemoveFile(list_path_);
   }
   if (writing) return Box(RunOutcome::kSuccess, texts::kSumsWritten + std::to_string(processed_));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "compare/file_compare.h"
@@ -12,27 +13,26 @@ class Exclusions;
 struct RunFinding;
 struct RunProgress;
 
-// What a run needs of its window, or of whatever stands in for one.
-// Texts are UTF-8; directory texts and paths are the names' own bytes.
+// What a run tells its window, or whatever stands in for one. Every hook
+// does nothing by default: a host overrides those it shows. Texts are UTF-8;
+// paths are the names' own bytes. Every call comes on the thread of
+// ComparisonRun::Execute.
 class RunHost {
  public:
   virtual ~RunHost() = default;
 
   // Hourglass while true, the default pointer while false.
-  virtual void SetWaitPointer(bool wait) = 0;
-  // The two text boxes, untrimmed.
-  virtual std::string ControlText() = 0;
-  virtual std::string ControlledText() = 0;
+  virtual void SetWaitPointer(bool /*wait*/) {}
   // A modal box with an OK button and the exclamation-mark icon.
-  virtual void ShowMessage(const std::string& text) = 0;
+  virtual void ShowMessage(const std::string& /*text*/) {}
   // The message label: its text, then its repaint without servicing events.
-  virtual void SetCaption(const std::string& text) = 0;
-  virtual void RepaintNow() = 0;
+  virtual void SetCaption(const std::string& /*text*/) {}
+  virtual void RepaintNow() {}
   // Called now and then while a pair is compared. A host may pay a repaint
   // it owes here; it must not service events.
   virtual void Pulse() {}
   // Processes pending events; the listing calls it once per directory.
-  virtual void ServiceEvents() = 0;
+  virtual void ServiceEvents() {}
 
   // Keep-going mode, which the window never asks for: each pair that is not
   // equal, or cannot be read, goes to Finding instead of ending the run, and
@@ -44,6 +44,14 @@ class RunHost {
   // before and after each pair, and now and then while a pair is compared.
   virtual bool WantsProgress() { return false; }
   virtual void Progress(const RunProgress&) {}
+};
+
+// The two directories a run compares, used exactly as given: the window
+// trims its boxes first (DirectoryText). An empty text is a directory not
+// given.
+struct RunFolders {
+  std::string control;
+  std::string controlled;
 };
 
 // How a run ended.
@@ -90,39 +98,61 @@ struct RunOptions {
   // Also what only the copy holds: each folder's after that folder's pairs.
   bool extras = false;
   // A manifest instead of a pair check: kWrite hashes the control tree's
-  // files into it, kCheck the controlled tree's files against it.
+  // files into it (the controlled folder is not given), kCheck the
+  // controlled tree's files against it (the control folder is not given).
   enum class Sums { kNone, kWrite, kCheck } sums = Sums::kNone;
   std::string manifest;
   DigestMaker digests = nullptr;  // for a manifest: the hashing seam's
 };
 
-// One press of the start button: reads the two boxes through the host, lists
-// the control tree into the list file at list_path, written afresh, reads it
-// back and compares pair by pair. The list is deleted after success and kept
-// after a mismatch. Whatever goes wrong ends the run as kTrouble, never as
-// kSuccess. In keep-going mode a run with findings ends with kTrouble when a
-// pair could not be read, else with the first finding's outcome, and with no
-// last word: the findings have said it. jobs is how many files are read at
-// once, 0 for the automatic count; whatever it is, pairs are reported in list
-// order and every host call happens on the thread of Execute.
+// One press of the start button: checks the two folders and the list path,
+// lists the control tree into the list file at list_path, written afresh,
+// reads it back and compares pair by pair. The list is deleted after success
+// and kept after a mismatch. Whatever goes wrong ends the run as kTrouble,
+// never as kSuccess. In keep-going mode a run with findings ends with
+// kTrouble when a pair could not be read, else with the first finding's
+// outcome, and with no last word: the findings have said it. jobs is how
+// many files are read at once, 0 for the automatic count; whatever it is,
+// pairs are reported in list order and every host call happens on the
+// thread of Execute.
 class ComparisonRun {
  public:
-  ComparisonRun(RunHost& host, std::string list_path, unsigned jobs = 0, RunOptions options = {});
+  ComparisonRun(RunHost& host, RunFolders folders, std::string list_path, unsigned jobs = 0,
+                RunOptions options = {});
   RunResult Execute();
 
  private:
+  struct Material;
+  struct PairsEnd;
+
+  // Refuses blank or unusable folders and a list (or a manifest to write)
+  // inside either tree, then lists the tree walked into the material, or
+  // reads the manifest to check through. The run's end when it cannot go on.
+  std::optional<RunResult> Prepare(Material& material);
+  // Compares (or hashes) the pairs in list order until the list ends, or a
+  // pair that is not equal, or an extra, ends the run (its end is
+  // returned); end says how the list ended.
+  std::optional<RunResult> ComparePairs(Material& material, PairsEnd& end);
+  // The end of a run whose list was compared to its end: trouble when the
+  // list was not read whole, else the findings' outcome or success, which
+  // removes this run's list and puts a manifest written in place.
+  RunResult Conclude(Material& material, const PairsEnd& end);
+  // The run's end for a finding in first-finding mode, with text its label;
+  // in keep-going mode the host's Finding, and nothing.
+  std::optional<RunResult> Tell(const RunFinding& finding, std::string text, PairsEnd& end);
   RunResult Box(RunOutcome outcome, std::string text);
   RunResult Trouble(std::string text);
 
   RunHost& host_;
-  std::string list_path_;
-  unsigned jobs_;
-  RunOptions options_;
+  const RunFolders folders_;
+  const std::string list_path_;
+  const unsigned jobs_;
+  const RunOptions options_;
   std::uint64_t processed_ = 0;
   std::uint64_t excluded_ = 0;
 };
 
-// A box's text as the run takes it: blanks at both ends removed.
+// A box's text as the window hands it to the run: blanks at both ends removed.
 std::string DirectoryText(const std::string& box);
 
 // Cuts text at the first occurrence of separator: returns what precedes it

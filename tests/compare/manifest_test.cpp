@@ -10,7 +10,6 @@
 #include "compare/run.h"
 #include "compare/sha256.h"
 #include "tests/support/fixture.h"
-#include "tests/support/quiet_host.h"
 
 namespace mirvel {
 namespace {
@@ -104,8 +103,8 @@ TEST(ManifestRun, WrittenAndCheckedByParallelReaders) {
     write.sums = RunOptions::Sums::kWrite;
     write.manifest = sums;
     write.digests = MakeSha256;
-    test::QuietHost writer(control, "");
-    const RunResult written = ComparisonRun(writer, dir / "list", jobs, write).Execute();
+    RunHost host;
+    const RunResult written = ComparisonRun(host, {control, ""}, dir / "list", jobs, write).Execute();
     ASSERT_EQ(written.outcome, RunOutcome::kSuccess) << written.last_word;
     EXPECT_EQ(written.processed, 302u);
     const std::string manifest = test::ReadFile(sums);
@@ -118,16 +117,16 @@ TEST(ManifestRun, WrittenAndCheckedByParallelReaders) {
     check.sums = RunOptions::Sums::kCheck;
     check.manifest = sums;
     check.digests = MakeSha256;
-    test::QuietHost same("", control);
-    EXPECT_EQ(ComparisonRun(same, dir / "list", jobs, check).Execute().outcome, RunOutcome::kSuccess);
+    EXPECT_EQ(ComparisonRun(host, {"", control}, dir / "list", jobs, check).Execute().outcome,
+              RunOutcome::kSuccess);
   }
   dir.Write("R/d3/f1010", "changed");
   RunOptions check;
   check.sums = RunOptions::Sums::kCheck;
   check.manifest = sums;
   check.digests = MakeSha256;
-  test::QuietHost damaged("", control);
-  const RunResult result = ComparisonRun(damaged, dir / "list", 8, check).Execute();
+  RunHost host;
+  const RunResult result = ComparisonRun(host, {"", control}, dir / "list", 8, check).Execute();
   EXPECT_EQ(result.outcome, RunOutcome::kMismatch);
   EXPECT_NE(result.last_word.find("[/d3/f1010]"), std::string::npos) << result.last_word;
 }
