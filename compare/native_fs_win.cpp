@@ -414,7 +414,9 @@ std::string FoldCase(std::string_view name) {
                       nullptr, nullptr, 0) != size) {
     return std::string(name);
   }
-  return Utf8(upper);
+  std::string folded;
+  if (Utf8(upper, folded)) return std::string(name);
+  return folded;
 }
 
 bool IsRoot(const std::string& path) {
