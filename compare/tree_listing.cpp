@@ -286,7 +286,7 @@ class Walker {
     }
     if (hooks_.folder_done) {
       if (auto failure =
-              hooks_.folder_done({path_, Relative(), frame.subdirectories, frame.files, list_.Lines()})) {
+              hooks_.folder_done({Relative(), frame.subdirectories, frame.files, list_.Lines()})) {
         return failure;
       }
     }

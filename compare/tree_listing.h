@@ -45,7 +45,6 @@ struct ListedFile {
 // A folder of a listing once its own files are written, after its subtrees.
 // Paths below the root use the listing's separator; the root's is "".
 struct ListedFolder {
-  const std::string& path;      // as the list names it
   std::string_view relative;    // below the root
   const std::vector<native::Subdirectory>& subdirectories;  // entered, in order
   const std::vector<std::string>& files;                    // listed, in order
