@@ -34,8 +34,8 @@ bool RangesPay(const OpenPair& pair) { return pair.Cached() != native::InMemory:
 // does the owner's thread, and all must fit under the open files limit.
 unsigned WorkersFor(unsigned jobs) {
   const unsigned limit = native::OpenFilesLimit();
-  const unsigned threads = limit > kOtherFiles ? (limit - kOtherFiles) / 2 : 1;
-  return jobs > 1 ? std::min(jobs, threads - 1) : 0;
+  const unsigned threads = limit > kOtherFiles ? (limit - kOtherFiles) / 2 : 0;
+  return jobs > 1 && threads > 1 ? std::min(jobs, threads - 1) : 0;
 }
 
 }  // namespace
