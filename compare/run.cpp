@@ -69,10 +69,12 @@ class ProgressMeter {
     progress_.bytes_done = pair_start_ + compared;
     host_.Progress(progress_);
   }
-  void End(bool equal) {
+  // A pair counts its control length once it has ended, equal or not: how
+  // far its comparison got depends on which thread took it.
+  void End() {
     if (!on_) return;
     ++progress_.files_done;
-    if (equal) progress_.bytes_done = pair_start_ + pair_length_;
+    progress_.bytes_done = pair_start_ + pair_length_;
     progress_.relative.clear();
     host_.Progress(progress_);
   }
@@ -254,7 +256,7 @@ RunResult ComparisonRun::Execute() {
     host_.RepaintNow();
     meter.Begin(relative, pairs.Head().control);
     const FileComparison comparison = pairs.TakeHead(pulse);
-    meter.End(comparison.result == Comparison::kEqual);
+    meter.End();
     if (comparison.result == Comparison::kEqual) continue;
 
     std::string verdict;

@@ -73,7 +73,9 @@ struct RunFinding {
 struct RunProgress {
   std::uint64_t files_done = 0;   // pairs compared to their end, equal or not
   std::uint64_t files_total = 0;  // files listed
-  std::uint64_t bytes_done = 0;   // control bytes compared, the current pair's blocks included
+  // The control lengths of the pairs ended, equal or not, and the current
+  // pair's control bytes compared so far.
+  std::uint64_t bytes_done = 0;
   std::uint64_t bytes_total = 0;  // the listed control files' lengths just after the listing
   std::string relative;           // the pair being compared, as in RunFinding; "" between pairs
 };

@@ -712,7 +712,10 @@ TEST(OrderedRun, KeepGoingFindsTheSameAtEveryWorkerCount) {
     EXPECT_EQ(result.outcome, expected.outcome);
     EXPECT_EQ(result.processed, 300u);
     EXPECT_EQ(host.findings, reference.findings);
+    // Each pair's bytes once, whichever thread compared it and how far.
+    EXPECT_EQ(host.progress.back().bytes_done, reference.progress.back().bytes_done);
   }
+  EXPECT_EQ(reference.progress.back().bytes_done, reference.progress.back().bytes_total);
 }
 
 // The totals come after the listing; the bytes move between the reads of a
@@ -739,7 +742,7 @@ TEST_F(Run, ProgressCountsFilesAndBytes) {
   EXPECT_EQ(during_long, (std::vector<std::uint64_t>{4, 4 + kReadSize, 4 + 2 * kReadSize}));
   const RunProgress& last = host.progress.back();
   EXPECT_EQ(last.files_done, 3u);
-  EXPECT_EQ(last.bytes_done, 4u + length);  // the short pair differs in length: nothing compared
+  EXPECT_EQ(last.bytes_done, 4u + length + 3u);  // a pair that differs in length counts too
   EXPECT_EQ(last.relative, "");
 }
 
