@@ -102,10 +102,16 @@ std::string TroubleText(const char* what, const std::string& path, const std::er
     for (char& c : line) {
       if (c == '\r' || c == '\n') c = '?';
     }
-    text += "\n" + line;
+    text += '\n';
+    text += line;
   }
-  if (error) text += "\n" + error.message();
-  return text + "\n" + texts::kNotCompared;
+  if (error) {
+    text += '\n';
+    text += error.message();
+  }
+  text += '\n';
+  text += texts::kNotCompared;
+  return text;
 }
 
 std::string ListingTrouble(const ListingError& failure) {
