@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -203,8 +204,37 @@ RunResult ComparisonRun::Trouble(std::string text) {
   return Box(RunOutcome::kTrouble, std::move(text));
 }
 
+RunResult CutShort(RunHost& host, std::exception_ptr failure) {
+  std::string text;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    text = TroubleText(texts::kNoMemory, {}, std::make_error_code(std::errc::not_enough_memory));
+  } catch (const std::system_error& error) {
+    text = TroubleText(texts::kNoResources, {}, error.code());
+  } catch (...) {
+    text = TroubleText(texts::kRunFailed, {}, {});
+  }
+  host.SetCaption(texts::kNotCompared);
+  host.SetWaitPointer(false);
+  host.ShowMessage(text);
+  return {RunOutcome::kTrouble, std::move(text)};
+}
+
+// Whatever is made on the way is gone before the box: the memory it held
+// too, and the workers are joined.
 RunResult ComparisonRun::Execute() {
   processed_ = 0;
+  try {
+    return Steps();
+  } catch (...) {
+    RunResult result = CutShort(host_, std::current_exception());
+    result.processed = processed_;
+    return result;
+  }
+}
+
+RunResult ComparisonRun::Steps() {
   host_.SetWaitPointer(true);
   const std::string control = DirectoryText(host_.ControlText());
   const std::string controlled = DirectoryText(host_.ControlledText());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace mirvel {
@@ -95,6 +96,7 @@ class ComparisonRun {
   RunResult Execute();
 
  private:
+  RunResult Steps();
   RunResult Box(RunOutcome outcome, std::string text);
   RunResult Trouble(std::string text);
 
@@ -103,6 +105,11 @@ class ComparisonRun {
   unsigned jobs_;
   std::uint64_t processed_ = 0;
 };
+
+// Ends on host a run that an exception cut short, for want of memory or of
+// a thread say, as one that could not be made (kTrouble): the label says so
+// and the box says why. Execute ends so itself; this is for whoever runs it.
+RunResult CutShort(RunHost& host, std::exception_ptr failure);
 
 // A box's text as the run takes it: blanks at both ends removed.
 std::string DirectoryText(const std::string& box);

@@ -81,8 +81,27 @@ bool RunSession::Start(std::string control_text, std::string controlled_text, Ru
   host_ = std::make_shared<Host>(std::move(control_text), std::move(controlled_text));
   result_ = {};
   active_ = true;
-  thread_ = std::thread([host = host_, run = std::move(run)] { host->End(run(*host)); });
+  try {
+    thread_ = std::thread([host = host_, run = std::move(run)] { host->End(Ended(*host, run)); });
+  } catch (...) {
+    // No thread for it: the run ends at once, as one that could not be made.
+    host_->End(CutShort(*host_, std::current_exception()));
+  }
   return true;
+}
+
+// The run's end; an exception ends it as one that could not be made, never
+// the program.
+RunResult RunSession::Ended(RunHost& host, const Run& run) {
+  try {
+    return run(host);
+  } catch (...) {
+    try {
+      return CutShort(host, std::current_exception());
+    } catch (...) {
+      return {};  // kTrouble, and nothing more can be said
+    }
+  }
 }
 
 void RunSession::Frame(RunView& view) {
@@ -94,7 +113,7 @@ void RunSession::Frame(RunView& view) {
     return;
   }
   delivering_ = true;
-  thread_.join();  // its last step was to record the end
+  if (thread_.joinable()) thread_.join();  // its last step was to record the end
   if (changes.caption) view.ShowCaption(*changes.caption);
   view.PaintCaptionNow();
   if (changes.wait) view.ShowWaitPointer(*changes.wait);
