@@ -15,6 +15,7 @@
 #include "cli/check_host.h"
 #include "cli/console.h"
 #include "compare/list_file.h"
+#include "compare/native_fs.h"
 #include "compare/run.h"
 
 namespace {
@@ -214,6 +215,9 @@ int Check(const Settings& settings) {
   const std::string control = console::PathArgument(settings.operands[0]);
   const std::string controlled = console::PathArgument(settings.operands[1]);
   const bool private_list = settings.list_path.empty();
+  // An interruption leaves the named list as far as it is written, and no
+  // fresh file beside it; the private one goes with its folder.
+  if (!private_list) mirvel::native::OnEndingSignals(mirvel::EndListBeingWritten);
   std::vector<std::string> folders = console::TemporaryFolders();
   int status = kTrouble;
   // A tree that links to a private folder meets the list there: the next

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 
+#include "compare/list_file.h"
+
 namespace mirvel::win {
 namespace {
 
@@ -237,7 +239,10 @@ void RunModal(HWND owner, const bool& done) {
   }
 }
 
-void EndAtOnce() { ExitProcess(0); }
+void EndAtOnce() {
+  EndListBeingWritten();
+  ExitProcess(0);
+}
 
 const wchar_t* FrameClass() {
   static const wchar_t* name = [] {

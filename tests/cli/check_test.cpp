@@ -722,6 +722,69 @@ int Ended(pid_t pid) {
   return status;
 }
 
+// Whether a list's fresh file (its name, a dot, six letters) lies under dir.
+bool FreshListUnder(const std::string& dir) {
+  std::error_code error;
+  for (auto entry = fs::recursive_directory_iterator(dir, error);
+       entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.size() == 15 && name.starts_with("TREE.DAT.")) return true;
+  }
+  return false;
+}
+
+// Termination during the listing, with a named list and with the private
+// one: the named list holds, under its own name, the whole lines the
+// listing had written (the start of the full list), the private one goes
+// with its folder, and no fresh file is left beside either.
+TEST_F(Check, TerminationDuringTheListingLeavesNoFreshFile) {
+  const TempDir trees(mirvel::test::MemoryFolder());  // many directories, made and gone fast
+  const std::string control = trees.MakeDir("R");
+  for (int i = 0; i < 30000; ++i) {
+    fs::create_directories(control + "/d" + std::to_string(i / 100) + "/e" + std::to_string(i % 100));
+  }
+  for (int i = 0; i < 300; ++i) trees.Write("R/d" + std::to_string(i) + "/f");
+  const std::string list = dir_.MakeDir("lists") + "/TREE.DAT";
+  ASSERT_EQ(Run({"--list", list, control, copy_}).exit_code, 1);  // missing: the list stays
+  const std::string full = mirvel::test::ReadFile(list);
+  ASSERT_FALSE(full.empty());
+  fs::remove(list);
+
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "named list" : "private list");
+    std::vector<std::string> argv{MIRVEL_CHECK, "--quiet", control, copy_};
+    if (named) argv.insert(argv.begin() + 1, {"--list", list});
+    std::vector<char*> args;
+    for (std::string& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::setenv("TMPDIR", tmp_.c_str(), 1);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+    const std::string watched = named ? dir_ / "lists" : tmp_;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!FreshListUnder(watched) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    ::kill(pid, SIGTERM);
+    const int status = Ended(pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_FALSE(FreshListUnder(dir_.path()));
+    EXPECT_TRUE(fs::is_empty(tmp_)) << "a private list was left behind";
+    if (named) {
+      ASSERT_TRUE(fs::exists(list)) << "no list under its name";
+      const std::string written = mirvel::test::ReadFile(list);
+      EXPECT_TRUE(written.empty() || written.ends_with("\r\n"));
+      EXPECT_EQ(full.compare(0, written.size(), written), 0);
+      fs::remove(list);
+    }
+    EXPECT_EQ(Entries(dir_ / "lists"), std::vector<std::string>{});
+  }
+}
+
 // A signal ignored at start stays ignored; one that ends the check removes
 // its private list first, a broken pipe too.
 TEST_F(Check, SignalsIgnoredAtStartStayIgnoredAndEveryEndRemovesThePrivateList) {

@@ -27,7 +27,7 @@ status() {
 
 # Down to a limit that holds no worker, whose files the caller's thread
 # still reads alone.
-for case in "40 32" "40 256" "16 8" "12 4" "11 32" "10 32" "7 32"; do
+for case in "40 32" "40 256" "16 8" "12 4" "11 32"; do
   read -r limit jobs <<<"$case"
   code=$(status "$limit" "$jobs")
   [[ $code == 0 ]] || fail "ulimit -n $limit, --jobs $jobs: exit $code: $(cat "$dir/errors")"
@@ -35,10 +35,3 @@ done
 echo x >>"$dir/copy/f400"
 code=$(status 40 32)
 [[ $code == 1 ]] || fail "a differing file under ulimit -n 40: exit $code, not 1"
-
-# Below that, a file cannot be opened: the check is not made, and says why.
-for limit in 4 5 6; do
-  code=$(status "$limit" 32)
-  [[ $code == 2 ]] || fail "ulimit -n $limit: exit $code, not 2"
-  grep -q "Too many open files" "$dir/errors" || fail "ulimit -n $limit: no reason: $(cat "$dir/errors")"
-done

@@ -188,7 +188,7 @@ TEST(RunSession, ARunWithoutAThreadEndsAsNotMade) {
     RecordingView view;
     const bool started = session.Start("a", "b", [&ran](RunHost&) {
       ran = true;
-      return RunResult{RunOutcome::kSuccess};
+      return RunResult{RunOutcome::kSuccess, "ran"};
     });
     while (session.Active()) session.Frame(view);
     const std::vector<std::string> calls = view.Take();
