@@ -601,17 +601,29 @@ TEST_F(Check, TreeLinkingToThePrivateFolderIsCheckedThroughTheNextFolder) {
 }
 
 // When the tree links to every temporary folder, the last one met is told.
-// In a mount namespace of its own, with every temporary folder empty.
+// In a mount namespace of its own, with every temporary folder empty: the
+// real ones, which other programs use, cannot be walked; where root may not
+// make one, a user namespace may.
 TEST_F(Check, TreeLinkingToEveryTemporaryFolderIsToldOnce) {
   const std::string script =
       "for d in /tmp /var/tmp /dev/shm; do mount -t tmpfs tmpfs $d || exit 125; done; "
       "mkdir /tmp/R /tmp/C && ln -s /tmp /tmp/R/a && ln -s /var/tmp /tmp/R/b && "
       "ln -s /dev/shm /tmp/R/c && echo 1 >/dev/shm/x && echo 1 >/tmp/C/x; "
       "unset TMPDIR; exec \"$0\" /tmp/R /tmp/C";
-  const ChildResult result = mirvel::test::RunProgram(
-      {"/usr/bin/unshare", "--mount", "--propagation", "private", "sh", "-c", script, MIRVEL_CHECK});
-  if (result.exit_code == 125 || result.exit_code == 127 || result.err.starts_with("unshare")) {
-    GTEST_SKIP() << "no mount namespace here";
+  const auto unmade = [](const ChildResult& result) {
+    return result.exit_code == 125 || result.exit_code == 127 || result.err.starts_with("unshare");
+  };
+  ChildResult result;
+  for (const std::vector<std::string>& ways : {std::vector<std::string>{"--mount"},
+                                              {"--user", "--map-root-user", "--mount"}}) {
+    std::vector<std::string> argv{"/usr/bin/unshare"};
+    argv.insert(argv.end(), ways.begin(), ways.end());
+    argv.insert(argv.end(), {"--propagation", "private", "sh", "-c", script, MIRVEL_CHECK});
+    if (!unmade(result = mirvel::test::RunProgram(argv))) break;
+  }
+  if (unmade(result)) {
+    GTEST_SKIP() << "this system lets the test make neither a mount namespace nor a user "
+                    "namespace with one: " << result.err;
   }
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_TRUE(result.err.starts_with("Файл списка лежит внутри контрольного каталога\n"

@@ -310,11 +310,10 @@ TEST(OpenPair, CachedTellsPairsMostlyInMemory) {
     }
     // The advice is only advice: a busy kernel may keep pages it was told to drop.
     if (!dropped) continue;
-    // A page that is not in memory may still come in time when the device is
-    // quick: the answer can only err towards "in memory", never away from it.
-    if (c.expected == native::InMemory::kYes) {
-      EXPECT_EQ(pair.Cached(), c.expected);
-    }
+    // The first answer after the drop: each spot is asked once, before the
+    // read-ahead its own question starts can bring it in. (Asked again, the
+    // answer may err towards "in memory", never away from it.)
+    EXPECT_EQ(pair.Cached(), c.expected);
     // What is not in memory is still compared.
     EXPECT_EQ(pair.Compare(0, pair.Length(), BufferPair(kReadSize).Buffers()).result,
               Comparison::kEqual);
