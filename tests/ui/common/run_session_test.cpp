@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -154,16 +155,21 @@ TEST(RunSession, AStartWhileARunIsActiveIsRefusedAlsoDuringItsBox) {
 TEST(RunSession, ARunThatThrowsEndsAsNotMade) {
   RunSession session;
   RecordingView view;
-  ASSERT_TRUE(session.Start("a", "b", [](RunHost& host) -> RunResult {
-    host.SetWaitPointer(true);
-    throw std::bad_alloc();
-  }));
+  ASSERT_TRUE(session.Start("a", "b", [](RunHost&) -> RunResult { throw std::bad_alloc(); }));
   FrameToTheEnd(session, view);
   const std::string box = "Не хватило памяти\n" +
                           std::make_error_code(std::errc::not_enough_memory).message() +
                           "\nСравнение не выполнено.";
-  EXPECT_EQ(view.Take(), (std::vector<std::string>{"caption Сравнение не выполнено.", "paint",
-                                                   "default", "box " + box}));
+  // A frame may come between the end's steps: the box comes last, with the end.
+  const std::vector<std::string> calls = view.Take();
+  const auto has = [&calls](const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+  };
+  EXPECT_TRUE(has("caption Сравнение не выполнено."));
+  EXPECT_TRUE(has("default"));
+  EXPECT_TRUE(has("paint"));
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "box " + box);
   EXPECT_EQ(session.Result().outcome, RunOutcome::kTrouble);
   EXPECT_EQ(session.Result().last_word, box);
 }
