@@ -8,6 +8,8 @@
 #include <random>
 #include <utility>
 
+#include "compare/paths.h"
+
 namespace mirvel {
 namespace {
 
@@ -63,10 +65,6 @@ std::vector<std::string>::const_iterator FirstFolderOutside(
     };
     return !holds(tree) && !holds(other_tree);
   });
-}
-
-bool PathWithin(const std::filesystem::path& path, const std::filesystem::path& tree) {
-  return std::mismatch(tree.begin(), tree.end(), path.begin(), path.end()).first == tree.end();
 }
 
 // A writer's fresh file and its path, for an ending that cannot wait.

@@ -62,9 +62,9 @@ TEST(RunSession, EachFrameHandsOverWhatChangedTheCaptionAsItStandsNow) {
   Gate first_done, go_on;
   std::thread::id run_thread;
   std::string texts;
-  ASSERT_TRUE(session.Start(" control ", "copy", [&](RunHost& host) {
+  ASSERT_TRUE(session.Start(" control ", "copy  ", [&](RunHost& host, const RunFolders& folders) {
     run_thread = std::this_thread::get_id();
-    texts = host.ControlText() + "|" + host.ControlledText();
+    texts = folders.control + "|" + folders.controlled;
     host.SetWaitPointer(true);
     host.SetCaption("first");
     host.RepaintNow();
@@ -91,7 +91,7 @@ TEST(RunSession, EachFrameHandsOverWhatChangedTheCaptionAsItStandsNow) {
   EXPECT_EQ(view.Take(),
             (std::vector<std::string>{"caption last", "paint", "default", "box the end"}));
   EXPECT_NE(run_thread, std::this_thread::get_id());
-  EXPECT_EQ(texts, " control |copy") << "the box texts as they were at the start";
+  EXPECT_EQ(texts, "control|copy") << "the box texts as they were at the start, trimmed";
   EXPECT_EQ(session.Result().outcome, RunOutcome::kSuccess);
   EXPECT_EQ(session.Result().processed, 2u);
 }
@@ -100,7 +100,7 @@ TEST(RunSession, ABoxAskedForIsShownWithTheRunsEndNeverBefore) {
   RunSession session;
   RecordingView view;
   Gate asked, go_on;
-  ASSERT_TRUE(session.Start("a", "b", [&](RunHost& host) {
+  ASSERT_TRUE(session.Start("a", "b", [&](RunHost& host, const RunFolders&) {
     host.SetWaitPointer(false);
     host.ShowMessage("closing");
     asked.Open();
@@ -119,13 +119,13 @@ TEST(RunSession, AStartWhileARunIsActiveIsRefusedAlsoDuringItsBox) {
   RunSession session;
   RecordingView view;
   Gate go_on;
-  ASSERT_TRUE(session.Start("a", "b", [&](RunHost& host) {
+  ASSERT_TRUE(session.Start("a", "b", [&](RunHost& host, const RunFolders&) {
     go_on.Wait();
     host.ShowMessage("done");
     return RunResult{};
   }));
   std::atomic<int> second_runs = 0;
-  const auto second = [&](RunHost&) {
+  const auto second = [&](RunHost&, const RunFolders&) {
     ++second_runs;
     return RunResult{};
   };
@@ -155,7 +155,9 @@ TEST(RunSession, AStartWhileARunIsActiveIsRefusedAlsoDuringItsBox) {
 TEST(RunSession, ARunThatThrowsEndsAsNotMade) {
   RunSession session;
   RecordingView view;
-  ASSERT_TRUE(session.Start("a", "b", [](RunHost&) -> RunResult { throw std::bad_alloc(); }));
+  ASSERT_TRUE(session.Start("a", "b", [](RunHost&, const RunFolders&) -> RunResult {
+    throw std::bad_alloc();
+  }));
   FrameToTheEnd(session, view);
   const std::string box = "Не хватило памяти\n" +
                           std::make_error_code(std::errc::not_enough_memory).message() +
@@ -192,7 +194,7 @@ TEST(RunSession, ARunWithoutAThreadEndsAsNotMade) {
     bool ran = false;
     RunSession session;
     RecordingView view;
-    const bool started = session.Start("a", "b", [&ran](RunHost&) {
+    const bool started = session.Start("a", "b", [&ran](RunHost&, const RunFolders&) {
       ran = true;
       return RunResult{RunOutcome::kSuccess, "ran"};
     });
@@ -212,7 +214,7 @@ TEST(RunSession, ASessionGoneBeforeItsRunEndsDoesNotWaitForIt) {
   auto finished = std::make_shared<Gate>();
   {
     RunSession session;
-    ASSERT_TRUE(session.Start("a", "b", [&go_on, finished](RunHost& host) {
+    ASSERT_TRUE(session.Start("a", "b", [&go_on, finished](RunHost& host, const RunFolders&) {
       go_on.Wait();
       host.SetCaption("nobody looks");  // the host outlives the session
       host.ShowMessage("nobody sees");
@@ -246,7 +248,9 @@ class SessionRunTest : public ::testing::Test {
     RecordingView view;
     const std::string list = (root_ / "TREE.DAT").string();
     EXPECT_TRUE(session.Start((root_ / "control").string(), (root_ / "copy").string(),
-                              [list](RunHost& host) { return ComparisonRun(host, list).Execute(); }));
+                              [list](RunHost& host, const RunFolders& folders) {
+                                return ComparisonRun(host, folders, list).Execute();
+                              }));
     FrameToTheEnd(session, view);
     outcome_ = session.Result().outcome;
     return view.Take();
