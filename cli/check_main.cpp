@@ -259,7 +259,13 @@ int mirvel::console::CheckMain(const std::vector<std::string>& arguments) {
   } else if (settings.operands.size() != 2) {
     return Usage("нужны два каталога");
   } else {
-    status = Check(settings);
+    try {
+      status = Check(settings);
+    } catch (const std::exception& failure) {  // out of memory outside a run, say
+      console::RemoveTemporaryList();
+      Say(failure.what());
+      return kTrouble;
+    }
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Say(std::string("не удалось записать стандартный вывод: ") + std::strerror(errno));
