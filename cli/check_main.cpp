@@ -322,6 +322,9 @@ int Check(const Settings& settings) {
     case mirvel::RunOptions::Sums::kCheck: trees.controlled = operand(0); break;
   }
   const bool private_list = settings.list_path.empty();
+  // An interruption leaves the named list as far as it is written, and no
+  // fresh file beside it; the private one goes with its folder.
+  if (!private_list) mirvel::native::OnEndingSignals(mirvel::EndListBeingWritten);
   std::vector<std::string> folders = console::TemporaryFolders();
   int status = kTrouble;
   // A tree that links to a private folder meets the list there: the next
@@ -370,7 +373,13 @@ int mirvel::console::CheckMain(const std::vector<std::string>& arguments) {
   } else if (settings.sums == mirvel::RunOptions::Sums::kWrite && settings.extras) {
     return Usage("«--extras» не даётся с «--write-sums»");
   } else {
-    status = Check(settings);
+    try {
+      status = Check(settings);
+    } catch (const std::exception& failure) {  // out of memory outside a run, say
+      console::RemoveTemporaryList();
+      Say(failure.what());
+      return kTrouble;
+    }
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Say(std::string("не удалось записать стандартный вывод: ") + std::strerror(errno));

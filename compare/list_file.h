@@ -40,11 +40,15 @@ std::vector<std::string>::const_iterator FirstFolderOutside(
     const std::vector<std::string>& folders, const std::string& tree,
     const std::string& other_tree);
 
-// A file written under a fresh name beside its path, through a buffer, and
-// put in place only when it is complete.
+struct PendingList;
+
+// A file written under a fresh name beside its path, through a buffer of
+// whole records, and put in place only when it is complete. A file made
+// kept_on_end is put in place as far as it is written when the program ends
+// at once meanwhile (EndListBeingWritten); any other is removed.
 class FreshFile {
  public:
-  FreshFile() = default;
+  explicit FreshFile(bool kept_on_end = false) : kept_on_end_(kept_on_end) {}
   FreshFile(const FreshFile&) = delete;
   FreshFile& operator=(const FreshFile&) = delete;
   // Removes the fresh file unless it was put in place.
@@ -53,7 +57,11 @@ class FreshFile {
   // Creates a new file exclusively in path's folder, under path's name and a
   // random suffix: nothing at path is touched until Commit.
   std::error_code Create(const std::string& path);
-  // The stream to write, open for reading too; until Commit.
+  // Adds one whole record; the file only ever gets whole records.
+  std::error_code Write(std::string_view record);
+  // Writes what the buffer holds, and flushes the stream.
+  std::error_code Flush();
+  // The stream, open for reading too; until Commit.
   std::FILE* Stream() const { return file_; }
   // Flushes, closes and renames the file onto path; reports any write that
   // failed on the way. On failure the fresh file is removed.
@@ -62,13 +70,18 @@ class FreshFile {
   const std::string& FreshPath() const { return fresh_path_; }
 
  private:
-  std::FILE* file_ = nullptr;
+  void Forget();
+
+  bool kept_on_end_;
+  std::FILE* file_ = nullptr;  // unbuffered: the buffer below is the only one
   std::string path_;
   std::string fresh_path_;  // empty once committed or removed
+  std::string buffer_;      // whole records not yet written
+  PendingList* pending_ = nullptr;  // while EndListBeingWritten may move the fresh file
 };
 
 // Writes a list file under a fresh name beside its path, and puts it in
-// place only when it is complete.
+// place only when it is complete, or when the program ends at once meanwhile.
 class ListWriter {
  public:
   std::error_code Create(const std::string& path) { return file_.Create(path); }
@@ -85,10 +98,16 @@ class ListWriter {
   std::uint64_t Lines() const { return lines_; }
 
  private:
-  FreshFile file_;
+  FreshFile file_{true};
   std::uint64_t lines_ = 0;
   std::string text_;  // the line being written, as the list holds it
 };
+
+// For a program that ends at once, or on a signal: puts the list a
+// ListWriter is writing in place under its own name, as far as it is
+// written, so that no fresh file outlives the program. Safe in a signal
+// handler on POSIX, and from any thread. One writer at a time is known.
+void EndListBeingWritten();
 
 // Reads a list file through a buffer, one path at a time.
 class ListReader {

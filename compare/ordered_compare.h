@@ -92,11 +92,24 @@ class OrderedComparison {
   Job Claim(bool head_only);
   Job NextRange(bool head_only);
   void Do(Job job, const BufferPair& small, const std::function<void()>& pulse);
-  void Hash(Slot& slot, const BufferPair& small, const std::function<void()>& pulse);
-  // A pair of kReadSize buffers from the pool for a read of bytes, or none
-  // when small buffers serve or the pool is empty; GiveBack returns it.
-  std::unique_ptr<BufferPair> Borrow(std::uint64_t bytes, bool& pooled);
-  void GiveBack(std::unique_ptr<BufferPair> buffers, bool pooled);
+  FileComparison Compare(Job job, const BufferPair& small, const std::function<void()>& pulse);
+  FileComparison Hash(Slot& slot, const BufferPair& small, const std::function<void()>& pulse);
+  // A pair of kReadSize buffers from the pool for a read of bytes, given back
+  // when the lease ends, whatever the read ends in: the pool never grows. It
+  // holds none when small buffers serve, or the pool or the memory is short.
+  class Lease {
+   public:
+    Lease(OrderedComparison& owner, std::uint64_t bytes);
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease();
+    const BufferPair& Or(const BufferPair& small) const { return big_ ? *big_ : small; }
+
+   private:
+    OrderedComparison& owner_;
+    bool pooled_ = false;
+    std::unique_ptr<BufferPair> big_;
+  };
   void Finish(Slot& slot, std::uint64_t range, FileComparison outcome);
   void Done(Slot& slot);
   bool Past(const Slot& slot, std::uint64_t range) const;

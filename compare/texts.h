@@ -48,5 +48,8 @@ inline constexpr char kSumsChanged[] = "Файл контрольных сумм
 // The last word after a manifest is written, and its count.
 inline constexpr char kSumsWritten[] = "Записано контрольных сумм: ";
 inline constexpr char kNameNotInList[] = "Имя файла не записывается в кодовой странице системы";
+inline constexpr char kNoMemory[] = "Не хватило памяти";
+inline constexpr char kNoResources[] = "Не хватило ресурсов системы";
+inline constexpr char kRunFailed[] = "Сравнение прервано ошибкой программы";
 
 }  // namespace mirvel::texts
