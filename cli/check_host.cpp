@@ -73,6 +73,7 @@ const char* Kind(RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::kMismatch: return "differs";
     case RunOutcome::kMissingInCopy: return "missing";
+    case RunOutcome::kExtraInCopy: return "extra";
     default: return "unreadable";
   }
 }
@@ -105,7 +106,8 @@ int ExitStatus(RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::kSuccess: return kSame;
     case RunOutcome::kMismatch:
-    case RunOutcome::kMissingInCopy: return kDifferent;
+    case RunOutcome::kMissingInCopy:
+    case RunOutcome::kExtraInCopy: return kDifferent;
     default: return kTrouble;
   }
 }
@@ -173,7 +175,10 @@ std::string CheckHost::ProgressLine(std::size_t columns) const {
 void CheckHost::Draw() {
   if (!reporting_.progress) return;
   const std::size_t columns = std::max<std::size_t>(console::Columns(stderr), 2) - 1;
-  console::Print(stderr, "\r" + ProgressLine(columns) + "\x1b[K");
+  std::string line = "\r";  // built by appends: GCC 12 at -O3 warns of "..." + a temporary
+  line += ProgressLine(columns);
+  line += "\x1b[K";
+  console::Print(stderr, line);
   std::fflush(stderr);
   shown_ = true;
 }
@@ -201,8 +206,11 @@ void CheckHost::Report(const RunResult& result) {
   std::snprintf(seconds, sizeof seconds, "%.2f", elapsed.count());
   console::Print(stderr, "Сравнено файлов: " + std::to_string(progress_.files_done) + " из " +
                              std::to_string(progress_.files_total) +
-                             ", байт: " + std::to_string(progress_.bytes_done) + ", время: " +
-                             seconds + " с\n");
+                             ", байт: " + std::to_string(progress_.bytes_done) +
+                             (reporting_.excluding
+                                  ? ", исключено: " + std::to_string(result.excluded)
+                                  : std::string{}) +
+                             ", время: " + seconds + " с\n");
 }
 
 }  // namespace mirvel

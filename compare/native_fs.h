@@ -143,6 +143,10 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
 // units of the system's names (bytes on POSIX, UTF-16 on Windows).
 bool NameBefore(const std::string& a, const std::string& b);
 
+// A name as this system's file names are told apart: the same bytes on
+// POSIX; on Windows, whose names ignore letter case, in upper case.
+std::string FoldCase(std::string_view name);
+
 // Whether path is a root, which takes no separator before a name: "/" on
 // POSIX; "C:\", "\" or "C:" (the drive's current folder) on Windows.
 bool IsRoot(const std::string& path);
@@ -160,6 +164,17 @@ std::error_code RemoveFile(const std::string& path);
 // Creates a new file at path for writing and reading, exclusively: fails when
 // anything stands at path.
 std::error_code CreateNewFile(const std::string& path, std::FILE*& file);
+
+// Renames the file at from onto to, replacing what is there, also while it
+// is open. Safe in a signal handler on POSIX.
+bool MoveOnto(const std::string& from, const std::string& to);
+
+// Has on_end run when a signal ends the program, which then ends as the
+// signal would have: on POSIX a hang-up, interrupt, quit, termination or
+// broken pipe, each caught only when it was not ignored at start. on_end
+// must be safe in a signal handler; the last one given is run. Nothing on
+// Windows, whose programs are ended otherwise.
+void OnEndingSignals(void (*on_end)());
 
 // A path as the list file holds it, and back: the same text on POSIX, the
 // ANSI code page on Windows. Fails with errc::illegal_byte_sequence for a

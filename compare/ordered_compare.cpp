@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <new>
 #include <system_error>
 
 #include "compare/native_fs.h"
@@ -34,8 +36,8 @@ bool RangesPay(const OpenPair& pair) { return pair.Cached() != native::InMemory:
 // does the owner's thread, and all must fit under the open files limit.
 unsigned WorkersFor(unsigned jobs) {
   const unsigned limit = native::OpenFilesLimit();
-  const unsigned threads = limit > kOtherFiles ? (limit - kOtherFiles) / 2 : 1;
-  return jobs > 1 ? std::min(jobs, threads - 1) : 0;
+  const unsigned threads = limit > kOtherFiles ? (limit - kOtherFiles) / 2 : 0;
+  return jobs > 1 && threads > 1 ? std::min(jobs, threads - 1) : 0;
 }
 
 }  // namespace
@@ -45,8 +47,12 @@ unsigned AutomaticJobs(const std::string& control, const std::string& controlled
   return std::min(native::UsableProcessors(), kMostJobs);
 }
 
-OrderedComparison::OrderedComparison(unsigned jobs, bool keep_going)
-    : workers_(WorkersFor(jobs)), keep_going_(keep_going), ring_(kWindow), own_small_(kSmallRead) {
+OrderedComparison::OrderedComparison(unsigned jobs, bool keep_going, DigestMaker digests)
+    : workers_(WorkersFor(jobs)),
+      keep_going_(keep_going),
+      digests_(digests),
+      ring_(kWindow),
+      own_small_(kSmallRead) {
   pool_.resize(std::min<std::size_t>(kPoolBuffers, workers_ + 1));  // allocated on first use
 }
 
@@ -121,22 +127,88 @@ OrderedComparison::Job OrderedComparison::NextRange(bool head_only) {
   return job;
 }
 
+OrderedComparison::Lease::Lease(OrderedComparison& owner, std::uint64_t bytes) : owner_(owner) {
+  if (bytes < kSmallRead) return;
+  {
+    std::lock_guard lock(owner_.mutex_);
+    if (!(pooled_ = !owner_.pool_.empty())) return;
+    big_ = std::move(owner_.pool_.back());
+    owner_.pool_.pop_back();
+  }
+  if (big_) return;
+  try {
+    big_ = std::make_unique<BufferPair>(kReadSize);
+  } catch (const std::bad_alloc&) {
+    // The small buffers serve, slower; the pool keeps its place.
+  }
+}
+
+OrderedComparison::Lease::~Lease() {
+  if (!pooled_) return;
+  std::lock_guard lock(owner_.mutex_);
+  owner_.pool_.push_back(std::move(big_));
+}
+
+FileComparison OrderedComparison::Hash(Slot& slot, const BufferPair& small,
+                                       const std::function<void()>& pulse) {
+  const bool checking = slot.paths.expected.has_value();
+  OpenFile file;
+  if (const auto known = checking ? file.Open(slot.paths.controlled, Side::kControlled)
+                                  : file.Open(slot.paths.control, Side::kControl, true)) {
+    return *known;
+  }
+  if (file.Length() > kAdviseAbove) file.AdviseSequential();
+  const Lease lease(*this, file.Length());
+  const std::span<char> buffer = lease.Or(small).Buffers().mine;
+  FileComparison outcome{Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
+  if (Past(slot, 0)) return outcome;
+  const std::unique_ptr<FileDigest> digest = digests_();
+  outcome = file.Hash(*digest, buffer.first(buffer.size() - 1), [&](std::uint64_t hashed) {
+    slot.compared.fetch_add(hashed, std::memory_order_relaxed);
+    if (pulse) pulse();
+    return !Past(slot, 0);
+  });
+  if (outcome.result == Comparison::kEqual) {
+    slot.digest = digest->Finish();
+    if (checking && slot.digest != *slot.paths.expected) outcome.result = Comparison::kDifferent;
+  }
+  return outcome;
+}
+
+// Does job; a job that cannot get the memory it needs ends its pair as not
+// readable, so that no exception leaves a worker and no pair is left undone.
 void OrderedComparison::Do(Job job, const BufferPair& small, const std::function<void()>& pulse) {
+  FileComparison outcome;
+  try {
+    outcome = Compare(job, small, pulse);
+  } catch (const std::bad_alloc&) {
+    outcome = {Comparison::kUnreadable, Side::kControl,
+               std::make_error_code(std::errc::not_enough_memory)};
+  }
+  Finish(*job.slot, job.range, outcome);
+}
+
+// The outcome of job's range.
+FileComparison OrderedComparison::Compare(Job job, const BufferPair& small,
+                                          const std::function<void()>& pulse) {
   Slot& slot = *job.slot;
+  if (digests_) return Hash(slot, small, pulse);
   if (job.range == 0) {
     auto pair = std::make_unique<OpenPair>();
     if (const auto known = pair->Open(slot.paths.control, slot.paths.controlled, true)) {
-      return Finish(slot, 0, *known);
+      return *known;
     }
     // Asked before the read-ahead advice: the probe advises against it.
     const bool split = workers_ > 0 && pair->Length() > kSplitAbove && RangesPay(*pair);
     if (pair->Length() > kAdviseAbove) pair->AdviseSequential();
     slot.pair = std::move(pair);
     if (split) {
+      const std::uint64_t ranges = (slot.pair->Length() + kRangeSize - 1) / kRangeSize;
       std::lock_guard lock(mutex_);
-      slot.ranges = (slot.pair->Length() + kRangeSize - 1) / kRangeSize;
-      slot.results.resize(slot.ranges);
+      // What may fail for want of memory comes first: the pair stays whole.
+      slot.results.resize(ranges);
       split_.push_back(&slot);
+      slot.ranges = ranges;
       any_split_ = true;
       StartWorkers();
       work_.notify_all();
@@ -148,30 +220,15 @@ void OrderedComparison::Do(Job job, const BufferPair& small, const std::function
   const std::uint64_t ranges = slot.ranges;
   const std::uint64_t begin = ranges > 1 ? job.range * kRangeSize : 0;
   const std::uint64_t end = ranges > 1 ? std::min(length, begin + kRangeSize) : length;
-  std::unique_ptr<BufferPair> big;
-  bool pooled = false;
-  if (end - begin >= kSmallRead) {
-    std::lock_guard lock(mutex_);
-    if ((pooled = !pool_.empty())) {
-      big = std::move(pool_.back());
-      pool_.pop_back();
-    }
+  const Lease lease(*this, end - begin);
+  if (Past(slot, job.range)) {
+    return {Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
   }
-  if (pooled && !big) big = std::make_unique<BufferPair>(kReadSize);
-  FileComparison outcome{Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
-  if (!Past(slot, job.range)) {
-    outcome = slot.pair->Compare(begin, end, (big ? *big : small).Buffers(),
-                                 [&](std::uint64_t compared) {
-                                   slot.compared.fetch_add(compared, std::memory_order_relaxed);
-                                   if (pulse) pulse();
-                                   return !Past(slot, job.range);
-                                 });
-  }
-  if (pooled) {
-    std::lock_guard lock(mutex_);
-    pool_.push_back(std::move(big));
-  }
-  Finish(slot, job.range, outcome);
+  return slot.pair->Compare(begin, end, lease.Or(small).Buffers(), [&](std::uint64_t compared) {
+    slot.compared.fetch_add(compared, std::memory_order_relaxed);
+    if (pulse) pulse();
+    return !Past(slot, job.range);
+  });
 }
 
 // Records a range's outcome. A pair in ranges takes that of its first range
@@ -213,7 +270,8 @@ void OrderedComparison::Done(Slot& slot) {
   }
 }
 
-FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse) {
+FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse,
+                                           Sha256Digest* digest) {
   Slot& head = At(head_);
   while (!head.done.load()) {
     if (const Job job = Claim(true)) {
@@ -233,6 +291,7 @@ FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse) {
     if (!done && pulse) pulse();
   }
   ++head_;
+  if (digest != nullptr) *digest = head.digest;
   return head.outcome;
 }
 
@@ -240,14 +299,21 @@ FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse) {
 void OrderedComparison::StartWorkers() {
   if (started_.exchange(true)) return;
   try {
+    threads_.reserve(workers_);
     while (threads_.size() < workers_) threads_.emplace_back([this] { Work(); });
-  } catch (const std::system_error&) {
-    // Fewer workers; the owner's thread still does every head pair.
+  } catch (const std::exception&) {
+    // Fewer workers, for want of threads or memory; the owner's thread still
+    // does every head pair.
   }
 }
 
 void OrderedComparison::Work() {
-  const BufferPair small(kSmallRead);
+  std::unique_ptr<BufferPair> small;
+  try {
+    small = std::make_unique<BufferPair>(kSmallRead);
+  } catch (const std::bad_alloc&) {
+    return;  // one worker fewer
+  }
   for (;;) {
     Job job;
     // A short spin first: the window is refilled in batches, soon.
@@ -261,7 +327,7 @@ void OrderedComparison::Work() {
       --idle_;
     }
     if (stop_) return;
-    Do(job, small, {});
+    Do(job, *small, {});
   }
 }
 
