@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "ui/common/layout.h"
 #include "ui/common/look.h"
 
 class QDialog;
@@ -57,6 +58,7 @@ double ClientHeight(const QWidget* window);
 // Places a child control; twips, measured from its parent's top-left corner.
 void PlaceControl(QWidget* control, double left, double top, double width,
                   double height);
+void PlaceControl(QWidget* control, const layout::Twips& place);
 
 // Showing and unloading.
 void ShowModeless(QWidget* window);

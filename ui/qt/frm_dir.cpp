@@ -20,14 +20,6 @@
 #include "ui/qt/dir_list_box.h"
 
 namespace mirvel {
-namespace {
-
-void Place(QWidget* control, const layout::Twips& at) {
-  platform::PlaceControl(control, at.left, at.top, at.width, at.height);
-}
-
-}  // namespace
-
 FrmDir::FrmDir() {
   setObjectName(QStringLiteral("frmDir"));
   setWindowTitle(QString::fromUtf8(window_texts::kDirCaption));
@@ -37,7 +29,7 @@ FrmDir::FrmDir() {
 
   dirBox = new DirListBox(this);
   dirBox->setObjectName(QStringLiteral("dirBox"));
-  Place(dirBox, layout::kDirBox);
+  platform::PlaceControl(dirBox, layout::kDirBox);
 
   drives_ = drives::Drives();
   if (drives_.empty()) drives_.push_back("/");
@@ -46,7 +38,7 @@ FrmDir::FrmDir() {
   for (const std::string& drive : drives_) drvBox->addItem(platform::FromNative(drive));
   drvBox->setStyleSheet(QStringLiteral("QComboBox { border: 1px solid black; background: white;"
                                        " color: black; padding: 0 4px; }"));
-  Place(drvBox, layout::kDrvBox);
+  platform::PlaceControl(drvBox, layout::kDrvBox);
 
   cmdOK = AddButton("cmdOK", window_texts::kDirOk, layout::kDirOk);
   cmdCancel = AddButton("cmdCancel", window_texts::kDirCancel, layout::kDirCancel);
@@ -68,7 +60,7 @@ FrmDir::FrmDir() {
 
 QPushButton* FrmDir::AddButton(const char* name, const char* text, const layout::Twips& place) {
   auto* button = look::NewPushButton(name, text, this);
-  Place(button, place);
+  platform::PlaceControl(button, place);
   return button;
 }
 

@@ -91,10 +91,6 @@ QLineEdit* FrmMain::AddTextBox(const char* name) {
   return box;
 }
 
-void FrmMain::Place(QWidget* control, Twips place) {
-  platform::PlaceControl(control, place.left, place.top, place.width, place.height);
-}
-
 void FrmMain::Form_Load() {
   setWindowTitle(QString::fromUtf8(window_texts::kProgramName));
   MinWidth = layout::kMainMinWidth;
@@ -123,15 +119,15 @@ void FrmMain::Form_Resize() {
 void FrmMain::ArrangeControls() {
   const layout::MainPlaces p = layout::ArrangeMain(float(platform::ClientWidth(this)),
                                                    float(platform::ClientHeight(this)));
-  Place(fraMain, p.fraMain);
-  Place(cmdInp, p.cmdInp);
-  Place(txtInp, p.txtInp);
-  Place(cmdOut, p.cmdOut);
-  Place(txtOut, p.txtOut);
-  Place(cmdStart, p.cmdStart);
-  Place(cmdAbout, p.cmdAbout);
-  Place(cmdExit, p.cmdExit);
-  Place(lblMsg, p.lblMsg);
+  platform::PlaceControl(fraMain, p.fraMain);
+  platform::PlaceControl(cmdInp, p.cmdInp);
+  platform::PlaceControl(txtInp, p.txtInp);
+  platform::PlaceControl(cmdOut, p.cmdOut);
+  platform::PlaceControl(txtOut, p.txtOut);
+  platform::PlaceControl(cmdStart, p.cmdStart);
+  platform::PlaceControl(cmdAbout, p.cmdAbout);
+  platform::PlaceControl(cmdExit, p.cmdExit);
+  platform::PlaceControl(lblMsg, p.lblMsg);
 }
 
 void FrmMain::resizeEvent(QResizeEvent* event) {

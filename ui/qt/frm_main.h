@@ -22,9 +22,6 @@ namespace mirvel {
 
 class FrmMain : public QWidget {
  public:
-  // A place and size in twips, as the layout computed them.
-  using Twips = layout::Twips;
-
   // Loads the window: creates the controls and runs the load step. The
   // window is not shown. The run writes its list file at list_path; when
   // that is empty, at WindowListPath for the boxes' texts, chosen at each
@@ -68,7 +65,6 @@ class FrmMain : public QWidget {
  private:
   QPushButton* AddButton(const char* name, const char* text);
   QLineEdit* AddTextBox(const char* name);
-  void Place(QWidget* control, Twips place);
   void Form_Load();
   void Form_Resize();
   void ArrangeControls();
