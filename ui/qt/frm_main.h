@@ -9,7 +9,6 @@
 #include <string>
 #include <utility>
 
-#include "ui/common/layout.h"
 #include "ui/common/main_window.h"
 #include "ui/common/run_session.h"
 
