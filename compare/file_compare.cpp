@@ -44,13 +44,15 @@ BufferPair::BufferPair(std::size_t size) {
 
 std::optional<FileComparison> OpenPair::Open(const std::string& control_path,
                                              const std::string& controlled_path,
-                                             bool control_listed) {
-  if (const std::error_code error = control_.Open(control_path, control_listed)) {
+                                             bool control_listed,
+                                             const native::Folder* control_folder,
+                                             const native::Folder* controlled_folder) {
+  if (const std::error_code error = control_.Open(control_path, control_listed, control_folder)) {
     return Trouble(Side::kControl, error);
   }
   if (control_.Replaced()) return Trouble(Side::kControl, CompareError::kReplaced);
   if (!control_.IsRegular()) return Trouble(Side::kControl, CompareError::kNotRegularFile);
-  if (const std::error_code error = controlled_.Open(controlled_path)) {
+  if (const std::error_code error = controlled_.Open(controlled_path, false, controlled_folder)) {
     return Trouble(Side::kControlled, error);
   }
   if (controlled_.Replaced()) return Trouble(Side::kControlled, CompareError::kReplaced);

@@ -75,10 +75,13 @@ class OpenPair {
   // when it is known without reading (a file missing or not regular,
   // lengths that differ); else nothing, and the pair is ready to compare.
   // control_listed: the listing has just seen the control file as a regular
-  // file, so it is opened without looking first.
+  // file, so it is opened without looking first. The folders, when given,
+  // are those the paths lie in: each file is then opened by its name there.
   std::optional<FileComparison> Open(const std::string& control_path,
                                      const std::string& controlled_path,
-                                     bool control_listed = false);
+                                     bool control_listed = false,
+                                     const native::Folder* control_folder = nullptr,
+                                     const native::Folder* controlled_folder = nullptr);
   // The length both files state.
   std::uint64_t Length() const { return control_.Size(); }
   void AdviseSequential() const;

@@ -15,6 +15,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -38,12 +39,13 @@ auto Retry(Call call) {
   return result;
 }
 
-// Opens path with O_NOATIME, so that reading writes no access time; for a
-// file of another owner, which the kernel refuses it for, without.
-int OpenNoAtime(const std::string& path, int flags) {
-  const int fd = Retry([&] { return ::open(path.c_str(), flags | O_NOATIME); });
+// Opens path, relative to the directory at (or AT_FDCWD), with O_NOATIME,
+// so that reading writes no access time; for a file of another owner, which
+// the kernel refuses it for, without.
+int OpenNoAtime(int at, const char* path, int flags) {
+  const int fd = Retry([&] { return ::openat(at, path, flags | O_NOATIME); });
   if (fd >= 0 || errno != EPERM) return fd;
-  return Retry([&] { return ::open(path.c_str(), flags); });
+  return Retry([&] { return ::openat(at, path, flags); });
 }
 
 std::string ReadText(const std::string& path) {
@@ -144,15 +146,67 @@ ReadOnlyFile::~ReadOnlyFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::error_code ReadOnlyFile::Open(const std::string& path, bool listed_regular) {
+std::string_view Folder::Of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+Folder::~Folder() {
+  if (handle_ >= 0) ::close(handle_);
+}
+
+int Folder::Descriptor() const {
+  std::call_once(opened_, [this] {
+    // A handle that reads nothing needs only the right to search the
+    // directory, as a path through it does.
+#ifdef O_PATH
+    handle_ = Retry([&] { return ::open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+#else
+    handle_ = OpenNoAtime(AT_FDCWD, path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+  });
+  return handle_;
+}
+
+std::error_code ReadOnlyFile::Open(const std::string& path, bool listed_regular,
+                                   const Folder* folder) {
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int at = folder != nullptr ? folder->Descriptor() : -1;
+  // Opened relative to the folder's handle when there is one: by its name.
+  const char* const name = at >= 0 ? path.c_str() + (path.rfind('/') + 1) : path.c_str();
+  const int base = at >= 0 ? at : AT_FDCWD;
   // Only a regular file is opened: opening a FIFO or device runs its driver
   // or releases its writer. What is opened must still be what was looked at.
   struct stat seen {};
   if (!listed_regular) {
-    if (::stat(path.c_str(), &seen) != 0) return LastError();
+#ifdef O_PATH
+    // Looked at through a handle that opens nothing, then opened through
+    // that handle, so that the file read is the one looked at: one lookup.
+    const int look = Retry([&] { return ::openat(base, name, O_PATH | O_CLOEXEC); });
+    if (look < 0) return LastError();
+    if (::fstat(look, &seen) != 0 || !S_ISREG(seen.st_mode)) {
+      const std::error_code error = seen.st_mode == 0 ? LastError() : std::error_code{};
+      ::close(look);
+      return error;
+    }
+    const std::string same = "/proc/self/fd/" + std::to_string(look);
+    fd_ = OpenNoAtime(AT_FDCWD, same.c_str(), kFlags);
+    const std::error_code error = fd_ < 0 ? LastError() : std::error_code{};
+    ::close(look);
+    if (fd_ >= 0) {
+      regular_ = true;
+      size_ = static_cast<std::uint64_t>(seen.st_size);
+      return {};
+    }
+    if (error != std::errc::no_such_file_or_directory) return error;
+    // No /proc: opened by its name again, and checked to be the one seen.
+#else
+    if (::fstatat(base, name, &seen, 0) != 0) return LastError();
     if (!S_ISREG(seen.st_mode)) return {};
+#endif
   }
-  fd_ = OpenNoAtime(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  fd_ = OpenNoAtime(base, name, kFlags);
   if (fd_ < 0) return LastError();
   struct stat opened {};
   if (::fstat(fd_, &opened) != 0) return LastError();
@@ -231,6 +285,24 @@ bool OnSpinningDisk(const std::string& path) {
   return Spins(device, 0);
 }
 
+bool OnNetworkFileSystem(const std::string& path) {
+  // The kernel's magic numbers of each kind (linux/magic.h).
+  constexpr unsigned long kNfs = 0x6969, kSmb = 0x517B, kCifs = 0xFF534D42,
+                          kSmb2 = 0xFE534D42, kNinep = 0x01021997, kFuse = 0x65735546;
+  struct statfs fs {};
+  struct stat st {};
+  if (::statfs(path.c_str(), &fs) != 0 || ::stat(path.c_str(), &st) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul) {
+    case kNfs:
+    case kSmb:
+    case kCifs:
+    case kSmb2:
+    case kNinep: return true;
+    case kFuse: return major(st.st_dev) == 0;  // fuseblk has a block device
+    default: return false;
+  }
+}
+
 unsigned UsableProcessors() {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -291,7 +363,7 @@ std::vector<std::string> VisiblePaths(const std::string& canonical) {
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
   entries.subdirectories.clear();
   entries.files.clear();
-  const int fd = OpenNoAtime(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = OpenNoAtime(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return LastError();
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
