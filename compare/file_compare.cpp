@@ -70,6 +70,13 @@ void OpenPair::AdviseSequential() const {
 native::InMemory OpenPair::Cached() const {
   constexpr std::uint64_t kSpots = 8;  // and the last byte
   if (Length() == 0) return native::InMemory::kYes;
+  // The page cache's own count, where it tells: no read, no advice.
+  std::uint64_t mine = 0, theirs = 0, my_pages = 0, their_pages = 0;
+  if (control_.PagesInMemory(mine, my_pages) && controlled_.PagesInMemory(theirs, their_pages)) {
+    return 2 * (mine + theirs) > my_pages + their_pages ? native::InMemory::kYes
+                                                        : native::InMemory::kNo;
+  }
+  // Else a one-byte look at a few spots of each file.
   unsigned asked = 0;
   unsigned cached = 0;
   for (std::uint64_t spot = 0; spot <= kSpots; ++spot) {

@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -231,6 +232,27 @@ std::error_code ReadOnlyFile::Describe() {
 }
 
 void ReadOnlyFile::AdviseSequential() const { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
+
+bool ReadOnlyFile::PagesInMemory(std::uint64_t& in_memory, std::uint64_t& pages) const {
+#if defined(__linux__) && !defined(__alpha__)
+  // cachestat(2), not yet in every system's headers; the same number on
+  // every architecture but alpha.
+  constexpr long kCachestat = 451;
+  struct {
+    std::uint64_t offset, length;  // length 0: to the end
+  } range{0, 0};
+  struct {
+    std::uint64_t cached, dirty, writeback, evicted, recently_evicted;
+  } stat{};
+  if (::syscall(kCachestat, fd_, &range, &stat, 0) != 0) return false;
+  const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  in_memory = stat.cached;
+  pages = (size_ + page - 1) / page;
+  return true;
+#else
+  return false;
+#endif
+}
 
 // A read of one byte that fails with EAGAIN rather than wait for the disk.
 // Kernels and file systems without RWF_NOWAIT for cached reads refuse it

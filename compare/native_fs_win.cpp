@@ -244,6 +244,8 @@ std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::si
 void ReadOnlyFile::AdviseSequential() const {}
 
 // Windows has no read that refuses to wait for the disk.
+bool ReadOnlyFile::PagesInMemory(std::uint64_t&, std::uint64_t&) const { return false; }
+
 InMemory ReadOnlyFile::Cached(std::uint64_t) const { return InMemory::kUnknown; }
 
 // Asks the device of path's volume whether it incurs a seek penalty. A share,
