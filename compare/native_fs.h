@@ -55,6 +55,7 @@ class Folder {
   std::string path_;
   mutable std::once_flag opened_;
   mutable int handle_ = -1;
+  mutable bool networked_ = false;  // on a file system whose lookups wait for a server
 };
 
 // A file opened for reading bytes only, closed when it goes.

@@ -141,6 +141,23 @@ std::string Joined(const std::string& folder, const std::string& rest) {
   return rest.empty() ? folder : folder == "/" ? rest : folder + rest;
 }
 
+// Whether a file system, as statfs and stat tell it, is one whose every
+// lookup and open waits for a server.
+bool Networked(const struct statfs& fs, const struct stat& st) {
+  // The kernel's magic numbers of each kind (linux/magic.h).
+  constexpr unsigned long kNfs = 0x6969, kSmb = 0x517B, kCifs = 0xFF534D42,
+                          kSmb2 = 0xFE534D42, kNinep = 0x01021997, kFuse = 0x65735546;
+  switch (static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul) {
+    case kNfs:
+    case kSmb:
+    case kCifs:
+    case kSmb2:
+    case kNinep: return true;
+    case kFuse: return major(st.st_dev) == 0;  // fuseblk has a block device
+    default: return false;
+  }
+}
+
 }  // namespace
 
 ReadOnlyFile::~ReadOnlyFile() {
@@ -166,6 +183,10 @@ int Folder::Descriptor() const {
 #else
     handle_ = OpenNoAtime(AT_FDCWD, path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #endif
+    struct statfs fs {};
+    struct stat st {};
+    networked_ = handle_ >= 0 && ::fstatfs(handle_, &fs) == 0 && ::fstat(handle_, &st) == 0 &&
+                 Networked(fs, st);
   });
   return handle_;
 }
@@ -180,10 +201,12 @@ std::error_code ReadOnlyFile::Open(const std::string& path, bool listed_regular,
   // Only a regular file is opened: opening a FIFO or device runs its driver
   // or releases its writer. What is opened must still be what was looked at.
   struct stat seen {};
-  if (!listed_regular) {
 #ifdef O_PATH
-    // Looked at through a handle that opens nothing, then opened through
-    // that handle, so that the file read is the one looked at: one lookup.
+  if (!listed_regular && at >= 0 && folder->networked_) {
+    // Where each lookup waits for a server: looked at through a handle that
+    // opens nothing, then opened through that handle, so that the file read
+    // is the one looked at, with one lookup. Elsewhere a second lookup costs
+    // less than the walk through /proc.
     const int look = Retry([&] { return ::openat(base, name, O_PATH | O_CLOEXEC); });
     if (look < 0) return LastError();
     if (::fstat(look, &seen) != 0 || !S_ISREG(seen.st_mode)) {
@@ -201,11 +224,12 @@ std::error_code ReadOnlyFile::Open(const std::string& path, bool listed_regular,
       return {};
     }
     if (error != std::errc::no_such_file_or_directory) return error;
-    // No /proc: opened by its name again, and checked to be the one seen.
-#else
+    // No /proc: looked at and opened by its name as elsewhere.
+  }
+#endif
+  if (!listed_regular) {
     if (::fstatat(base, name, &seen, 0) != 0) return LastError();
     if (!S_ISREG(seen.st_mode)) return {};
-#endif
   }
   fd_ = OpenNoAtime(base, name, kFlags);
   if (fd_ < 0) return LastError();
@@ -308,21 +332,9 @@ bool OnSpinningDisk(const std::string& path) {
 }
 
 bool OnNetworkFileSystem(const std::string& path) {
-  // The kernel's magic numbers of each kind (linux/magic.h).
-  constexpr unsigned long kNfs = 0x6969, kSmb = 0x517B, kCifs = 0xFF534D42,
-                          kSmb2 = 0xFE534D42, kNinep = 0x01021997, kFuse = 0x65735546;
   struct statfs fs {};
   struct stat st {};
-  if (::statfs(path.c_str(), &fs) != 0 || ::stat(path.c_str(), &st) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul) {
-    case kNfs:
-    case kSmb:
-    case kCifs:
-    case kSmb2:
-    case kNinep: return true;
-    case kFuse: return major(st.st_dev) == 0;  // fuseblk has a block device
-    default: return false;
-  }
+  return ::statfs(path.c_str(), &fs) == 0 && ::stat(path.c_str(), &st) == 0 && Networked(fs, st);
 }
 
 unsigned UsableProcessors() {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fixture.h"
+#include "tests/support/identity_fs.h"
 
 namespace mirvel {
 namespace {
@@ -351,6 +352,25 @@ TEST(OpenPair, InFoldersAsByPathWithoutReadOverride) {
   ::chmod((dir / "search_only").c_str(), 0755);
   ::chmod((dir / "closed").c_str(), 0755);
   EXPECT_EQ(child.exit_code, 0);
+}
+
+// On a file system whose lookups wait for a server (FUSE here), a file of
+// the copy is looked at through a handle that opens nothing and opened
+// through it: still found, refused and followed as by its path.
+TEST(OpenPair, InFoldersOnNetworkFileSystemAsByPath) {
+  const test::IdentityFsMount mount(
+      R"({"": {"dir": 1}, "d": {"dir": 2}, "d/f": {"file": "x"}, "d/long": {"file": "xy"},
+          "d/link": {"link": "f"}, "d/up": {"link": "../d/f"}, "d/sub": {"dir": 3},
+          "d/dangling": {"link": "nowhere"}})");
+  if (!mount.Mounted()) GTEST_SKIP() << "FUSE cannot be mounted here";
+  ASSERT_TRUE(native::OnNetworkFileSystem(mount.path()));
+  TempDir dir;
+  const std::string file = dir.Write("f", "x");
+  for (const char* path : {"d/f", "d/long", "d/link", "d/up", "d/sub", "d/dangling", "d/missing",
+                           "none/f", "d/f/below"}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(SameInFolders(file, mount.path() + "/" + path));
+  }
 }
 
 TEST(OpenPair, CachedTellsPairsMostlyInMemory) {
