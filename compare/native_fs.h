@@ -17,6 +17,17 @@
 #include <system_error>
 #include <vector>
 
+namespace mirvel {
+
+// The folder path separator of this platform.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+}  // namespace mirvel
+
 namespace mirvel::native {
 
 // Who a file or directory is, whatever path reached it.
@@ -145,9 +156,9 @@ std::error_code Identify(const std::string& path, FileId& id);
 bool OnSpinningDisk(const std::string& path);
 
 // Whether path lies on a file system whose every lookup and open waits for
-// a server: NFS, SMB, 9p and FUSE (a FUSE file system over a block device,
-// such as NTFS through ntfs-3g, excepted); on Windows a network drive. False
-// when it cannot tell.
+// a server: on Linux one mounted as nfs, nfs4, cifs, smb3, 9p, fuse or
+// fuse.* (not fuseblk, a FUSE file system over a local disk such as NTFS
+// through ntfs-3g); on Windows a network drive. False when it cannot tell.
 bool OnNetworkFileSystem(const std::string& path);
 
 // How many processors this process may run on: fewer than the machine has
@@ -179,7 +190,9 @@ bool NameBefore(const std::string& a, const std::string& b);
 // POSIX; "C:\", "\" or "C:" (the drive's current folder) on Windows.
 bool IsRoot(const std::string& path);
 
-// The path as the standard library's path type, and back.
+// The path as the standard library's path type, and back. On Windows
+// PathText is empty for a path that is no well-formed UTF-16: such a name
+// has no text, and no other is made up for it.
 std::filesystem::path SystemPath(const std::string& path);
 std::string PathText(const std::filesystem::path& path);
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
+#include <mutex>
 #include <thread>
 
 #include <dirent.h>
@@ -15,11 +15,13 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <unistd.h>
+
+#include "compare/mount_info.h"
+#include "compare/paths.h"
 
 namespace mirvel::native {
 namespace {
@@ -85,77 +87,24 @@ bool Spins(const std::string& device, int depth) {
   return ReadText(device + "/queue/rotational").starts_with("1");
 }
 
-// One line of /proc/self/mountinfo: the file system's device, the folder
-// of it mounted, and where.
-struct Mount {
-  std::string device;
-  std::string root;
-  std::string point;
-};
-
-// A mountinfo field with its octal escapes ("\040" a space) undone.
-std::string Unescaped(const std::string& field) {
-  std::string text;
-  const auto octal = [&field](std::size_t at) { return field[at] >= '0' && field[at] <= '7'; };
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
-      text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                (field[i + 3] - '0'));
-      i += 3;
-    } else {
-      text += field[i];
+// Whether the file system of device makes every lookup and open wait for a
+// server, as the mount table names its type. The table is read again only
+// for a device it did not hold: one mounted since.
+bool OnNetworkDevice(dev_t device) {
+  static std::mutex mutex;
+  static std::vector<MountEntry> mounts;
+  const std::string id = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  std::lock_guard lock(mutex);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const MountEntry& mount : mounts) {
+      if (mount.device != id) continue;
+      const std::string_view type = mount.type;
+      return type == "nfs" || type == "nfs4" || type == "cifs" || type == "smb3" ||
+             type == "9p" || type == "fuse" || type.starts_with("fuse.");
     }
+    if (pass == 0) mounts = SystemMounts();
   }
-  return text;
-}
-
-std::vector<Mount> Mounts() {
-  std::vector<Mount> mounts;
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, point;
-    if (fields >> id >> parent >> device >> root >> point) {
-      mounts.push_back({device, Unescaped(root), Unescaped(point)});
-    }
-  }
-  return mounts;
-}
-
-// Whether path is folder or lies below it; rest is then what follows
-// folder in path: "" or "/" and names.
-bool Under(const std::string& path, const std::string& folder, std::string& rest) {
-  if (folder == "/") {
-    rest = path == "/" ? "" : path;
-    return path.starts_with('/');
-  }
-  if (!path.starts_with(folder) || (path.size() > folder.size() && path[folder.size()] != '/')) {
-    return false;
-  }
-  rest = path.substr(folder.size());
-  return true;
-}
-
-std::string Joined(const std::string& folder, const std::string& rest) {
-  return rest.empty() ? folder : folder == "/" ? rest : folder + rest;
-}
-
-// Whether a file system, as statfs and stat tell it, is one whose every
-// lookup and open waits for a server.
-bool Networked(const struct statfs& fs, const struct stat& st) {
-  // The kernel's magic numbers of each kind (linux/magic.h).
-  constexpr unsigned long kNfs = 0x6969, kSmb = 0x517B, kCifs = 0xFF534D42,
-                          kSmb2 = 0xFE534D42, kNinep = 0x01021997, kFuse = 0x65735546;
-  switch (static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul) {
-    case kNfs:
-    case kSmb:
-    case kCifs:
-    case kSmb2:
-    case kNinep: return true;
-    case kFuse: return major(st.st_dev) == 0;  // fuseblk has a block device
-    default: return false;
-  }
+  return false;
 }
 
 }  // namespace
@@ -183,10 +132,8 @@ int Folder::Descriptor() const {
 #else
     handle_ = OpenNoAtime(AT_FDCWD, path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #endif
-    struct statfs fs {};
     struct stat st {};
-    networked_ = handle_ >= 0 && ::fstatfs(handle_, &fs) == 0 && ::fstat(handle_, &st) == 0 &&
-                 Networked(fs, st);
+    networked_ = handle_ >= 0 && ::fstat(handle_, &st) == 0 && OnNetworkDevice(st.st_dev);
   });
   return handle_;
 }
@@ -332,9 +279,8 @@ bool OnSpinningDisk(const std::string& path) {
 }
 
 bool OnNetworkFileSystem(const std::string& path) {
-  struct statfs fs {};
   struct stat st {};
-  return ::statfs(path.c_str(), &fs) == 0 && ::stat(path.c_str(), &st) == 0 && Networked(fs, st);
+  return ::stat(path.c_str(), &st) == 0 && OnNetworkDevice(st.st_dev);
 }
 
 unsigned UsableProcessors() {
@@ -368,28 +314,29 @@ std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& res
 }
 
 std::vector<std::string> VisiblePaths(const std::string& canonical) {
+  namespace fs = std::filesystem;
   std::vector<std::string> paths{canonical};
-  const std::vector<Mount> mounts = Mounts();
+  const std::vector<MountEntry> mounts = SystemMounts();
   // The mount canonical lies on: the deepest, the last mounted of equals.
-  const Mount* own = nullptr;
-  std::string rest;
-  for (const Mount& mount : mounts) {
-    std::string below;
-    if (Under(canonical, mount.point, below) &&
+  const MountEntry* own = nullptr;
+  fs::path rest;
+  for (const MountEntry& mount : mounts) {
+    fs::path below;
+    if (PathWithin(canonical, mount.point, &below) &&
         (own == nullptr || mount.point.size() >= own->point.size())) {
       own = &mount;
       rest = below;
     }
   }
   if (own == nullptr) return paths;
-  const std::string in_file_system = Joined(own->root, rest);
-  for (const Mount& mount : mounts) {
-    std::string below;
+  const fs::path in_file_system = rest.empty() ? fs::path(own->root) : fs::path(own->root) / rest;
+  for (const MountEntry& mount : mounts) {
+    fs::path below;
     if (&mount == own || mount.device != own->device ||
-        !Under(in_file_system, mount.root, below)) {
+        !PathWithin(in_file_system, mount.root, &below)) {
       continue;
     }
-    paths.push_back(Joined(mount.point, below));
+    paths.push_back(below.empty() ? mount.point : (fs::path(mount.point) / below).string());
   }
   return paths;
 }

@@ -7,14 +7,9 @@
 
 #include <string>
 
-namespace mirvel {
+#include "compare/native_fs.h"
 
-// The folder path separator of this platform.
-#ifdef _WIN32
-inline constexpr char kSeparator = '\\';
-#else
-inline constexpr char kSeparator = '/';
-#endif
+namespace mirvel {
 
 // text with one separator at its end: unchanged when it already ends with one.
 std::string AddSlash(const std::string& text);
@@ -80,7 +75,7 @@ std::string PrivateTemporaryFolder();
 bool MakeOwnFolder(const std::string& folder);
 
 // The window's list file for a run over the two box texts (trimmed as the
-// run trims them): TREE.DAT in the first of these folders that lies inside
+// window trims them): TREE.DAT in the first of these folders that lies inside
 // neither tree, reached through links as the run reaches them:
 // ListPlace for app_folder, the state folder, PrivateTemporaryFolder. Only
 // folders outside both trees are made, in that order until one is there
