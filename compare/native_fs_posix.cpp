@@ -214,10 +214,10 @@ bool ReadOnlyFile::PagesInMemory(std::uint64_t& in_memory, std::uint64_t& pages)
   } range{0, 0};
   struct {
     std::uint64_t cached, dirty, writeback, evicted, recently_evicted;
-  } stat{};
-  if (::syscall(kCachestat, fd_, &range, &stat, 0) != 0) return false;
+  } counts{};
+  if (::syscall(kCachestat, fd_, &range, &counts, 0) != 0) return false;
   const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-  in_memory = stat.cached;
+  in_memory = counts.cached;
   pages = (size_ + page - 1) / page;
   return true;
 #else

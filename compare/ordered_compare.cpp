@@ -41,7 +41,8 @@ bool RangesPay(const OpenPair& pair) { return pair.Cached() != native::InMemory:
 // files limit.
 unsigned WorkersFor(unsigned jobs) {
   const unsigned limit = native::OpenFilesLimit();
-  const unsigned threads = limit >= kOtherFiles + kFilesEach ? (limit - kOtherFiles) / kFilesEach : 1;
+  const unsigned threads =
+      limit >= kOtherFiles + kFilesEach ? (limit - kOtherFiles) / kFilesEach : 1;
   return jobs > 1 ? std::min(jobs, threads - 1) : 0;
 }
 
