@@ -68,17 +68,29 @@ void OpenPair::AdviseSequential() const {
 }
 
 native::InMemory OpenPair::Cached() const {
-  constexpr std::uint64_t kSpots = 8;  // and the last byte
+  constexpr std::uint64_t kSpots = 8;  // and the end
+  constexpr std::uint64_t kSpan = std::uint64_t{256} << 10;  // counted at each spot
   if (Length() == 0) return native::InMemory::kYes;
-  // The page cache's own count, where it tells: no read, no advice.
-  std::uint64_t mine = 0, theirs = 0, my_pages = 0, their_pages = 0;
-  if (control_.PagesInMemory(mine, my_pages) && controlled_.PagesInMemory(theirs, their_pages)) {
-    return 2 * (mine + theirs) > my_pages + their_pages ? native::InMemory::kYes
-                                                        : native::InMemory::kNo;
+  // The page cache's own count of a span at each spot, the last ending at
+  // the end, where it tells: no read, no advice. Counting the whole of a
+  // big file took milliseconds.
+  const std::uint64_t room = Length() > kSpan ? Length() - kSpan : 0;
+  std::uint64_t cached = 0;
+  std::uint64_t asked = 0;
+  bool counted = true;
+  for (std::uint64_t spot = 0; spot <= kSpots && counted; ++spot) {
+    for (const native::ReadOnlyFile* file : {&control_, &controlled_}) {
+      std::uint64_t in_memory = 0;
+      std::uint64_t pages = 0;
+      counted = counted && file->PagesInMemory(room / kSpots * spot, kSpan, in_memory, pages);
+      cached += in_memory;
+      asked += pages;
+    }
   }
-  // Else a one-byte look at a few spots of each file.
-  unsigned asked = 0;
-  unsigned cached = 0;
+  if (counted) return 2 * cached > asked ? native::InMemory::kYes : native::InMemory::kNo;
+  // Else a one-byte look at each spot, the last byte among them.
+  cached = 0;
+  asked = 0;
   for (std::uint64_t spot = 0; spot <= kSpots; ++spot) {
     const std::uint64_t offset = spot == kSpots ? Length() - 1 : (Length() - 1) / kSpots * spot;
     for (const native::ReadOnlyFile* file : {&control_, &controlled_}) {

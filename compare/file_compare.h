@@ -85,10 +85,10 @@ class OpenPair {
   // The length both files state.
   std::uint64_t Length() const { return control_.Size(); }
   void AdviseSequential() const;
-  // Whether the pair is mostly in memory: kYes when more than half of the
-  // pages of both files are, as the page cache counts them; where it will
-  // not say, when more than half of a few spots spread over both files are,
-  // asked without waiting for the disk; kUnknown when the system cannot tell.
+  // Whether the pair is mostly in memory: kYes when more than half of a few
+  // spots spread over both files are, as the page cache counts their pages
+  // or, where it will not say, as a read that does not wait for the disk
+  // finds them; kUnknown when the system cannot tell.
   native::InMemory Cached() const;
 
   // Compares the bytes in [begin, end) of both files, in order. The range

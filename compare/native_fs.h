@@ -102,11 +102,12 @@ class ReadOnlyFile {
                          std::size_t& got, std::size_t enough = SIZE_MAX) const;
   // Tells the system the file will be read from start to end.
   void AdviseSequential() const;
-  // How many of the file's pages are in memory, and of how many: asked of
-  // the page cache, with no read and no advice. False where the system will
-  // not say (a kernel before Linux 6.5, a file the caller neither owns nor
-  // may write, Windows).
-  bool PagesInMemory(std::uint64_t& in_memory, std::uint64_t& pages) const;
+  // How many pages of the file from offset on, length bytes, are in memory,
+  // and of how many: asked of the page cache, with no read and no advice.
+  // False where the system will not say (a kernel before Linux 6.5, a file
+  // the caller neither owns nor may write, Windows).
+  bool PagesInMemory(std::uint64_t offset, std::uint64_t length, std::uint64_t& in_memory,
+                     std::uint64_t& pages) const;
   // Whether the byte at offset is in memory, asked without waiting for the
   // disk; kUnknown where the system cannot tell without reading. Leaves the
   // file advised against read-ahead, so that one answer does not bring the

@@ -204,21 +204,24 @@ std::error_code ReadOnlyFile::Describe() {
 
 void ReadOnlyFile::AdviseSequential() const { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
 
-bool ReadOnlyFile::PagesInMemory(std::uint64_t& in_memory, std::uint64_t& pages) const {
+bool ReadOnlyFile::PagesInMemory(std::uint64_t offset, std::uint64_t length,
+                                 std::uint64_t& in_memory, std::uint64_t& pages) const {
 #if defined(__linux__) && !defined(__alpha__)
   // cachestat(2), not yet in every system's headers; the same number on
   // every architecture but alpha.
   constexpr long kCachestat = 451;
+  const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  const std::uint64_t begin = offset / page * page;
+  const std::uint64_t end = std::min(size_, offset + length);
   struct {
-    std::uint64_t offset, length;  // length 0: to the end
-  } range{0, 0};
+    std::uint64_t offset, length;
+  } range{begin, end > begin ? end - begin : 1};
   struct {
     std::uint64_t cached, dirty, writeback, evicted, recently_evicted;
   } counts{};
   if (::syscall(kCachestat, fd_, &range, &counts, 0) != 0) return false;
-  const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
   in_memory = counts.cached;
-  pages = (size_ + page - 1) / page;
+  pages = (range.length + page - 1) / page;
   return true;
 #else
   return false;

@@ -251,7 +251,10 @@ std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::si
 void ReadOnlyFile::AdviseSequential() const {}
 
 // Windows has no read that refuses to wait for the disk.
-bool ReadOnlyFile::PagesInMemory(std::uint64_t&, std::uint64_t&) const { return false; }
+bool ReadOnlyFile::PagesInMemory(std::uint64_t, std::uint64_t, std::uint64_t&,
+                                 std::uint64_t&) const {
+  return false;
+}
 
 InMemory ReadOnlyFile::Cached(std::uint64_t) const { return InMemory::kUnknown; }
 
