@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -134,8 +135,14 @@ int Folder::Descriptor() const {
 #else
     handle_ = OpenNoAtime(AT_FDCWD, path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #endif
-    struct stat st {};
-    networked_ = handle_ >= 0 && ::fstat(handle_, &st) == 0 && OnNetworkDevice(st.st_dev);
+    // Nothing may leave: an exception through the system's once-only call
+    // needs the unwinder loaded, which a process out of memory cannot.
+    try {
+      struct stat st {};
+      networked_ = handle_ >= 0 && ::fstat(handle_, &st) == 0 && OnNetworkDevice(st.st_dev);
+    } catch (const std::exception&) {
+      networked_ = false;  // opened as on a local disk: the same outcomes
+    }
   });
   return handle_;
 }
