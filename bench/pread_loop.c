@@ -5,9 +5,10 @@
 //   pread_loop [--sequential] [--probe] A B
 //
 // --sequential advises both files POSIX_FADV_SEQUENTIAL first; --probe asks
-// first, as the check once did, whether nine spots of each file are in
-// memory (POSIX_FADV_RANDOM, a one-byte RWF_NOWAIT read at each spot, then
-// POSIX_FADV_SEQUENTIAL). Both are there to measure what such advice costs.
+// first, as the check does where the page cache will not count pages for
+// it, whether nine spots of each file are in memory (POSIX_FADV_RANDOM, a
+// one-byte RWF_NOWAIT read at each spot, then POSIX_FADV_SEQUENTIAL). Both
+// are there to measure what such advice costs.
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <stdio.h>

@@ -40,13 +40,17 @@ fi
 mount=$(mktemp -d)
 "$fuse_python" "$here/slow_mount.py" "$dir/copy" "$mount" "$delay" &
 server=$!
-cleanup() { fusermount3 -u "$mount" 2> /dev/null || fusermount -u "$mount" 2> /dev/null || true; wait "$server" 2> /dev/null || true; rmdir "$mount"; }
+cleanup() {
+  fusermount3 -u "$mount" 2> /dev/null || fusermount -u "$mount" 2> /dev/null || true
+  wait "$server" 2> /dev/null || true
+  rmdir "$mount"
+}
 trap cleanup EXIT
 for _ in $(seq 100); do mountpoint -q "$mount" && break; sleep 0.1; done
 mountpoint -q "$mount" || { echo "the slow mount did not come up" >&2; exit 2; }
 
-# time_of CMD...: the median wall time of RUNS runs of CMD; the exit status
-# of the first run is checked (0, or 1 for diff -rq on nothing different).
+# time_of CMD...: the median wall time of RUNS runs of CMD; a run that does
+# not find the trees equal ends the script.
 time_of() {
   for _ in $(seq "$runs"); do seconds_of "$@"; done | median
 }

@@ -250,7 +250,8 @@ std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::si
 
 void ReadOnlyFile::AdviseSequential() const {}
 
-// Windows has no read that refuses to wait for the disk.
+// Windows counts no pages of a file for it, and has no read that refuses to
+// wait for the disk.
 bool ReadOnlyFile::PagesInMemory(std::uint64_t, std::uint64_t, std::uint64_t&,
                                  std::uint64_t&) const {
   return false;
