@@ -157,18 +157,21 @@ pass "empty boxes warned about"
 
 # Typing both folders, then a run to success: the box, the list deleted.
 # Typed when plain ASCII, else pasted: xdotool's keys for letters the
-# keyboard lacks reach wine as no key.
+# keyboard lacks reach wine as no key. Tried again when the box does not
+# hold the text soon (a paste wine's clipboard had not taken yet, under load).
 type_into() {  # control id, text
   click "$main" "$M" "$1"
-  xdotool key --clearmodifiers End shift+Home BackSpace
-  if LC_ALL=C grep -q '^[ -~]*$' <<<"$2"; then
-    xdotool type --delay 20 "$2"
-  else
-    printf "%s" "$2" | xclip -selection clipboard 2>/dev/null
-    xdotool key --clearmodifiers ctrl+v
-    sleep 0.3
-  fi
-  [[ $(text "$M" "$1") == "$2" ]] || fail "typed $2, box holds $(text "$M" "$1")"
+  for _ in 1 2 3; do
+    xdotool key --clearmodifiers End shift+Home BackSpace
+    if LC_ALL=C grep -q '^[ -~]*$' <<<"$2"; then
+      xdotool type --delay 20 "$2"
+    else
+      printf "%s" "$2" | xclip -selection clipboard 2>/dev/null
+      xdotool key --clearmodifiers ctrl+v
+    fi
+    for _ in $(seq 10); do [[ $(text "$M" "$1") == "$2" ]] && return 0; sleep 0.1; done
+  done
+  fail "typed $2, box holds $(text "$M" "$1")"
 }
 type_into $txtInp "$control"
 type_into $txtOut "$copy"
