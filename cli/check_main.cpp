@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <iterator>
 #include <string>
@@ -15,6 +14,7 @@
 #include "cli/check_host.h"
 #include "cli/console.h"
 #include "compare/list_file.h"
+#include "compare/native_fs.h"
 #include "compare/run.h"
 
 namespace {
@@ -27,7 +27,9 @@ using mirvel::kTrouble;
 constexpr char kUsage[] =
     "Использование: mirvel-check [ПАРАМЕТР]... КОНТРОЛЬНЫЙ КОНТРОЛИРУЕМЫЙ\n"
     "Проверяет, что каждый файл контрольного каталога, с подкаталогами,\n"
-    "есть в контролируемом каталоге и совпадает с ним байт в байт.\n"
+    "есть в контролируемом каталоге и совпадает с ним байт в байт. Каталоги\n"
+    "берутся в точности как даны, с пробелами по краям; пустой аргумент или\n"
+    "аргумент из одних пробелов значит, что каталог не указан.\n"
     "\n"
     "      --all        сообщить о каждом отличии, а не только о первом: по записи\n"
     "                   на файл, в порядке списка, на стандартный вывод:\n"
@@ -45,8 +47,9 @@ constexpr char kUsage[] =
     "                   удаляется\n"
     "  -j, --jobs N     сколько файлов читать одновременно, от 1 до 256; по\n"
     "                   умолчанию один на вращающемся диске, иначе по числу ядер,\n"
-    "                   до 32; не больше, чем вмещает предел открытых файлов\n"
-    "                   (ulimit -n): по два на каждый\n"
+    "                   до 32";
+
+constexpr char kUsageEnd[] =
     "  -h, --help       эта справка\n"
     "      --version    версия\n"
     "\n"
@@ -105,6 +108,7 @@ std::string Take(const OptionEntry& entry, const std::string& value, Settings& s
       break;
     case Option::kList:
       if (value.empty()) return "после «--list» нужен путь файла списка";
+      if (std::string problem = console::PathProblem(value); !problem.empty()) return problem;
       settings.list_path = console::PathArgument(value);
       break;
   }
@@ -119,7 +123,9 @@ std::string Parse(const std::vector<std::string>& argv, Settings& settings) {
   bool options_done = false;
   for (std::size_t i = 1; i < argc && !settings.help && !settings.version; ++i) {
     const std::string_view arg = argv[i];
-    if (options_done || arg.size() < 2 || arg[0] != '-') {
+    if (!options_done && console::AsksForHelp(std::string(arg))) {
+      settings.help = true;
+    } else if (options_done || arg.size() < 2 || arg[0] != '-') {
       settings.operands.emplace_back(arg);
     } else if (arg == "--") {
       options_done = true;
@@ -179,13 +185,18 @@ int Usage(const std::string& problem) {
   return kTrouble;
 }
 
+// A directory operand as the run takes it: exactly as given, in this
+// system's form; one of nothing but blanks is a directory not given.
+std::string Operand(const std::string& argument) {
+  return mirvel::DirectoryText(argument).empty() ? std::string{} : console::PathArgument(argument);
+}
+
 // Makes the private list in the first of folders that lies outside both
 // trees, and drops the folders up to it from folders; returns its path, or
 // "" after saying why.
 std::string MakePrivateList(const std::string& control, const std::string& controlled,
                             std::vector<std::string>& folders) {
-  const auto folder = mirvel::FirstFolderOutside(folders, mirvel::DirectoryText(control),
-                                                 mirvel::DirectoryText(controlled));
+  const auto folder = mirvel::FirstFolderOutside(folders, control, controlled);
   if (folder == folders.end()) {
     Say("все временные каталоги лежат внутри сравниваемых; укажите файл списка параметром --list");
     return {};
@@ -195,7 +206,7 @@ std::string MakePrivateList(const std::string& control, const std::string& contr
   std::error_code error;
   std::string list = console::MakeTemporaryList(chosen, error);
   if (list.empty()) {
-    Say("не удалось создать временный каталог в " + chosen + ": " + error.message());
+    Say("не удалось создать временный каталог в " + chosen + ": " + mirvel::native::Reason(error));
   }
   return list;
 }
@@ -211,8 +222,8 @@ int Check(const Settings& settings) {
   reporting.progress = reporting.err_terminal && !settings.quiet;
   reporting.summary = settings.stats || reporting.progress;
 
-  const std::string control = console::PathArgument(settings.operands[0]);
-  const std::string controlled = console::PathArgument(settings.operands[1]);
+  const std::string control = Operand(settings.operands[0]);
+  const std::string controlled = Operand(settings.operands[1]);
   const bool private_list = settings.list_path.empty();
   std::vector<std::string> folders = console::TemporaryFolders();
   int status = kTrouble;
@@ -228,8 +239,7 @@ int Check(const Settings& settings) {
       const mirvel::RunResult result =
           mirvel::ComparisonRun(host, list_path, settings.jobs).Execute();
       again = private_list && result.list_met_in_tree &&
-              mirvel::FirstFolderOutside(folders, mirvel::DirectoryText(control),
-                                         mirvel::DirectoryText(controlled)) != folders.end();
+              mirvel::FirstFolderOutside(folders, control, controlled) != folders.end();
       if (!again) {
         host.Report(result);
         status = mirvel::ExitStatus(result.outcome);
@@ -251,16 +261,21 @@ int mirvel::console::CheckMain(const std::vector<std::string>& arguments) {
   }
   int status = kSame;
   if (settings.help) {
-    Print(stdout, kUsage);
+    Print(stdout, std::string(kUsage) + kJobsBound + kUsageEnd);
   } else if (settings.version) {
     Print(stdout, "mirvel-check " MIRVEL_VERSION "\n");
-  } else if (settings.operands.size() != 2) {
-    return Usage("нужны два каталога");
   } else {
+    for (const std::string& operand : settings.operands) {
+      if (std::string problem = console::PathProblem(operand); !problem.empty()) {
+        return Usage(problem);
+      }
+    }
+    if (settings.operands.size() != 2) return Usage("нужны два каталога");
     status = Check(settings);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Say(std::string("не удалось записать стандартный вывод: ") + std::strerror(errno));
+    Say("не удалось записать стандартный вывод: " +
+        mirvel::native::Reason({errno, std::generic_category()}));
     return kTrouble;
   }
   return status;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <string_view>
 
 #include <io.h>
 #include <windows.h>
@@ -26,10 +27,30 @@ bool IsConsole(std::FILE* stream) {
   return ::GetConsoleMode(HandleOf(stream), &mode) != 0;
 }
 
-// The list is opened with FILE_SHARE_DELETE, so it can go while the run
-// reads it; the system then removes it when the process ends.
+// Removes the private list and the lists a listing writes beside it on its
+// way, its name and a dot and six letters: the name is this run's alone.
+// They are opened with FILE_SHARE_DELETE, so they can go while the run
+// writes or reads them; the system then removes them when the process ends.
+void RemoveLists() {
+  if (g_temp_list.empty()) return;
+  ::DeleteFileW(g_temp_list.c_str());
+  const std::wstring folder = g_temp_list.substr(0, g_temp_list.find_last_of(L'\\') + 1);
+  const std::wstring pattern = g_temp_list + L".*";
+  const std::wstring name = pattern.substr(folder.size(), pattern.size() - folder.size() - 1);
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring_view seen = found.cFileName;
+    if (seen.size() == name.size() + 6 && seen.substr(0, name.size()) == name) {
+      ::DeleteFileW((folder + found.cFileName).c_str());
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
 BOOL WINAPI OnControl(DWORD) {
-  if (!g_temp_list.empty()) ::DeleteFileW(g_temp_list.c_str());
+  RemoveLists();
   return FALSE;  // the default handler ends the process
 }
 
@@ -41,6 +62,21 @@ std::string PathArgument(std::string text) {
   }
   return text;
 }
+
+// A Windows path never holds a '"'. One in an argument comes from a path
+// ending in "\" before its closing quote: the C runtime reads \" as a quote
+// kept, and the next argument joins this one.
+std::string PathProblem(const std::string& argument) {
+  if (argument.find('"') == std::string::npos) return {};
+  return "в аргументе «" + argument +
+         "» есть кавычка, а в путях Windows их не бывает: похоже, путь кончался на «\\» "
+         "перед закрывающей кавычкой, и следующий аргумент слился с ним. Напишите путь "
+         "без последнего «\\» (\"D:\\Фото\") или удвойте его (\"D:\\Фото\\\\\")";
+}
+
+bool AsksForHelp(const std::string& argument) { return argument == "/?"; }
+
+const char kJobsBound[] = "\n";
 
 // A console that understands the escape that clears the rest of the line.
 bool IsTerminal(std::FILE* stream) {
@@ -128,9 +164,7 @@ std::string MakeTemporaryList(const std::string& folder_text, std::error_code& e
   return {};
 }
 
-void RemoveTemporaryList() {
-  if (!g_temp_list.empty()) ::DeleteFileW(g_temp_list.c_str());
-}
+void RemoveTemporaryList() { RemoveLists(); }
 
 }  // namespace mirvel::console
 

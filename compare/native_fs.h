@@ -133,8 +133,14 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
 bool NameBefore(const std::string& a, const std::string& b);
 
 // Whether path is a root, which takes no separator before a name: "/" on
-// POSIX; "C:\", "\" or "C:" (the drive's current folder) on Windows.
+// POSIX; "\" and a drive root that ends in a separator on Windows ("C:"
+// takes one: "C:a.txt" would name a file of the drive's current folder).
 bool IsRoot(const std::string& path);
+
+// Whether path names a drive's root folder, however it is spelt: "T:",
+// "T:\", "\\?\T:\", "//?/T:/" or "\\.\T:\" on Windows ("/" and "\" alike;
+// "\\?\T:" names the volume, not its folder). Never on POSIX.
+bool IsDriveRoot(const std::string& path);
 
 // The path as the standard library's path type, and back.
 std::filesystem::path SystemPath(const std::string& path);
@@ -153,6 +159,11 @@ std::error_code CreateNewFile(const std::string& path, std::FILE*& file);
 // name the list's encoding cannot hold.
 std::error_code ToListText(std::string_view path, std::string& text);
 std::error_code FromListText(std::string& line);
+
+// The reason error gives, in the user's language: its message, but on
+// Windows the C runtime's codes, whose texts are English there, get the
+// program's own Russian text (the system's codes speak the user's language).
+std::string Reason(const std::error_code& error);
 
 // The running executable's full path; empty when the system cannot tell.
 std::string ExecutablePath();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,23 @@ using win::Wide;
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+// The length of the device prefix text begins with, "\\?\" or "\\.\" with
+// either separator, or 0.
+template <typename Char>
+std::size_t DevicePrefix(std::basic_string_view<Char> text) {
+  return text.size() >= 4 && IsSeparator(text[0]) && IsSeparator(text[1]) &&
+                 (text[2] == '?' || text[2] == '.') && IsSeparator(text[3])
+             ? 4
+             : 0;
+}
+
+// Whether text begins with a drive, "C:", followed by its end or a separator.
+template <typename Char>
+bool StartsWithDrive(std::basic_string_view<Char> text) {
+  return text.size() >= 2 && IsDriveLetter(static_cast<wchar_t>(text[0])) && text[1] == ':' &&
+         (text.size() == 2 || IsSeparator(text[2]));
+}
 
 // What GetFullPathNameW makes of a path without names: ".", "\\" or "C:".
 std::wstring FullPath(const std::wstring& path) {
@@ -47,7 +65,16 @@ std::wstring FullPath(const std::wstring& path) {
 std::error_code win::LongPath(const std::string& path, std::wstring& out) {
   std::wstring text;
   if (const std::error_code error = Wide(path, text)) return error;
-  if (text.rfind(L"\\\\?\\", 0) == 0 || text.rfind(L"\\\\.\\", 0) == 0) {
+  if (const std::size_t prefix = DevicePrefix<wchar_t>(text)) {
+    // "\\?\" exactly is taken as it is. Otherwise a drive's path after the
+    // prefix is that path ("//?/T:/" and "\\.\T:\" are "T:\"); "T:" alone
+    // there is the volume, and anything else a device named as written.
+    const bool literal = text.rfind(L"\\\\?\\", 0) == 0;
+    const std::wstring_view rest = std::wstring_view(text).substr(prefix);
+    if (!literal && rest.size() > 2 && StartsWithDrive(rest)) {
+      return LongPath(Utf8(rest), out);
+    }
+    if (!literal) std::replace(text.begin(), text.end(), L'/', L'\\');
     out = text;
     return {};
   }
@@ -67,9 +94,10 @@ std::error_code win::LongPath(const std::string& path, std::wstring& out) {
     root = L"\\\\?\\UNC\\" + parts[0] + L"\\" + parts[1] + L"\\";
     rest = text.substr(at);
   } else if (text.size() >= 2 && IsDriveLetter(text[0]) && text[1] == L':') {
-    if (text.size() >= 3 && IsSeparator(text[2])) {
+    if (text.size() == 2 || IsSeparator(text[2])) {
+      // "C:" alone is that drive's root, as "C:\" is.
       root = L"\\\\?\\" + text.substr(0, 2) + L"\\";
-      rest = text.substr(3);
+      rest = text.size() > 3 ? text.substr(3) : std::wstring{};
     } else {
       // C:b: below that drive's current directory.
       const std::wstring current = FullPath(text.substr(0, 2));
@@ -394,12 +422,16 @@ bool NameBefore(const std::string& a, const std::string& b) {
   return a.size() < b.size();
 }
 
-// C:\ and \ are roots; C: alone, that drive's current folder, likewise takes
-// a name straight after it (C:a.txt), as "C:\a.txt" would name another file.
+bool IsDriveRoot(const std::string& path) {
+  const std::size_t prefix = DevicePrefix<char>(path);
+  const std::string_view rest = std::string_view(path).substr(prefix);
+  return StartsWithDrive(rest) && rest.size() <= 3 && (prefix == 0 || rest.size() == 3);
+}
+
+// A drive root that ends in a separator, and "\"; "C:" takes a separator.
 bool IsRoot(const std::string& path) {
   if (path == "\\" || path == "/") return true;
-  return (path.size() == 2 || (path.size() == 3 && (path[2] == '\\' || path[2] == '/'))) &&
-         path[1] == ':' && IsDriveLetter(static_cast<unsigned char>(path[0]));
+  return IsDriveRoot(path) && IsSeparator(static_cast<wchar_t>(path.back()));
 }
 
 std::filesystem::path SystemPath(const std::string& path) {
@@ -454,6 +486,49 @@ std::error_code ToListText(std::string_view path, std::string& text) {
 
 std::error_code FromListText(std::string& line) {
   return win::FromCodePage(line, ::GetACP(), line);
+}
+
+// The C runtime's codes the program meets, in the words of the Russian
+// POSIX systems; the runtime's own texts are English whatever the user reads.
+std::string Reason(const std::error_code& error) {
+  if (error.category() == std::system_category()) return win::Category().message(error.value());
+  if (error.category() != std::generic_category()) return error.message();
+  switch (error.value()) {
+    case ENOENT: return "Нет такого файла или каталога";
+    case ENOTDIR: return "Это не каталог";
+    case EISDIR: return "Это каталог";
+    case EACCES: return "Отказано в доступе";
+    case EPERM: return "Операция не позволена";
+    case EEXIST: return "Файл существует";
+    case EMFILE: return "Слишком много открытых файлов";
+    case ENFILE: return "Слишком много открытых файлов в системе";
+    case ENOMEM: return "Невозможно выделить память";
+    case ENOSPC: return "На устройстве не осталось свободного места";
+    case EILSEQ: return "Неверный или неполный мультибайтный или широкий символ";
+    case ENAMETOOLONG: return "Слишком длинное имя файла";
+    case EINVAL: return "Недопустимый аргумент";
+    case EBADF: return "Неправильный дескриптор файла";
+    case EIO: return "Ошибка ввода/вывода";
+    case EBUSY: return "Устройство или ресурс занято";
+    case EROFS: return "Файловая система доступна только для чтения";
+    case ELOOP: return "Слишком много уровней символьных ссылок";
+    case EFBIG: return "Файл слишком велик";
+    case ENODEV: return "Нет такого устройства";
+    case ENXIO: return "Нет такого устройства или адреса";
+    case EPIPE: return "Обрыв канала";
+    case EAGAIN: return "Ресурс временно недоступен";
+    case ENOTEMPTY: return "Каталог не пуст";
+    case EXDEV: return "Неверная ссылка между устройствами";
+    case EINTR: return "Прерван системный вызов";
+    case ESPIPE: return "Недопустимая операция смещения";
+    case ENOSYS: return "Функция не реализована";
+    case EOVERFLOW: return "Значение слишком велико для такого типа данных";
+    case ERANGE: return "Числовой результат вне представимого диапазона";
+    case ENOTSUP: return "Неподдерживаемая операция";
+    case ECANCELED: return "Операция отменена";
+    case ETIMEDOUT: return "Время ожидания соединения истекло";
+    default: return "Ошибка среды выполнения " + std::to_string(error.value());
+  }
 }
 
 std::string ExecutablePath() {

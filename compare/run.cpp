@@ -102,7 +102,7 @@ std::string TroubleText(const char* what, const std::string& path, const std::er
     }
     text += "\n" + line;
   }
-  if (error) text += "\n" + error.message();
+  if (error) text += "\n" + native::Reason(error);
   return text + "\n" + texts::kNotCompared;
 }
 
@@ -158,7 +158,7 @@ RunOutcome Verdict(const FileComparison& comparison, std::string& line) {
   }
   line = comparison.side == Side::kControl ? texts::kControlUnreadable
                                            : texts::kControlledUnreadable;
-  line += comparison.error.message();
+  line += native::Reason(comparison.error);
   return RunOutcome::kTrouble;
 }
 
@@ -198,8 +198,8 @@ RunResult ComparisonRun::Trouble(std::string text) {
 RunResult ComparisonRun::Execute() {
   processed_ = 0;
   host_.SetWaitPointer(true);
-  const std::string control = DirectoryText(host_.ControlText());
-  const std::string controlled = DirectoryText(host_.ControlledText());
+  const std::string control = host_.ControlText();
+  const std::string controlled = host_.ControlledText();
   if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
   if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
 

@@ -17,7 +17,8 @@ class RunHost {
 
   // Hourglass while true, the default pointer while false.
   virtual void SetWaitPointer(bool wait) = 0;
-  // The two text boxes, untrimmed.
+  // The two directories, used exactly as given: the window trims its boxes
+  // first (DirectoryText). An empty text is a directory not given.
   virtual std::string ControlText() = 0;
   virtual std::string ControlledText() = 0;
   // A modal box with an OK button and the exclamation-mark icon.
@@ -102,7 +103,7 @@ class ComparisonRun {
   std::uint64_t processed_ = 0;
 };
 
-// A box's text as the run takes it: blanks at both ends removed.
+// A box's text as the window hands it to the run: blanks at both ends removed.
 std::string DirectoryText(const std::string& box);
 
 // Cuts text at the first occurrence of separator: returns what precedes it

@@ -127,10 +127,8 @@ TEST_F(Run, BlankDirectoryTextIsReportedAndNothingWritten) {
   };
   const Case cases[] = {
       {"", "", "Не указан контрольный каталог."},
-      {"   ", "  ", "Не указан контрольный каталог."},
       {"", "/tmp", "Не указан контрольный каталог."},
       {"/tmp", "", "Не указан контролируемый каталог."},
-      {"/tmp", "    ", "Не указан контролируемый каталог."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << '"' << c.control << "\" \"" << c.controlled << '"');
@@ -143,12 +141,17 @@ TEST_F(Run, BlankDirectoryTextIsReportedAndNothingWritten) {
   }
 }
 
-TEST_F(Run, BlanksAroundDirectoryTextsAreIgnored) {
-  Both("sub/x");
-  RecordingHost host("  " + control_ + "/  ", "   " + copy_ + " ");
-  const RunResult result = Execute(host);
-  EXPECT_EQ(result.outcome, RunOutcome::kSuccess);
-  EXPECT_EQ(host.Count("caption: " + ProgressText("sub/x", 1)), 1);
+// Trimming is the window's: the run compares "R " with "R", which differ.
+TEST_F(Run, DirectoryTextsAreUsedAsGiven) {
+  Both("x");
+  dir_.Write("R /x", "other");
+  RecordingHost host(control_ + " ", control_);
+  EXPECT_EQ(Execute(host).outcome, RunOutcome::kMismatch);
+  RecordingHost blanks("   ", copy_);
+  const RunResult result = Execute(blanks);
+  EXPECT_EQ(result.outcome, RunOutcome::kTrouble) << "a folder named by blanks, not found";
+  EXPECT_EQ(result.last_word.substr(0, result.last_word.find('\n')),
+            "Не удалось прочитать контрольный каталог");
 }
 
 TEST_F(Run, ControlTreeWithoutFilesSucceeds) {
@@ -465,7 +468,7 @@ TEST_F(Run, EveryEndingRestoresThePointer) {
   };
   const Case cases[] = {
       {"", copy_, RunOutcome::kNoControlText, false},
-      {control_, " ", RunOutcome::kNoControlledText, false},
+      {control_, "", RunOutcome::kNoControlledText, false},
       {dir_ / "R2", copy_, RunOutcome::kSuccess, false},
       {control_, copy_, RunOutcome::kMismatch, true},
       {control_, dir_.MakeDir("empty"), RunOutcome::kMissingInCopy, true},

@@ -63,7 +63,7 @@ class RunSession::Host final : public RunHost {
   }
 
  private:
-  const std::string control_;     // the box texts as they were at the start
+  const std::string control_;     // the box texts as they were at the start, trimmed
   const std::string controlled_;
   std::mutex mutex_;
   Changes changes_;
@@ -78,7 +78,8 @@ RunSession::~RunSession() {
 bool RunSession::Start(std::string control_text, std::string controlled_text, Run run) {
   if (active_) return false;
   if (thread_.joinable()) thread_.join();  // ended: its end was delivered
-  host_ = std::make_shared<Host>(std::move(control_text), std::move(controlled_text));
+  // The run takes the boxes as the window reads them: trimmed.
+  host_ = std::make_shared<Host>(DirectoryText(control_text), DirectoryText(controlled_text));
   result_ = {};
   active_ = true;
   thread_ = std::thread([host = host_, run = std::move(run)] { host->End(run(*host)); });

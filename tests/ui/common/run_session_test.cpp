@@ -83,7 +83,7 @@ TEST(RunSession, EachFrameHandsOverWhatChangedTheCaptionAsItStandsNow) {
   EXPECT_EQ(view.Take(),
             (std::vector<std::string>{"caption last", "paint", "default", "box the end"}));
   EXPECT_NE(run_thread, std::this_thread::get_id());
-  EXPECT_EQ(texts, " control |copy") << "the box texts as they were at the start";
+  EXPECT_EQ(texts, "control|copy") << "the box texts as they were at the start, trimmed";
   EXPECT_EQ(session.Result().outcome, RunOutcome::kSuccess);
   EXPECT_EQ(session.Result().processed, 2u);
 }
