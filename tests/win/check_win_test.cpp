@@ -55,11 +55,11 @@ std::wstring EnvironmentWithTemp(const std::wstring& temp) {
   return block + L"TMP=" + temp + L'\0' + L"TEMP=" + temp + L'\0';
 }
 
-// Runs the check; with temp, that is its %TEMP%.
-Ran Check(const std::vector<std::string>& arguments, const std::string& temp = {}) {
+// Runs the check with a command line of its program and then tail, as a
+// user types it; with temp, that is its %TEMP%.
+Ran CheckCommand(const std::wstring& tail, const std::string& temp = {}) {
   std::wstring environment = temp.empty() ? std::wstring{} : EnvironmentWithTemp(test::Wide(temp));
-  std::wstring command = Quote(CheckProgram());
-  for (const std::string& argument : arguments) command += L" " + Quote(test::Wide(argument));
+  std::wstring command = Quote(CheckProgram()) + tail;
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE read_out, write_out, read_err, write_err;
@@ -99,6 +99,13 @@ Ran Check(const std::vector<std::string>& arguments, const std::string& temp = {
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   return ran;
+}
+
+// Runs the check with each argument quoted as it must be.
+Ran Check(const std::vector<std::string>& arguments, const std::string& temp = {}) {
+  std::wstring tail;
+  for (const std::string& argument : arguments) tail += L" " + Quote(test::Wide(argument));
+  return CheckCommand(tail, temp);
 }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
@@ -185,16 +192,121 @@ TEST_F(CheckExe, APrivateListNeverGoesIntoTheControlTree) {
   EXPECT_EQ(LeftLists(ran.process_id), 0);
 }
 
-TEST_F(CheckExe, ForwardSlashesAndBlanksAreAccepted) {
+// Blanks are part of a name: " C:\a" is no folder here.
+TEST_F(CheckExe, ForwardSlashesAreAcceptedAndBlanksKept) {
   std::string control = control_.path(), copy = copy_.path();
   for (std::string* path : {&control, &copy}) {
     for (char& c : *path) {
       if (c == '\\') c = '/';
     }
   }
-  const Ran ran = Check({"  " + control + "/", copy + " "});
+  Ran ran = Check({control + "/", copy});
   EXPECT_EQ(ran.status, 0u) << ran.err;
   EXPECT_EQ(ran.out, "Сравнение закончено. ОК!\r\n");
+  ran = Check({" " + control, copy});
+  EXPECT_EQ(ran.status, 2u);
+  EXPECT_EQ(FirstLine(ran.err), "Не удалось прочитать контрольный каталог");
+}
+
+TEST_F(CheckExe, SlashQuestionMarkIsTheHelpWithoutUlimit) {
+  const Ran help = Check({"--help"});
+  const Ran ran = Check({"/?"});
+  EXPECT_EQ(ran.status, 0u);
+  EXPECT_EQ(ran.err, "");
+  EXPECT_EQ(ran.out, help.out);
+  EXPECT_EQ(FirstLine(ran.out).rfind("Использование: mirvel-check", 0), 0u) << ran.out;
+  EXPECT_EQ(ran.out.find("ulimit"), std::string::npos);
+}
+
+// "D:\Фото\" "E:\Фото\" reaches the program as one argument: the C runtime
+// reads \" as a quote kept.
+TEST_F(CheckExe, AQuoteInAnOperandIsRefusedWithHowToWriteIt) {
+  const std::wstring control = test::Wide(control_.path()), copy = test::Wide(copy_.path());
+  for (const std::wstring& tail :
+       {L" \"" + control + L"\\\" \"" + copy + L"\\\"", L" \"" + control + L"\\\" " + copy,
+        L" --list \"" + test::Wide(list_.path()) + L"\\\" " + control + L" " + copy}) {
+    const Ran ran = CheckCommand(tail);
+    EXPECT_EQ(ran.status, 2u) << ran.err;
+    EXPECT_EQ(ran.out, "");
+    const std::string first = FirstLine(ran.err);
+    EXPECT_EQ(first.rfind("mirvel-check: в аргументе «", 0), 0u) << first;
+    EXPECT_NE(first.find("есть кавычка"), std::string::npos) << first;
+    EXPECT_NE(first.find("без последнего «\\»"), std::string::npos) << first;
+    EXPECT_NE(first.find("удвойте"), std::string::npos) << first;
+  }
+  const Ran doubled = CheckCommand(L" \"" + control + L"\\\\\" \"" + copy + L"\\\\\"");
+  EXPECT_EQ(doubled.status, 0u) << doubled.err;
+}
+
+// The names in folder that begin with prefix.
+std::vector<std::wstring> NamesIn(const std::string& folder, const std::wstring& prefix) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(test::Wide(folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (std::wstring_view(found.cFileName).starts_with(prefix)) names.emplace_back(found.cFileName);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
+// Ctrl+C while the list is being written: the list the listing writes
+// beside the private list's name goes with it. The key is played as the
+// console plays it, by a thread the console starts in the program at the
+// system's CtrlRoutine.
+TEST_F(CheckExe, CtrlCDuringTheListingLeavesNoList) {
+  TempDir temp;
+  for (int i = 0; i < 3000; ++i) control_.MakeDir("d" + std::to_string(i / 100) + "\\" + std::to_string(i));
+  const std::wstring environment = EnvironmentWithTemp(test::Wide(temp.path()));
+  std::wstring command = Quote(CheckProgram()) + L" " + Quote(test::Wide(control_.path())) + L" " +
+                         Quote(test::Wide(copy_.path()));
+  const auto ctrl_routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
+  ASSERT_NE(ctrl_routine, nullptr);
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read_out, write_out;
+  ASSERT_TRUE(::CreatePipe(&read_out, &write_out, &inherit, 0));
+  ::SetHandleInformation(read_out, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write_out;
+  startup.hStdError = write_out;
+  PROCESS_INFORMATION process{};
+  const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                                        const_cast<wchar_t*>(environment.c_str()), nullptr,
+                                        &startup, &process);
+  ::CloseHandle(write_out);
+  ASSERT_TRUE(started);
+  std::string out;
+  std::thread reader([&] {
+    char buffer[4096];
+    DWORD n = 0;
+    while (::ReadFile(read_out, buffer, sizeof buffer, &n, nullptr) && n > 0) out.append(buffer, n);
+    ::CloseHandle(read_out);
+  });
+  const std::wstring prefix = L"mirvel-check-" + std::to_wstring(process.dwProcessId) + L"-";
+  bool writing = false;  // the listing's own list is there
+  for (int i = 0; i < 4000 && !writing; ++i) {
+    for (const std::wstring& name : NamesIn(temp.path(), prefix)) {
+      if (!name.ends_with(L".DAT")) writing = true;
+    }
+    if (!writing) ::Sleep(5);
+  }
+  EXPECT_TRUE(writing) << "the listing was not seen writing";
+  const HANDLE thread = ::CreateRemoteThread(process.hProcess, nullptr, 0, ctrl_routine,
+                                             reinterpret_cast<void*>(CTRL_C_EVENT), 0, nullptr);
+  EXPECT_NE(thread, nullptr) << ::GetLastError();
+  if (thread != nullptr) ::CloseHandle(thread);
+  EXPECT_EQ(::WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+  reader.join();
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  // Its status is the system's (wine's default handler ends with 0).
+  EXPECT_EQ(out, "") << "the check ended before the key";
+  EXPECT_TRUE(NamesIn(temp.path(), prefix).empty());
 }
 
 TEST_F(CheckExe, TroubleIsExitTwoOnStandardError) {
