@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,8 +57,9 @@ std::wstring EnvironmentWithTemp(const std::wstring& temp) {
 }
 
 // Runs the check with a command line of its program and then tail, as a
-// user types it; with temp, that is its %TEMP%.
-Ran CheckCommand(const std::wstring& tail, const std::string& temp = {}) {
+// user types it; with temp, that is its %TEMP%. during runs once it started.
+Ran CheckCommand(const std::wstring& tail, const std::string& temp = {},
+                 const std::function<void(const PROCESS_INFORMATION&)>& during = {}) {
   std::wstring environment = temp.empty() ? std::wstring{} : EnvironmentWithTemp(test::Wide(temp));
   std::wstring command = Quote(CheckProgram()) + tail;
 
@@ -82,6 +84,7 @@ Ran CheckCommand(const std::wstring& tail, const std::string& temp = {}) {
   ::CloseHandle(write_out);
   ::CloseHandle(write_err);
   if (!started) throw std::runtime_error("cannot start mirvel-check.exe");
+  if (during) during(process);
 
   Ran ran;
   auto drain = [](HANDLE pipe, std::string& into) {
@@ -254,58 +257,36 @@ std::vector<std::wstring> NamesIn(const std::string& folder, const std::wstring&
 // Ctrl+C while the list is being written: the list the listing writes
 // beside the private list's name goes with it. The key is played as the
 // console plays it, by a thread the console starts in the program at the
-// system's CtrlRoutine.
+// system's CtrlRoutine. The status is the system's (wine's default handler
+// ends with 0).
 TEST_F(CheckExe, CtrlCDuringTheListingLeavesNoList) {
-  TempDir temp;
-  for (int i = 0; i < 3000; ++i) control_.MakeDir("d" + std::to_string(i / 100) + "\\" + std::to_string(i));
-  const std::wstring environment = EnvironmentWithTemp(test::Wide(temp.path()));
-  std::wstring command = Quote(CheckProgram()) + L" " + Quote(test::Wide(control_.path())) + L" " +
-                         Quote(test::Wide(copy_.path()));
+  for (int i = 0; i < 3000; ++i) {
+    control_.MakeDir("d" + std::to_string(i / 100) + "\\" + std::to_string(i));
+  }
   const auto ctrl_routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
       ::GetProcAddress(::GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
   ASSERT_NE(ctrl_routine, nullptr);
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE read_out, write_out;
-  ASSERT_TRUE(::CreatePipe(&read_out, &write_out, &inherit, 0));
-  ::SetHandleInformation(read_out, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = write_out;
-  startup.hStdError = write_out;
-  PROCESS_INFORMATION process{};
-  const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
-                                        const_cast<wchar_t*>(environment.c_str()), nullptr,
-                                        &startup, &process);
-  ::CloseHandle(write_out);
-  ASSERT_TRUE(started);
-  std::string out;
-  std::thread reader([&] {
-    char buffer[4096];
-    DWORD n = 0;
-    while (::ReadFile(read_out, buffer, sizeof buffer, &n, nullptr) && n > 0) out.append(buffer, n);
-    ::CloseHandle(read_out);
-  });
-  const std::wstring prefix = L"mirvel-check-" + std::to_wstring(process.dwProcessId) + L"-";
-  bool writing = false;  // the listing's own list is there
-  for (int i = 0; i < 4000 && !writing; ++i) {
-    for (const std::wstring& name : NamesIn(temp.path(), prefix)) {
-      if (!name.ends_with(L".DAT")) writing = true;
-    }
-    if (!writing) ::Sleep(5);
-  }
-  EXPECT_TRUE(writing) << "the listing was not seen writing";
-  const HANDLE thread = ::CreateRemoteThread(process.hProcess, nullptr, 0, ctrl_routine,
-                                             reinterpret_cast<void*>(CTRL_C_EVENT), 0, nullptr);
-  EXPECT_NE(thread, nullptr) << ::GetLastError();
-  if (thread != nullptr) ::CloseHandle(thread);
-  EXPECT_EQ(::WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
-  reader.join();
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  // Its status is the system's (wine's default handler ends with 0).
-  EXPECT_EQ(out, "") << "the check ended before the key";
+  TempDir temp;
+  std::wstring prefix;
+  const Ran ran = CheckCommand(
+      L" " + Quote(test::Wide(control_.path())) + L" " + Quote(test::Wide(copy_.path())),
+      temp.path(), [&](const PROCESS_INFORMATION& process) {
+        prefix = L"mirvel-check-" + std::to_wstring(process.dwProcessId) + L"-";
+        bool writing = false;  // the listing's own list is there
+        for (int i = 0; i < 4000 && !writing; ++i) {
+          for (const std::wstring& name : NamesIn(temp.path(), prefix)) {
+            if (!name.ends_with(L".DAT")) writing = true;
+          }
+          if (!writing) ::Sleep(5);
+        }
+        EXPECT_TRUE(writing) << "the listing was not seen writing";
+        const HANDLE thread =
+            ::CreateRemoteThread(process.hProcess, nullptr, 0, ctrl_routine,
+                                 reinterpret_cast<void*>(CTRL_C_EVENT), 0, nullptr);
+        EXPECT_NE(thread, nullptr) << ::GetLastError();
+        if (thread != nullptr) ::CloseHandle(thread);
+      });
+  EXPECT_EQ(ran.out, "") << "the check ended before the key";
   EXPECT_TRUE(NamesIn(temp.path(), prefix).empty());
 }
 
