@@ -58,7 +58,8 @@ std::wstring FullPath(const std::wstring& path) {
 
 }  // namespace
 
-// "C:\a\..\b", "C:b", "\b", "b" or "\\server\share\b" as \\?\C:\b or
+// "C:\a\..\b", "C:" (the root), "C:b", "\b", "b", "\\server\share\b" or a
+// drive after a device prefix, "//?/C:/b" or "\\.\C:\b", as \\?\C:\b or
 // \\?\UNC\server\share\b: "/" read as "\", runs of separators as one, "." and
 // ".." taken lexically. Unlike GetFullPathNameW, names stay as they are: no
 // device names, no trailing dots or blanks dropped.
