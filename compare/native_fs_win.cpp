@@ -14,6 +14,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include "compare/utf8.h"
 #include "compare/windows_text.h"
 
 namespace mirvel::native {
@@ -27,21 +28,19 @@ bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
-// The length of the device prefix text begins with, "\\?\" or "\\.\" with
+// The length of the device prefix path begins with, "\\?\" or "\\.\" with
 // either separator, or 0.
-template <typename Char>
-std::size_t DevicePrefix(std::basic_string_view<Char> text) {
-  return text.size() >= 4 && IsSeparator(text[0]) && IsSeparator(text[1]) &&
-                 (text[2] == '?' || text[2] == '.') && IsSeparator(text[3])
+std::size_t DevicePrefix(std::string_view path) {
+  return path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) &&
+                 (path[2] == '?' || path[2] == '.') && IsSeparator(path[3])
              ? 4
              : 0;
 }
 
-// Whether text begins with a drive, "C:", followed by its end or a separator.
-template <typename Char>
-bool StartsWithDrive(std::basic_string_view<Char> text) {
-  return text.size() >= 2 && IsDriveLetter(static_cast<wchar_t>(text[0])) && text[1] == ':' &&
-         (text.size() == 2 || IsSeparator(text[2]));
+// Whether path begins with a drive, "C:", followed by its end or a separator.
+bool StartsWithDrive(std::string_view path) {
+  return path.size() >= 2 && IsDriveLetter(static_cast<unsigned char>(path[0])) &&
+         path[1] == ':' && (path.size() == 2 || IsSeparator(path[2]));
 }
 
 // What GetFullPathNameW makes of a path without names: ".", "\\" or "C:".
@@ -66,15 +65,13 @@ std::wstring FullPath(const std::wstring& path) {
 std::error_code win::LongPath(const std::string& path, std::wstring& out) {
   std::wstring text;
   if (const std::error_code error = Wide(path, text)) return error;
-  if (const std::size_t prefix = DevicePrefix<wchar_t>(text)) {
+  if (const std::size_t prefix = DevicePrefix(path)) {
     // "\\?\" exactly is taken as it is. Otherwise a drive's path after the
     // prefix is that path ("//?/T:/" and "\\.\T:\" are "T:\"); "T:" alone
     // there is the volume, and anything else a device named as written.
-    const bool literal = text.rfind(L"\\\\?\\", 0) == 0;
-    const std::wstring_view rest = std::wstring_view(text).substr(prefix);
-    if (!literal && rest.size() > 2 && StartsWithDrive(rest)) {
-      return LongPath(Utf8(rest), out);
-    }
+    const bool literal = path.rfind("\\\\?\\", 0) == 0;
+    const std::string rest = path.substr(prefix);
+    if (!literal && rest.size() > 2 && StartsWithDrive(rest)) return LongPath(rest, out);
     if (!literal) std::replace(text.begin(), text.end(), L'/', L'\\');
     out = text;
     return {};
@@ -103,17 +100,23 @@ std::error_code win::LongPath(const std::string& path, std::wstring& out) {
       // C:b: below that drive's current directory.
       const std::wstring current = FullPath(text.substr(0, 2));
       if (current.empty()) return LastError();
-      return LongPath(Utf8(current) + "\\" + Utf8(text.substr(2)), out);
+      std::string folder;
+      if (const std::error_code error = Utf8(current, folder)) return error;
+      return LongPath(folder + "\\" + path.substr(2), out);
     }
   } else if (!text.empty() && IsSeparator(text[0])) {
     // \b: below the root of the current drive or share.
     const std::wstring current_root = FullPath(L"\\");
     if (current_root.empty()) return LastError();
-    return LongPath(Utf8(current_root) + Utf8(text.substr(1)), out);
+    std::string root_text;
+    if (const std::error_code error = Utf8(current_root, root_text)) return error;
+    return LongPath(root_text + path.substr(1), out);
   } else {
     const std::wstring current = FullPath(L".");
     if (current.empty()) return LastError();
-    return LongPath(Utf8(current) + "\\" + path, out);
+    std::string folder;
+    if (const std::error_code error = Utf8(current, folder)) return error;
+    return LongPath(folder + "\\" + path, out);
   }
 
   std::vector<std::wstring> names;
@@ -335,8 +338,7 @@ std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& res
     full = full.substr(4);
   }
   resolved.id = IdOf(info);
-  resolved.canonical = Utf8(full);
-  return {};
+  return Utf8(full, resolved.canonical);
 }
 
 std::vector<std::string> VisiblePaths(const std::string& canonical) { return {canonical}; }
@@ -368,7 +370,10 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
     const std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
     DWORD attributes = found.dwFileAttributes;
-    const std::string text = Utf8(name);
+    // A name that is no well-formed UTF-16 cannot be named in a list: the
+    // directory cannot be read whole.
+    std::string text;
+    if ((error = Utf8(name, text))) break;
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
       // A link or junction (or a file a driver stands in for): what it leads
       // to decides; a dangling one is left out.
@@ -417,14 +422,14 @@ bool NameBefore(const std::string& a, const std::string& b) {
     const unsigned char y = static_cast<unsigned char>(b[i]);
     // Only a lead byte decides between the ranges; within a sequence, plain
     // byte order is code point order.
-    const bool lead = (x & 0xC0) != 0x80 && (y & 0xC0) != 0x80;
+    const bool lead = utf8::StartsCharacter(a[i]) && utf8::StartsCharacter(b[i]);
     return lead ? rank(x) < rank(y) : x < y;
   }
   return a.size() < b.size();
 }
 
 bool IsDriveRoot(const std::string& path) {
-  const std::size_t prefix = DevicePrefix<char>(path);
+  const std::size_t prefix = DevicePrefix(path);
   const std::string_view rest = std::string_view(path).substr(prefix);
   return StartsWithDrive(rest) && rest.size() <= 3 && (prefix == 0 || rest.size() == 3);
 }
@@ -432,7 +437,7 @@ bool IsDriveRoot(const std::string& path) {
 // A drive root that ends in a separator, and "\"; "C:" takes a separator.
 bool IsRoot(const std::string& path) {
   if (path == "\\" || path == "/") return true;
-  return IsDriveRoot(path) && IsSeparator(static_cast<wchar_t>(path.back()));
+  return IsDriveRoot(path) && IsSeparator(path.back());
 }
 
 std::filesystem::path SystemPath(const std::string& path) {
@@ -441,7 +446,11 @@ std::filesystem::path SystemPath(const std::string& path) {
   return wide;
 }
 
-std::string PathText(const std::filesystem::path& path) { return Utf8(path.native()); }
+std::string PathText(const std::filesystem::path& path) {
+  std::string text;
+  Utf8(path.native(), text);
+  return text;
+}
 
 std::error_code RemoveFile(const std::string& path) {
   std::wstring wide;
@@ -540,7 +549,9 @@ std::string ExecutablePath() {
     if (n < buffer.size()) {
       std::wstring path(buffer.data(), n);
       if (path.rfind(L"\\\\?\\", 0) == 0 && path.rfind(L"\\\\?\\UNC\\", 0) != 0) path.erase(0, 4);
-      return Utf8(path);
+      std::string text;
+      Utf8(path, text);
+      return text;
     }
     buffer.resize(buffer.size() * 2);
   }

@@ -104,11 +104,17 @@ Ran CheckCommand(const std::wstring& tail, const std::string& temp = {},
   return ran;
 }
 
-// Runs the check with each argument quoted as it must be.
-Ran Check(const std::vector<std::string>& arguments, const std::string& temp = {}) {
+// Runs the check with arguments in UTF-16, each quoted as it must be.
+Ran CheckWide(const std::vector<std::wstring>& arguments, const std::string& temp = {}) {
   std::wstring tail;
-  for (const std::string& argument : arguments) tail += L" " + Quote(test::Wide(argument));
+  for (const std::wstring& argument : arguments) tail += L" " + Quote(argument);
   return CheckCommand(tail, temp);
+}
+
+Ran Check(const std::vector<std::string>& arguments, const std::string& temp = {}) {
+  std::vector<std::wstring> wide;
+  for (const std::string& argument : arguments) wide.push_back(test::Wide(argument));
+  return CheckWide(wide, temp);
 }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
@@ -316,6 +322,15 @@ TEST_F(CheckExe, ANameOutsideTheCodePageIsNamedAndNotCompared) {
   EXPECT_EQ(ran.status, 2u);
   EXPECT_EQ(ran.err, "Имя файла не записывается в кодовой странице системы\r\n" + root +
                          "\\x.txt\r\nСравнение не выполнено.\r\n");
+}
+
+// An argument that is no well-formed UTF-16 names nothing: it is refused,
+// never read with a character made up in its place.
+TEST_F(CheckExe, AnArgumentWithALoneSurrogateIsRefused) {
+  const Ran ran = CheckWide({test::Wide(control_.path()) + L"\\\xD800", test::Wide(copy_.path())});
+  EXPECT_EQ(ran.status, 2u);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(FirstLine(ran.err), "mirvel-check: в аргументе 1 одиночный суррогат UTF-16: это не имя");
 }
 
 TEST_F(CheckExe, ANamedListIsKeptInTheCodePageAfterADifference) {
