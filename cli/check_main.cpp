@@ -223,6 +223,9 @@ int Check(const Settings& settings) {
 
   const mirvel::RunFolders trees{Operand(settings.operands[0]), Operand(settings.operands[1])};
   const bool private_list = settings.list_path.empty();
+  // An interruption leaves the named list as far as it is written, and no
+  // fresh file beside it; the private one goes with its folder.
+  if (!private_list) mirvel::native::OnEndingSignals(mirvel::EndListBeingWritten);
   std::vector<std::string> folders = console::TemporaryFolders();
   int status = kTrouble;
   // A tree that links to a private folder meets the list there: the next
@@ -269,7 +272,13 @@ int mirvel::console::CheckMain(const std::vector<std::string>& arguments) {
       }
     }
     if (settings.operands.size() != 2) return Usage("нужны два каталога");
-    status = Check(settings);
+    try {
+      status = Check(settings);
+    } catch (const std::exception& failure) {  // out of memory outside a run, say
+      console::RemoveTemporaryList();
+      Say(failure.what());
+      return kTrouble;
+    }
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Say("не удалось записать стандартный вывод: " +
