@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
-#include <string_view>
 
 #include <io.h>
 #include <windows.h>
 
+#include "compare/list_file.h"
+#include "compare/native_fs.h"
 #include "compare/windows_text.h"
 
 namespace mirvel::console {
@@ -27,31 +28,12 @@ bool IsConsole(std::FILE* stream) {
   return ::GetConsoleMode(HandleOf(stream), &mode) != 0;
 }
 
-// Removes the private list and the lists a listing writes beside it on its
-// way, its name and a dot and six letters: the name is this run's alone.
-// They are opened with FILE_SHARE_DELETE, so they can go while the run
-// writes or reads them; the system then removes them when the process ends.
-void RemoveLists() {
-  if (g_temp_list.empty()) return;
-  ::DeleteFileW(g_temp_list.c_str());
-  const std::wstring folder = g_temp_list.substr(0, g_temp_list.find_last_of(L'\\') + 1);
-  const std::wstring pattern = g_temp_list + L".*";
-  const std::wstring name = pattern.substr(folder.size(), pattern.size() - folder.size() - 1);
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring_view seen = found.cFileName;
-    if (seen.size() == name.size() + 6 && seen.substr(0, name.size()) == name) {
-      ::DeleteFileW((folder + found.cFileName).c_str());
-    }
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-}
-
-BOOL WINAPI OnControl(DWORD) {
-  RemoveLists();
-  return FALSE;  // the default handler ends the process
+// An ending: the list being written goes to the private list's name, and
+// the list with it. The list is opened with FILE_SHARE_DELETE, so it can go
+// while the run reads it; the system then removes it when the process ends.
+void OnEnding() {
+  EndListBeingWritten();
+  if (!g_temp_list.empty()) ::DeleteFileW(g_temp_list.c_str());
 }
 
 }  // namespace
@@ -158,7 +140,7 @@ std::string MakeTemporaryList(const std::string& folder_text, std::error_code& e
     }
     ::CloseHandle(file);
     g_temp_list = path;
-    ::SetConsoleCtrlHandler(OnControl, TRUE);
+    native::OnEndingSignals(OnEnding);
     std::string text;
     error = win::Utf8(path, text);
     return text;
@@ -167,7 +149,9 @@ std::string MakeTemporaryList(const std::string& folder_text, std::error_code& e
   return {};
 }
 
-void RemoveTemporaryList() { RemoveLists(); }
+void RemoveTemporaryList() {
+  if (!g_temp_list.empty()) ::DeleteFileW(g_temp_list.c_str());
+}
 
 }  // namespace mirvel::console
 

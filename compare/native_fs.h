@@ -173,9 +173,9 @@ bool MoveOnto(const std::string& from, const std::string& to);
 
 // Has on_end run when a signal ends the program, which then ends as the
 // signal would have: on POSIX a hang-up, interrupt, quit, termination or
-// broken pipe, each caught only when it was not ignored at start. on_end
-// must be safe in a signal handler; the last one given is run. Nothing on
-// Windows, whose programs are ended otherwise.
+// broken pipe, each caught only when it was not ignored at start; on Windows
+// a console's Ctrl+C, Ctrl+Break or closing, on the thread the console starts
+// for it. on_end must be safe in a signal handler; the last one given is run.
 void OnEndingSignals(void (*on_end)());
 
 // A path as the list file holds it, and back: the same text on POSIX, the

@@ -4,6 +4,7 @@
 #include "compare/native_fs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <string_view>
 #include <utility>
@@ -496,7 +497,22 @@ bool MoveOnto(const std::string& from, const std::string& to) {
          ::MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-void OnEndingSignals(void (*)()) {}
+namespace {
+
+std::atomic<void (*)()> g_on_end{nullptr};
+
+// Runs on the thread the console starts for the event; the next handler,
+// in the end the system's, then ends the program.
+BOOL WINAPI OnConsoleEnd(DWORD) {
+  if (void (*const on_end)() = g_on_end.load()) on_end();
+  return FALSE;
+}
+
+}  // namespace
+
+void OnEndingSignals(void (*on_end)()) {
+  if (g_on_end.exchange(on_end) == nullptr) ::SetConsoleCtrlHandler(OnConsoleEnd, TRUE);
+}
 
 std::error_code ToListText(std::string_view path, std::string& text) {
   return win::ToCodePage(path, ::GetACP(), text);

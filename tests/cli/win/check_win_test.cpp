@@ -260,40 +260,50 @@ std::vector<std::wstring> NamesIn(const std::string& folder, const std::wstring&
   return names;
 }
 
-// Ctrl+C while the list is being written: the list the listing writes
-// beside the private list's name goes with it. The key is played as the
-// console plays it, by a thread the console starts in the program at the
-// system's CtrlRoutine. The status is the system's (wine's default handler
-// ends with 0).
-TEST_F(CheckExe, CtrlCDuringTheListingLeavesNoList) {
+// Ctrl+C while the list is being written: no fresh list outlives the
+// check. A named list keeps, under its own name, what was written of it; the
+// private one goes. The key is played as the console plays it, by a thread
+// the console starts in the program at the system's CtrlRoutine. The status
+// is the system's (wine's default handler ends with 0).
+TEST_F(CheckExe, CtrlCDuringTheListingLeavesNoFreshList) {
   for (int i = 0; i < 3000; ++i) {
     control_.MakeDir("d" + std::to_string(i / 100) + "\\" + std::to_string(i));
   }
   const auto ctrl_routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
       ::GetProcAddress(::GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
   ASSERT_NE(ctrl_routine, nullptr);
-  TempDir temp;
-  std::wstring prefix;
-  const Ran ran = CheckCommand(
-      L" " + Quote(test::Wide(control_.path())) + L" " + Quote(test::Wide(copy_.path())),
-      temp.path(), [&](const PROCESS_INFORMATION& process) {
-        prefix = L"mirvel-check-" + std::to_wstring(process.dwProcessId) + L"-";
-        bool writing = false;  // the listing's own list is there
-        for (int i = 0; i < 4000 && !writing; ++i) {
-          for (const std::wstring& name : NamesIn(temp.path(), prefix)) {
-            if (!name.ends_with(L".DAT")) writing = true;
-          }
-          if (!writing) ::Sleep(5);
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "--list" : "private list");
+    TempDir temp, lists;
+    // The folder the list is written in, and how its names begin.
+    const std::string folder = named ? lists.path() : temp.path();
+    std::wstring prefix = L"TREE.DAT";
+    std::wstring tail = L" " + Quote(test::Wide(control_.path())) + L" " +
+                        Quote(test::Wide(copy_.path()));
+    if (named) tail = L" --list " + Quote(test::Wide(lists / "TREE.DAT")) + tail;
+    const Ran ran = CheckCommand(tail, temp.path(), [&](const PROCESS_INFORMATION& process) {
+      if (!named) prefix = L"mirvel-check-" + std::to_wstring(process.dwProcessId) + L"-";
+      bool writing = false;  // the listing's fresh list is there
+      for (int i = 0; i < 4000 && !writing; ++i) {
+        for (const std::wstring& name : NamesIn(folder, prefix)) {
+          if (!name.ends_with(L".DAT")) writing = true;
         }
-        EXPECT_TRUE(writing) << "the listing was not seen writing";
-        const HANDLE thread =
-            ::CreateRemoteThread(process.hProcess, nullptr, 0, ctrl_routine,
-                                 reinterpret_cast<void*>(CTRL_C_EVENT), 0, nullptr);
-        EXPECT_NE(thread, nullptr) << ::GetLastError();
-        if (thread != nullptr) ::CloseHandle(thread);
-      });
-  EXPECT_EQ(ran.out, "") << "the check ended before the key";
-  EXPECT_TRUE(NamesIn(temp.path(), prefix).empty());
+        if (!writing) ::Sleep(5);
+      }
+      EXPECT_TRUE(writing) << "the listing was not seen writing";
+      const HANDLE thread = ::CreateRemoteThread(process.hProcess, nullptr, 0, ctrl_routine,
+                                                 reinterpret_cast<void*>(CTRL_C_EVENT), 0, nullptr);
+      EXPECT_NE(thread, nullptr) << ::GetLastError();
+      if (thread != nullptr) ::CloseHandle(thread);
+    });
+    EXPECT_EQ(ran.out, "") << "the check ended before the key";
+    const std::vector<std::wstring> left = NamesIn(folder, prefix);
+    if (named) {
+      EXPECT_EQ(left, std::vector<std::wstring>{L"TREE.DAT"});
+    } else {
+      EXPECT_TRUE(left.empty());
+    }
+  }
 }
 
 TEST_F(CheckExe, TroubleIsExitTwoOnStandardError) {
