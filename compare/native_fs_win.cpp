@@ -40,8 +40,8 @@ std::size_t DevicePrefix(std::string_view path) {
 
 // Whether path begins with a drive, "C:", followed by its end or a separator.
 bool StartsWithDrive(std::string_view path) {
-  return path.size() >= 2 && IsDriveLetter(static_cast<unsigned char>(path[0])) &&
-         path[1] == ':' && (path.size() == 2 || IsSeparator(path[2]));
+  return path.size() >= 2 && IsDriveLetter(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+         (path.size() == 2 || IsSeparator(path[2]));
 }
 
 // What GetFullPathNameW makes of a path without names: ".", "\\" or "C:".

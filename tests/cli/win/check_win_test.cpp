@@ -278,8 +278,8 @@ TEST_F(CheckExe, CtrlCDuringTheListingLeavesNoFreshList) {
     // The folder the list is written in, and how its names begin.
     const std::string folder = named ? lists.path() : temp.path();
     std::wstring prefix = L"TREE.DAT";
-    std::wstring tail = L" " + Quote(test::Wide(control_.path())) + L" " +
-                        Quote(test::Wide(copy_.path()));
+    std::wstring tail =
+        L" " + Quote(test::Wide(control_.path())) + L" " + Quote(test::Wide(copy_.path()));
     if (named) tail = L" --list " + Quote(test::Wide(lists / "TREE.DAT")) + tail;
     const Ran ran = CheckCommand(tail, temp.path(), [&](const PROCESS_INFORMATION& process) {
       if (!named) prefix = L"mirvel-check-" + std::to_wstring(process.dwProcessId) + L"-";

@@ -52,12 +52,18 @@ TEST(WindowsPaths, Roots) {
     const char* path;
     bool root;
     bool drive_root;
-  } cases[] = {{"C:\\", true, true},          {"d:/", true, true},
-               {"C:", false, true},             {"\\\\?\\T:\\", true, true},
-               {"//?/T:/", true, true},         {"\\\\.\\T:\\", true, true},
-               {"\\\\?\\T:", false, false},     {"\\", true, false},
-               {"C:a", false, false},           {"C:\\a", false, false},
-               {"\\\\?\\T:\\a", false, false},   {"\\\\server\\share", false, false},
+  } cases[] = {{"C:\\", true, true},
+               {"d:/", true, true},
+               {"C:", false, true},
+               {"\\\\?\\T:\\", true, true},
+               {"//?/T:/", true, true},
+               {"\\\\.\\T:\\", true, true},
+               {"\\\\?\\T:", false, false},
+               {"\\", true, false},
+               {"C:a", false, false},
+               {"C:\\a", false, false},
+               {"\\\\?\\T:\\a", false, false},
+               {"\\\\server\\share", false, false},
                {"", false, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(native::IsRoot(c.path), c.root) << c.path;
@@ -318,7 +324,7 @@ TEST(WindowsListing, ADriveRootTakesNoSecondBackslash) {
   TempDir damaged;
   damaged.Write("a.txt", "1");
   damaged.Write("SUB\\b.txt", "x");
-  for (const std::string spelling : {"T:", "T:\\", "t:/", "\\\\?\\T:\\", "//?/T:/", "\\\\.\\T:\\"}) {
+  for (const char* spelling : {"T:", "T:\\", "t:/", "\\\\?\\T:\\", "//?/T:/", "\\\\.\\T:\\"}) {
     const RunResult same = Check(spelling, copy.path(), list / "TREE.DAT");
     EXPECT_EQ(same.outcome, RunOutcome::kSuccess) << spelling << ": " << same.last_word;
     EXPECT_EQ(same.processed, 2u) << spelling;
@@ -473,10 +479,10 @@ TEST(WindowsErrors, EveryReasonIsInTheUsersLanguage) {
   EXPECT_EQ(native::Reason(std::make_error_code(std::errc::not_a_directory)), "Это не каталог");
   for (const std::errc code :
        {std::errc::no_such_file_or_directory, std::errc::permission_denied,
-        std::errc::too_many_files_open, std::errc::not_enough_memory,
-        std::errc::no_space_on_device, std::errc::illegal_byte_sequence,
-        std::errc::filename_too_long, std::errc::bad_file_descriptor, std::errc::file_exists,
-        std::errc::io_error, std::errc::operation_not_supported}) {
+        std::errc::too_many_files_open, std::errc::not_enough_memory, std::errc::no_space_on_device,
+        std::errc::illegal_byte_sequence, std::errc::filename_too_long,
+        std::errc::bad_file_descriptor, std::errc::file_exists, std::errc::io_error,
+        std::errc::operation_not_supported}) {
     const std::error_code error = std::make_error_code(code);
     const std::string reason = native::Reason(error);
     EXPECT_NE(reason, error.message());
