@@ -37,11 +37,12 @@ void Print(std::FILE* stream, const std::string& text);
 std::vector<std::string> TemporaryFolders();
 
 // Makes the path of a private list file in folder that no one else can
-// plant, which RemoveTemporaryList removes again, with the list a listing
-// writes beside it on its way (PATH.XXXXXX), and before the program ends, an
-// interruption too. On POSIX that is a hang-up, interrupt, quit,
-// termination or broken pipe, each caught only when it was not ignored at
-// start: an ignored signal stays ignored. "" on failure. One at a time.
+// plant, which RemoveTemporaryList removes again, and before the program
+// ends, an interruption too, with the list a listing was writing beside it.
+// On POSIX that is a hang-up, interrupt, quit, termination or broken pipe,
+// each caught only when it was not ignored at start: an ignored signal stays
+// ignored; on Windows a console's Ctrl+C, Ctrl+Break or closing. "" on
+// failure. One at a time.
 std::string MakeTemporaryList(const std::string& folder, std::error_code& error);
 void RemoveTemporaryList();
 
