@@ -429,6 +429,20 @@ bool NameBefore(const std::string& a, const std::string& b) {
   return a.size() < b.size();
 }
 
+std::string FoldCase(std::string_view name) {
+  std::wstring wide;
+  if (Wide(name, wide) || wide.empty()) return std::string(name);
+  const int size = static_cast<int>(wide.size());
+  std::wstring upper(wide.size(), L'\0');
+  if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), size, upper.data(), size,
+                      nullptr, nullptr, 0) != size) {
+    return std::string(name);
+  }
+  std::string folded;
+  if (Utf8(upper, folded)) return std::string(name);
+  return folded;
+}
+
 bool IsDriveRoot(const std::string& path) {
   const std::size_t prefix = DevicePrefix(path);
   const std::string_view rest = std::string_view(path).substr(prefix);
