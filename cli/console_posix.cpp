@@ -91,8 +91,8 @@ std::string PathProblem(const std::string&) { return {}; }
 bool AsksForHelp(const std::string&) { return false; }
 
 const char kJobsBound[] =
-    "; не больше, чем вмещает предел открытых файлов\n"
-    "                   (ulimit -n): по два на каждый\n";
+    "; не больше, чем вмещает предел открытых\n"
+    "                   файлов (ulimit -n): по четыре на каждый\n";
 
 void Print(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
