@@ -225,8 +225,11 @@ int Check(const Settings& settings) {
     if (list_path.empty()) return kTrouble;
     try {
       mirvel::CheckHost host(control, controlled, reporting);
+      // The private list is read by this run alone: its form holds any name.
       const mirvel::RunResult result =
-          mirvel::ComparisonRun(host, list_path, settings.jobs).Execute();
+          mirvel::ComparisonRun(host, list_path, settings.jobs,
+                                private_list ? mirvel::ListForm::kPrivate : mirvel::ListForm::kLines)
+              .Execute();
       again = private_list && result.list_met_in_tree &&
               mirvel::FirstFolderOutside(folders, mirvel::DirectoryText(control),
                                          mirvel::DirectoryText(controlled)) != folders.end();

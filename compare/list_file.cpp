@@ -73,7 +73,8 @@ ListWriter::~ListWriter() {
   if (!fresh_path_.empty()) native::RemoveFile(fresh_path_);
 }
 
-std::error_code ListWriter::Create(const std::string& path) {
+std::error_code ListWriter::Create(const std::string& path, ListForm form) {
+  form_ = form;
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
@@ -94,10 +95,30 @@ std::error_code ListWriter::Create(const std::string& path) {
   return std::make_error_code(std::errc::file_exists);
 }
 
-std::error_code ListWriter::Write(std::string_view path) {
-  if (const std::error_code error = native::ToListText(path, text_)) return error;
-  if (std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size() ||
-      std::fputs(kLineEnd, file_) < 0) {
+NameFault ListWriter::Fault(std::string_view path) {
+  if (form_ == ListForm::kPrivate) return NameFault::kNone;
+  if (path.find_first_of("\r\n") != std::string_view::npos) return NameFault::kLineBreak;
+  if (native::ToListText(path, text_) == std::errc::illegal_byte_sequence) {
+    return NameFault::kOutsideCodePage;
+  }
+  return NameFault::kNone;
+}
+
+std::error_code ListWriter::Write(std::string_view path, NameFault& fault) {
+  fault = NameFault::kNone;
+  std::string_view entry = path;
+  std::string_view end(kLineEnd);
+  if (form_ == ListForm::kPrivate) {
+    end = std::string_view("", 1);
+  } else if ((fault = Fault(path)) != NameFault::kNone) {
+    return {};
+  } else if (const std::error_code error = native::ToListText(path, text_)) {
+    return error;
+  } else {
+    entry = text_;
+  }
+  if (std::fwrite(entry.data(), 1, entry.size(), file_) != entry.size() ||
+      std::fwrite(end.data(), 1, end.size(), file_) != end.size()) {
     return LastError();
   }
   ++lines_;
@@ -120,11 +141,22 @@ std::error_code ListWriter::Commit() {
   return error;
 }
 
-ListReader::ListReader(const native::ReadOnlyFile& file)
-    : file_(file), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+ListReader::ListReader(const native::ReadOnlyFile& file, ListForm form,
+                       const std::vector<ListGap>* gaps)
+    : file_(file),
+      end_byte_(form == ListForm::kPrivate ? '\0' : '\n'),
+      gaps_(gaps),
+      buffer_(std::make_unique<char[]>(kBufferSize)) {}
 
 bool ListReader::Next(std::string& path) {
   path.clear();
+  fault_ = NameFault::kNone;
+  if (gaps_ != nullptr && next_gap_ < gaps_->size() && (*gaps_)[next_gap_].after <= lines_) {
+    const ListGap& gap = (*gaps_)[next_gap_++];
+    path = gap.path;
+    fault_ = gap.fault;
+    return true;
+  }
   bool started = false;  // whether any byte of this line was read
   for (;;) {
     if (begin_ == end_) {
@@ -140,15 +172,17 @@ bool ListReader::Next(std::string& path) {
     }
     started = true;
     const char* start = buffer_.get() + begin_;
-    const auto* line_feed = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
-    const std::size_t taken = line_feed != nullptr ? std::size_t(line_feed - start) : end_ - begin_;
+    const auto* line_end = static_cast<const char*>(std::memchr(start, end_byte_, end_ - begin_));
+    const std::size_t taken = line_end != nullptr ? std::size_t(line_end - start) : end_ - begin_;
     path.append(start, taken);
     begin_ += taken;
-    if (line_feed != nullptr) {
+    if (line_end != nullptr) {
       ++begin_;
       break;
     }
   }
+  ++lines_;
+  if (end_byte_ == '\0') return true;
   if (!path.empty() && path.back() == '\r') path.pop_back();
   return !(error_ = native::FromListText(path));
 }

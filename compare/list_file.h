@@ -1,8 +1,9 @@
-// The list file: one full file path per line, each line ending CR LF.
-//
-// A line holds the path as native::ToListText makes it: the path's own bytes
-// on POSIX, the ANSI code page on Windows. ListWriter::Write and
-// ListReader::Next translate, and nowhere else.
+// The list file, in one of two forms. TREE.DAT's: one full file path per
+// line, each line ending CR LF, the path as native::ToListText makes it (the
+// path's own bytes on POSIX, the ANSI code page on Windows). The private
+// form, which no one else reads: each path as the engine holds it (UTF-8 on
+// Windows), ended by a NUL byte, so that it holds any name. ListWriter::Write
+// and ListReader::Next translate, and nowhere else.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,26 @@
 namespace mirvel {
 
 inline constexpr char kLineEnd[] = "\r\n";
+
+enum class ListForm {
+  kLines,    // TREE.DAT's
+  kPrivate,  // NUL-ended, any name
+};
+
+// Why a path is no line of a list in TREE.DAT's form.
+enum class NameFault {
+  kNone,
+  kLineBreak,         // it holds CR or LF
+  kOutsideCodePage,   // the list's code page cannot hold it exactly
+};
+
+// A path the list could not hold, and where it stands in the list: after the
+// first `after` lines. A folder's path stands for the folder's whole tree.
+struct ListGap {
+  std::uint64_t after = 0;
+  std::string path;
+  NameFault fault = NameFault::kNone;
+};
 
 // The folder that holds the list file at path: "." for a bare name.
 std::filesystem::path ListFolder(const std::string& path);
@@ -55,8 +76,12 @@ class ListWriter {
 
   // Creates a new file exclusively in path's folder, under path's name and a
   // random suffix: nothing at path is touched until Commit.
-  std::error_code Create(const std::string& path);
-  std::error_code Write(std::string_view path);
+  std::error_code Create(const std::string& path, ListForm form = ListForm::kLines);
+  // Why this list cannot hold path, or kNone.
+  NameFault Fault(std::string_view path);
+  // Writes path as the next entry. One the list cannot hold is not written:
+  // fault then says why.
+  std::error_code Write(std::string_view path, NameFault& fault);
   // Opens what was written for reading, through this writer's own
   // descriptor: the reader then reads this file, whatever has happened at
   // its path since. Before Commit.
@@ -72,23 +97,33 @@ class ListWriter {
 
  private:
   std::FILE* file_ = nullptr;
+  ListForm form_ = ListForm::kLines;
   std::string path_;
   std::string fresh_path_;  // empty once committed or removed
   std::uint64_t lines_ = 0;
   std::string text_;  // the line being written, as the list holds it
 };
 
-// Reads a list file through a buffer, one path at a time.
+// Reads a list file of a form through a buffer, one path at a time, and
+// gives each of gaps, when given, at its place among them.
 class ListReader {
  public:
-  explicit ListReader(const native::ReadOnlyFile& file);
+  explicit ListReader(const native::ReadOnlyFile& file, ListForm form = ListForm::kLines,
+                      const std::vector<ListGap>* gaps = nullptr);
   // The next path, without its line end; false at the end or on an error.
   bool Next(std::string& path);
+  // Why the path Next gave last stands in no line: kNone for a line's path.
+  NameFault Fault() const { return fault_; }
   // After Next returned false: why, or nothing at the end of the file.
   std::error_code Error() const { return error_; }
 
  private:
   const native::ReadOnlyFile& file_;
+  const char end_byte_;
+  const std::vector<ListGap>* gaps_;
+  std::size_t next_gap_ = 0;
+  std::uint64_t lines_ = 0;  // read so far
+  NameFault fault_ = NameFault::kNone;
   std::unique_ptr<char[]> buffer_;
   std::uint64_t offset_ = 0;  // of the file, after what the buffer holds
   std::size_t begin_ = 0;     // of what the buffer holds and Next has not taken

@@ -1,6 +1,7 @@
 #include "compare/run.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -51,16 +52,17 @@ class ProgressMeter {
   // After the listing: the totals, from the list read once more.
   void Listed(const ListedFile& listed) {
     if (!on_) return;
-    progress_.files_total = listed.lines;
-    ListReader list(listed.file);
+    progress_.files_total = listed.lines + listed.gaps.size();
+    ListReader list(listed.file, listed.form);
     for (std::string path; list.Next(path);) progress_.bytes_total += Length(path);
     host_.Progress(progress_);
   }
+  // control_path is empty for a path the list could not hold.
   void Begin(const std::string& relative, const std::string& control_path) {
     if (!on_) return;
     progress_.relative = Below(relative);
     pair_start_ = progress_.bytes_done;
-    pair_length_ = Length(control_path);
+    pair_length_ = control_path.empty() ? 0 : Length(control_path);
     host_.Progress(progress_);
   }
   // While the pair is compared: compared bytes of it so far.
@@ -85,9 +87,15 @@ class ProgressMeter {
   std::uint64_t pair_length_ = 0;
 };
 
+// A path on one line of the label: a line break in a name shows as "?".
+std::string OneLine(std::string path) {
+  std::replace_if(path.begin(), path.end(), [](char c) { return c == '\r' || c == '\n'; }, '?');
+  return path;
+}
+
 std::string ProgressText(const std::string& relative, std::uint64_t count) {
-  return std::string(texts::kProcessing) + "\n[" + relative + "]\n" + texts::kProcessedCount +
-         std::to_string(count) + ")";
+  return std::string(texts::kProcessing) + "\n[" + OneLine(relative) + "]\n" +
+         texts::kProcessedCount + std::to_string(count) + ")";
 }
 
 // A box text for a check that could not be made: what, where (a path, and
@@ -95,12 +103,8 @@ std::string ProgressText(const std::string& relative, std::uint64_t count) {
 std::string TroubleText(const char* what, const std::string& path, const std::error_code& error,
                         const std::string& tree = {}) {
   std::string text = what;
-  for (std::string line : {path, tree}) {
-    if (line.empty()) continue;
-    for (char& c : line) {
-      if (c == '\r' || c == '\n') c = '?';
-    }
-    text += "\n" + line;
+  for (const std::string& line : {path, tree}) {
+    if (!line.empty()) text += "\n" + OneLine(line);
   }
   if (error) text += "\n" + error.message();
   return text + "\n" + texts::kNotCompared;
@@ -144,6 +148,11 @@ std::string Unsuitable(const std::string& control, const std::string& controlled
   return {};
 }
 
+// The last line of the label for a path the list could not hold.
+const char* UnlistedReason(NameFault fault) {
+  return fault == NameFault::kLineBreak ? texts::kLineBreakInName : texts::kNameNotInList;
+}
+
 // The last line of the label for a pair that is not equal, and the outcome.
 RunOutcome Verdict(const FileComparison& comparison, std::string& line) {
   if (comparison.result == Comparison::kDifferent) {
@@ -179,14 +188,23 @@ std::string SplitFirst(std::string& text, const std::string& separator) {
   return before;
 }
 
-ComparisonRun::ComparisonRun(RunHost& host, std::string list_path, unsigned jobs)
-    : host_(host), list_path_(std::move(list_path)), jobs_(jobs) {}
+ComparisonRun::ComparisonRun(RunHost& host, std::string list_path, unsigned jobs, ListForm form)
+    : host_(host), list_path_(std::move(list_path)), jobs_(jobs), form_(form) {}
+
+RunResult ComparisonRun::Ended(RunOutcome outcome, std::string text) {
+  RunResult result;
+  result.outcome = outcome;
+  result.last_word = std::move(text);
+  result.processed = processed_;
+  result.unlisted = unlisted_;
+  return result;
+}
 
 // Ends the run with a message box.
 RunResult ComparisonRun::Box(RunOutcome outcome, std::string text) {
   host_.SetWaitPointer(false);
   host_.ShowMessage(text);
-  return {outcome, std::move(text), processed_};
+  return Ended(outcome, std::move(text));
 }
 
 // Ends a run that could not be made: the label stops claiming work.
@@ -197,6 +215,7 @@ RunResult ComparisonRun::Trouble(std::string text) {
 
 RunResult ComparisonRun::Execute() {
   processed_ = 0;
+  unlisted_.clear();
   host_.SetWaitPointer(true);
   const std::string control = DirectoryText(host_.ControlText());
   const std::string controlled = DirectoryText(host_.ControlledText());
@@ -210,7 +229,8 @@ RunResult ComparisonRun::Execute() {
   host_.SetCaption(texts::kBuildingTree);
   ListedFile listed;
   if (const auto failure =
-          BuildTree(control, kPattern, list_path_, [this] { host_.ServiceEvents(); }, &listed)) {
+          BuildTree(control, kPattern, list_path_, [this] { host_.ServiceEvents(); }, &listed,
+                    form_)) {
     RunResult result = Trouble(ListingTrouble(*failure));
     result.list_met_in_tree = failure->step == ListingStep::kListInTree;
     return result;
@@ -218,10 +238,11 @@ RunResult ComparisonRun::Execute() {
   host_.SetCaption(texts::kTreeBuilt);
   ProgressMeter meter(host_);
   meter.Listed(listed);
+  unlisted_ = std::move(listed.gaps);
 
   // Read back through the listing's own descriptor: the list just written,
   // whatever another program has done at its path since.
-  ListReader list(listed.file);
+  ListReader list(listed.file, listed.form, &unlisted_);
   const bool keep_going = host_.KeepGoing();
   OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(control, controlled), keep_going);
   const std::function<void()> pulse = [this, &meter, &pairs] {
@@ -232,6 +253,16 @@ RunResult ComparisonRun::Execute() {
   std::optional<std::string> foreign;  // a line not under the control text ends the list
   // In keep-going mode: kTrouble once a pair could not be read, else the first finding's.
   std::optional<RunOutcome> found;
+  // Paths the list could not hold, read ahead: each stands after the pairs
+  // added before it.
+  struct Unlisted {
+    std::uint64_t at;
+    std::string relative;
+    NameFault fault;
+  };
+  std::deque<Unlisted> unlisted;
+  std::uint64_t added = 0;  // pairs put in the window
+  std::uint64_t taken = 0;  // pairs taken off it
   std::string line;
   for (;;) {
     while (!list_taken && !pairs.Full()) {
@@ -240,25 +271,39 @@ RunResult ComparisonRun::Execute() {
       } else if (line.compare(0, control.size(), control) != 0) {
         foreign = line;
         list_taken = true;
+      } else if (list.Fault() != NameFault::kNone) {
+        SplitFirst(line, control);
+        unlisted.push_back({added, std::move(line), list.Fault()});
       } else {
         std::string control_path = line;
         SplitFirst(line, control);
         pairs.Add({std::move(control_path), JoinPath(controlled, line), line});
+        ++added;
       }
     }
-    if (pairs.Empty()) break;
+    const bool not_held = !unlisted.empty() && unlisted.front().at == taken;
+    if (!not_held && pairs.Empty()) break;
     ++processed_;
-    const std::string relative = pairs.Head().relative;
+    const std::string relative = not_held ? unlisted.front().relative : pairs.Head().relative;
     std::string text = ProgressText(relative, processed_);
     host_.SetCaption(text);
     host_.RepaintNow();
-    meter.Begin(relative, pairs.Head().control);
-    const FileComparison comparison = pairs.TakeHead(pulse);
-    meter.End(comparison.result == Comparison::kEqual);
-    if (comparison.result == Comparison::kEqual) continue;
-
     std::string verdict;
-    const RunOutcome outcome = Verdict(comparison, verdict);
+    RunOutcome outcome = RunOutcome::kTrouble;
+    if (not_held) {
+      // Never compared, so never equal: could not be checked.
+      meter.Begin(relative, {});
+      meter.End(false);
+      verdict = UnlistedReason(unlisted.front().fault);
+      unlisted.pop_front();
+    } else {
+      meter.Begin(relative, pairs.Head().control);
+      const FileComparison comparison = pairs.TakeHead(pulse);
+      ++taken;
+      meter.End(comparison.result == Comparison::kEqual);
+      if (comparison.result == Comparison::kEqual) continue;
+      outcome = Verdict(comparison, verdict);
+    }
     if (keep_going) {
       host_.Finding({outcome, std::string(Below(relative)), verdict});
       if (!found || outcome == RunOutcome::kTrouble) found = outcome;
@@ -268,16 +313,16 @@ RunResult ComparisonRun::Execute() {
     host_.SetWaitPointer(false);
     host_.SetCaption(text);
     host_.RepaintNow();
-    return {outcome, std::move(text), processed_};
+    return Ended(outcome, std::move(text));
   }
   if (foreign) return Trouble(TroubleText(texts::kForeignLine, *foreign, {}));
   if (const std::error_code error = list.Error()) {
     return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
   }
-  if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
+  if (processed_ != listed.lines + unlisted_.size()) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
   if (found) {
     host_.SetWaitPointer(false);
-    return {*found, {}, processed_};
+    return Ended(*found, {});
   }
   // Only this run's own list goes: another run may have put its own there.
   // A list that outlives a successful run misleads no one.

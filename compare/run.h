@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "compare/list_file.h"
 
 namespace mirvel {
 
@@ -60,6 +63,9 @@ struct RunResult {
   std::string last_word;
   std::uint64_t processed = 0;  // pairs taken from the list
   bool list_met_in_tree = false;  // the listing ended the run on meeting its own list
+  // The paths the list file could not hold, each at its place: a reader of
+  // the kept list given them (ListReader) takes them in the run's order.
+  std::vector<ListGap> unlisted;
 };
 
 // A pair that is not equal, in keep-going mode.
@@ -87,19 +93,27 @@ struct RunProgress {
 // last word: the findings have said it. jobs is how many files are read at
 // once, 0 for the automatic count; whatever it is, pairs are reported in list
 // order and every host call happens on the thread of Execute.
+//
+// The list is in form. In TREE.DAT's, a path it cannot hold is a finding at
+// its place, as a file that cannot be read: the run stops there, or in
+// keep-going mode reports it and goes on.
 class ComparisonRun {
  public:
-  ComparisonRun(RunHost& host, std::string list_path, unsigned jobs = 0);
+  ComparisonRun(RunHost& host, std::string list_path, unsigned jobs = 0,
+                ListForm form = ListForm::kLines);
   RunResult Execute();
 
  private:
+  RunResult Ended(RunOutcome outcome, std::string text);
   RunResult Box(RunOutcome outcome, std::string text);
   RunResult Trouble(std::string text);
 
   RunHost& host_;
   std::string list_path_;
   unsigned jobs_;
+  ListForm form_;
   std::uint64_t processed_ = 0;
+  std::vector<ListGap> unlisted_;
 };
 
 // A box's text as the run takes it: blanks at both ends removed.
