@@ -65,7 +65,7 @@ struct RunResult {
   bool list_met_in_tree = false;  // the listing ended the run on meeting its own list
   // The paths the list file could not hold, each at its place: a reader of
   // the kept list given them (ListReader) takes them in the run's order.
-  std::vector<ListGap> unlisted;
+  std::vector<ListGap> unlisted{};
 };
 
 // A pair that is not equal, in keep-going mode.
