@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "compare/file_compare.h"
+#include "compare/list_file.h"
+#include "compare/native_fs.h"
 #include "compare/tree_listing.h"
 #include "tests/support/fixture.h"
 #include "tests/support/quiet_host.h"
@@ -775,9 +777,16 @@ TEST_F(Run, NameTheListCannotHoldIsAFindingAtItsPlace) {
     EXPECT_TRUE(host.recorder.Boxes().empty());
     if (c.form == ListForm::kLines) {
       EXPECT_EQ(test::ReadFile(list_), control_ + "/a\r\n" + control_ + "/d\r\n");
-      ASSERT_EQ(result.unlisted.size(), 1u);
-      EXPECT_EQ(result.unlisted[0].after, 1u);
-      EXPECT_EQ(result.unlisted[0].path, control_ + "/b\nc");
+      // A later reader of the kept list, given what the run kept, takes
+      // the name at its place.
+      native::ReadOnlyFile kept;
+      ASSERT_FALSE(kept.Open(list_));
+      ListReader reader(kept, ListForm::kLines, &result.unlisted);
+      std::string read;
+      for (std::string path; reader.Next(path);) {
+        read += (reader.Fault() == NameFault::kLineBreak ? "unheld " : "") + path + "|";
+      }
+      EXPECT_EQ(read, control_ + "/a|unheld " + control_ + "/b\nc|" + control_ + "/d|");
     } else {
       EXPECT_TRUE(result.unlisted.empty());
     }
