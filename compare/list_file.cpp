@@ -95,32 +95,34 @@ std::error_code ListWriter::Create(const std::string& path, ListForm form) {
   return std::make_error_code(std::errc::file_exists);
 }
 
-NameFault ListWriter::Fault(std::string_view path) {
-  if (form_ == ListForm::kPrivate) return NameFault::kNone;
+// Puts path as TREE.DAT's form holds it, with its line end, into text_; or
+// says why it cannot, or fails (error) for another cause.
+NameFault ListWriter::Encode(std::string_view path, std::error_code& error) {
+  error = {};
   if (path.find_first_of("\r\n") != std::string_view::npos) return NameFault::kLineBreak;
-  if (native::ToListText(path, text_) == std::errc::illegal_byte_sequence) {
+  error = native::ToListText(path, text_);
+  if (error == std::errc::illegal_byte_sequence) {
+    error = {};
     return NameFault::kOutsideCodePage;
   }
+  text_ += kLineEnd;
   return NameFault::kNone;
+}
+
+NameFault ListWriter::Fault(std::string_view path) {
+  std::error_code ignored;
+  return form_ == ListForm::kPrivate ? NameFault::kNone : Encode(path, ignored);
 }
 
 std::error_code ListWriter::Write(std::string_view path, NameFault& fault) {
   fault = NameFault::kNone;
-  std::string_view entry = path;
-  std::string_view end(kLineEnd);
   if (form_ == ListForm::kPrivate) {
-    end = std::string_view("", 1);
-  } else if ((fault = Fault(path)) != NameFault::kNone) {
-    return {};
-  } else if (const std::error_code error = native::ToListText(path, text_)) {
+    text_.assign(path);
+    text_ += '\0';
+  } else if (std::error_code error; (fault = Encode(path, error)) != NameFault::kNone || error) {
     return error;
-  } else {
-    entry = text_;
   }
-  if (std::fwrite(entry.data(), 1, entry.size(), file_) != entry.size() ||
-      std::fwrite(end.data(), 1, end.size(), file_) != end.size()) {
-    return LastError();
-  }
+  if (std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size()) return LastError();
   ++lines_;
   return {};
 }

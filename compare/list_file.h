@@ -101,7 +101,9 @@ class ListWriter {
   std::string path_;
   std::string fresh_path_;  // empty once committed or removed
   std::uint64_t lines_ = 0;
-  std::string text_;  // the line being written, as the list holds it
+  std::string text_;  // the entry being written, as the list holds it, with its end
+
+  NameFault Encode(std::string_view path, std::error_code& error);
 };
 
 // Reads a list file of a form through a buffer, one path at a time, and

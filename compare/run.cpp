@@ -318,7 +318,9 @@ RunResult ComparisonRun::Execute() {
   if (const std::error_code error = list.Error()) {
     return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
   }
-  if (processed_ != listed.lines + unlisted_.size()) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
+  if (processed_ != listed.lines + unlisted_.size()) {
+    return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
+  }
   if (found) {
     host_.SetWaitPointer(false);
     return Ended(*found, {});
