@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
@@ -48,10 +49,11 @@ class ProgressMeter {
  public:
   explicit ProgressMeter(RunHost& host) : host_(host), on_(host.WantsProgress()) {}
 
-  // After the listing: the totals, from the list read once more.
-  void Listed(const ListedFile& listed) {
+  // After the listing: the totals, from the list read once more, and the
+  // paths it could not hold.
+  void Listed(const ListedFile& listed, std::size_t unheld) {
     if (!on_) return;
-    progress_.files_total = listed.lines + listed.gaps.size();
+    progress_.files_total = listed.lines + unheld;
     ListReader list(listed.file, listed.form);
     for (std::string path; list.Next(path);) progress_.bytes_total += Length(path);
     host_.Progress(progress_);
@@ -187,8 +189,21 @@ std::string SplitFirst(std::string& text, const std::string& separator) {
   return before;
 }
 
-ComparisonRun::ComparisonRun(RunHost& host, std::string list_path, unsigned jobs, ListForm form)
-    : host_(host), list_path_(std::move(list_path)), jobs_(jobs), form_(form) {}
+ComparisonRun::ComparisonRun(RunHost& host, RunFolders folders, std::string list_path,
+                             unsigned jobs, ListForm form)
+    : host_(host),
+      folders_(std::move(folders)),
+      list_path_(std::move(list_path)),
+      jobs_(jobs),
+      form_(form) {}
+
+// How the pair loop ended without a pair ending the run.
+struct ComparisonRun::PairsEnd {
+  std::optional<std::string> foreign;  // a line not under the control text ended the list
+  std::error_code list_error;          // why the list could not be read to its end
+  // In keep-going mode: kTrouble once a pair could not be read, else the first finding's.
+  std::optional<RunOutcome> found;
+};
 
 RunResult ComparisonRun::Ended(RunOutcome outcome, std::string text) {
   RunResult result;
@@ -215,9 +230,17 @@ RunResult ComparisonRun::Trouble(std::string text) {
 RunResult ComparisonRun::Execute() {
   processed_ = 0;
   unlisted_.clear();
+  ListedFile listed;
+  if (std::optional<RunResult> refused = Prepare(listed)) return std::move(*refused);
+  PairsEnd end;
+  if (std::optional<RunResult> ended = ComparePairs(listed, end)) return std::move(*ended);
+  return Conclude(listed, end);
+}
+
+std::optional<RunResult> ComparisonRun::Prepare(ListedFile& listed) {
   host_.SetWaitPointer(true);
-  const std::string control = DirectoryText(host_.ControlText());
-  const std::string controlled = DirectoryText(host_.ControlledText());
+  const std::string& control = folders_.control;
+  const std::string& controlled = folders_.controlled;
   if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
   if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
 
@@ -226,7 +249,6 @@ RunResult ComparisonRun::Execute() {
   }
 
   host_.SetCaption(texts::kBuildingTree);
-  ListedFile listed;
   if (const auto failure =
           BuildTree(control, kPattern, list_path_, [this] { host_.ServiceEvents(); }, &listed,
                     form_)) {
@@ -235,23 +257,26 @@ RunResult ComparisonRun::Execute() {
     return result;
   }
   host_.SetCaption(texts::kTreeBuilt);
-  ProgressMeter meter(host_);
-  meter.Listed(listed);
   unlisted_ = std::move(listed.gaps);
+  return std::nullopt;
+}
+
+std::optional<RunResult> ComparisonRun::ComparePairs(const ListedFile& listed, PairsEnd& end) {
+  const std::string& control = folders_.control;
+  ProgressMeter meter(host_);
+  meter.Listed(listed, unlisted_.size());
 
   // Read back through the listing's own descriptor: the list just written,
   // whatever another program has done at its path since.
   ListReader list(listed.file, listed.form, &unlisted_);
   const bool keep_going = host_.KeepGoing();
-  OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(control, controlled), keep_going);
+  OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(control, folders_.controlled),
+                          keep_going);
   const std::function<void()> pulse = [this, &meter, &pairs] {
     host_.Pulse();
     meter.Moved(pairs.HeadCompared());
   };
-  bool list_taken = false;             // the reader has given its last line
-  std::optional<std::string> foreign;  // a line not under the control text ends the list
-  // In keep-going mode: kTrouble once a pair could not be read, else the first finding's.
-  std::optional<RunOutcome> found;
+  bool list_taken = false;  // the reader has given its last line
   // Paths the list could not hold, read ahead: each stands after the pairs
   // added before it.
   struct Unlisted {
@@ -268,7 +293,7 @@ RunResult ComparisonRun::Execute() {
       if (!list.Next(line)) {
         list_taken = true;
       } else if (line.compare(0, control.size(), control) != 0) {
-        foreign = line;
+        end.foreign = line;
         list_taken = true;
       } else if (list.Fault() != NameFault::kNone) {
         SplitFirst(line, control);
@@ -276,7 +301,7 @@ RunResult ComparisonRun::Execute() {
       } else {
         std::string control_path = line;
         SplitFirst(line, control);
-        pairs.Add({std::move(control_path), JoinPath(controlled, line), line});
+        pairs.Add({std::move(control_path), JoinPath(folders_.controlled, line), line});
         ++added;
       }
     }
@@ -305,7 +330,7 @@ RunResult ComparisonRun::Execute() {
     }
     if (keep_going) {
       host_.Finding({outcome, std::string(Below(relative)), verdict});
-      if (!found || outcome == RunOutcome::kTrouble) found = outcome;
+      if (!end.found || outcome == RunOutcome::kTrouble) end.found = outcome;
       continue;
     }
     text += "\n" + verdict;
@@ -314,16 +339,21 @@ RunResult ComparisonRun::Execute() {
     host_.RepaintNow();
     return Ended(outcome, std::move(text));
   }
-  if (foreign) return Trouble(TroubleText(texts::kForeignLine, *foreign, {}));
-  if (const std::error_code error = list.Error()) {
-    return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
+  end.list_error = list.Error();
+  return std::nullopt;
+}
+
+RunResult ComparisonRun::Conclude(const ListedFile& listed, const PairsEnd& end) {
+  if (end.foreign) return Trouble(TroubleText(texts::kForeignLine, *end.foreign, {}));
+  if (end.list_error) {
+    return Trouble(TroubleText(texts::kListUnreadable, list_path_, end.list_error));
   }
   if (processed_ != listed.lines + unlisted_.size()) {
     return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
   }
-  if (found) {
+  if (end.found) {
     host_.SetWaitPointer(false);
-    return Ended(*found, {});
+    return Ended(*end.found, {});
   }
   // Only this run's own list goes: another run may have put its own there.
   // A list that outlives a successful run misleads no one.
