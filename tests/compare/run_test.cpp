@@ -772,6 +772,12 @@ TEST(OrderedRun, KeepGoingFindsTheSameAtEveryWorkerCount) {
 
 constexpr char kLineBreakInName[] = "Имя файла содержит перевод строки";
 
+RunOptions InForm(ListForm form) {
+  RunOptions options;
+  options.list_form = form;
+  return options;
+}
+
 // A name TREE.DAT cannot hold is a finding at its place, never equal: the
 // run stops there, or goes on past it; the list keeps the other names. The
 // private form compares it like any other.
@@ -815,7 +821,7 @@ TEST_F(Run, NameTheListCannotHoldIsAFindingAtItsPlace) {
      private:
       bool keep_going_;
     } host(c.keep_going);
-    const RunResult result = ComparisonRun(host, {control_, copy_}, list_, 1, c.form).Execute();
+    const RunResult result = ComparisonRun(host, {control_, copy_}, list_, 1, InForm(c.form)).Execute();
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(result.last_word, c.last_word);
     EXPECT_EQ(host.findings, c.findings);
@@ -842,7 +848,7 @@ TEST_F(Run, NameTheListCannotHoldIsAFindingAtItsPlace) {
   dir_.Write("C/b\nc", "damaged");
   dir_.Write("C/d", "one");
   RecordingHost any;
-  RunResult result = ComparisonRun(any, {control_, copy_}, list_, 1, ListForm::kPrivate).Execute();
+  RunResult result = ComparisonRun(any, {control_, copy_}, list_, 1, InForm(ListForm::kPrivate)).Execute();
   EXPECT_EQ(result.last_word, ProgressText("/b?c", 2) + "\n" + kMismatch);
   dir_.Write("C/b\nc", "same");
   RecordingHost lines;
@@ -937,7 +943,7 @@ TEST(OrderedRun, NamesTheListCannotHoldKeepTheirPlaceAtEveryWorkerCount) {
         SCOPED_TRACE(testing::Message() << jobs << " jobs");
         KeepGoingHost all;
         RunResult result =
-            ComparisonRun(all, {dir / "R", dir / "C"}, dir / "TREE.DAT", jobs, form).Execute();
+            ComparisonRun(all, {dir / "R", dir / "C"}, dir / "TREE.DAT", jobs, InForm(form)).Execute();
         EXPECT_EQ(all.findings, expected);
         EXPECT_EQ(result.processed, findings.size());
         if (form == ListForm::kLines) {
@@ -945,7 +951,7 @@ TEST(OrderedRun, NamesTheListCannotHoldKeepTheirPlaceAtEveryWorkerCount) {
         }
 
         RecordingHost host;
-        result = ComparisonRun(host, {dir / "R", dir / "C"}, dir / "TREE.DAT", jobs, form).Execute();
+        result = ComparisonRun(host, {dir / "R", dir / "C"}, dir / "TREE.DAT", jobs, InForm(form)).Execute();
         EXPECT_EQ(result.processed, first_at);
         const std::size_t path_at = first.find(' ') + 1, reason_at = first.rfind(": ");
         std::string path = "/" + first.substr(path_at, reason_at - path_at);

@@ -378,7 +378,7 @@ TEST_F(Listing, NameWithLineBreakIsAGapAtItsPlace) {
                                         Under("c/later")}));
 
     ListedFile any;
-    ASSERT_FALSE(BuildTree(root_, "*.*", list_, {}, &any, ListForm::kPrivate));
+    ASSERT_FALSE(BuildTree(root_, "*.*", list_, {}, &any, nullptr, ListForm::kPrivate));
     EXPECT_TRUE(any.gaps.empty());
     EXPECT_EQ(ReadBack(any),
               (std::vector<std::string>{Under("a/first"), Under("b/" + bad + "2/inside"),
@@ -399,7 +399,7 @@ TEST_F(Listing, RootWithLineBreakEndsTheListing) {
   EXPECT_EQ(failure->step, ListingStep::kLineBreakInName);
   EXPECT_EQ(failure->path, root);
   EXPECT_FALSE(fs::exists(list_));
-  EXPECT_FALSE(BuildTree(root, "*.*", list_, {}, nullptr, ListForm::kPrivate));
+  EXPECT_FALSE(BuildTree(root, "*.*", list_, {}, nullptr, nullptr, ListForm::kPrivate));
 }
 
 TEST_F(Listing, ListThatCannotBeWrittenIsReported) {

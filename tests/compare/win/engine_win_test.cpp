@@ -233,8 +233,9 @@ TEST(WindowsListing, ANameOutsideTheCodePageIsAFindingOfItsOwn) {
               std::string::npos);
 
     RunHost quiet;
-    EXPECT_EQ(ComparisonRun(quiet, {tree.path(), tree.path()}, list / "PRIVATE", 0,
-                            ListForm::kPrivate)
+    RunOptions any_name;
+    any_name.list_form = ListForm::kPrivate;
+    EXPECT_EQ(ComparisonRun(quiet, {tree.path(), tree.path()}, list / "PRIVATE", 0, any_name)
                   .Execute()
                   .outcome,
               RunOutcome::kSuccess);
