@@ -287,6 +287,23 @@ TEST_F(Check, NameWithLineFeedIsCheckedAndWithAListIsAFindingOfItsOwn) {
   EXPECT_EQ(out.Shown(), "differs\tb\\012c\ndiffers\td\n");
 }
 
+// What only the copy holds is told after its folder's pairs, a name the
+// list cannot hold at its own place among them, a folder's too.
+TEST_F(Check, ExtrasAndNamesTheListCannotHoldKeepListOrder) {
+  Both("a/line\nfeed");
+  Both("a/x");
+  dir_.Write("C/a/only");
+  Both("b\nc/y");
+  const std::string reason = "Имя файла содержит перевод строки";
+  ChildResult result = Run({"--all", "--extras", "--list", dir_ / "L", control_, copy_});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.out, "unreadable\ta/line\nfeed\t" + reason + "\nextra\ta/only\nunreadable\tb\nc\t" +
+                            reason + "\n");
+  result = Run({"--all", "--extras", control_, copy_});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "extra\ta/only\n");
+}
+
 // Run as a user who cannot read every file, since root reads any.
 TEST_F(Check, UnreadableFileIsTwoWithSideAndReason) {
   if (!mirvel::test::CanDropReadOverride()) GTEST_SKIP() << "cannot drop the read override";
