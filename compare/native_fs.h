@@ -136,6 +136,12 @@ bool NameBefore(const std::string& a, const std::string& b);
 // POSIX; "C:\", "\" or "C:" (the drive's current folder) on Windows.
 bool IsRoot(const std::string& path);
 
+// The names the system keeps for itself at the root of a drive (the recycle
+// bin, restore points, the paging file), files and folders that a copy never
+// holds the same: on Windows when path names a drive root, in any spelling;
+// none for any other path, and none on POSIX.
+std::vector<std::string> SystemRootNames(const std::string& path);
+
 // The path as the standard library's path type, and back.
 std::filesystem::path SystemPath(const std::string& path);
 std::string PathText(const std::filesystem::path& path);

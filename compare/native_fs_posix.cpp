@@ -354,6 +354,8 @@ bool IsRoot(const std::string& path) {
   return !path.empty() && path.find_first_not_of('/') == std::string::npos;
 }
 
+std::vector<std::string> SystemRootNames(const std::string&) { return {}; }
+
 std::filesystem::path SystemPath(const std::string& path) { return path; }
 
 std::string PathText(const std::filesystem::path& path) { return path.native(); }

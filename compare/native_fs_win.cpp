@@ -402,6 +402,23 @@ bool IsRoot(const std::string& path) {
          path[1] == ':' && IsDriveLetter(static_cast<unsigned char>(path[0]));
 }
 
+namespace {
+
+// Whether path names the root of a drive: its long form is \\?\C:\ .
+bool NamesDriveRoot(const std::string& path) {
+  std::wstring full;
+  return !win::LongPath(path, full) && full.size() == 7 && full.rfind(L"\\\\?\\", 0) == 0 &&
+         IsDriveLetter(full[4]) && full[5] == L':' && full[6] == L'\\';
+}
+
+}  // namespace
+
+std::vector<std::string> SystemRootNames(const std::string& path) {
+  if (!NamesDriveRoot(path)) return {};
+  return {"$RECYCLE.BIN", "$Recycle.Bin", "Config.Msi", "DumpStack.log.tmp", "RECYCLER",
+          "System Volume Information", "hiberfil.sys", "pagefile.sys", "swapfile.sys"};
+}
+
 std::filesystem::path SystemPath(const std::string& path) {
   std::wstring wide;
   win::Wide(path, wide);

@@ -186,7 +186,7 @@ ComparisonRun::ComparisonRun(RunHost& host, std::string list_path, unsigned jobs
 RunResult ComparisonRun::Box(RunOutcome outcome, std::string text) {
   host_.SetWaitPointer(false);
   host_.ShowMessage(text);
-  return {outcome, std::move(text), processed_};
+  return {outcome, std::move(text), processed_, false, passed_over_};
 }
 
 // Ends a run that could not be made: the label stops claiming work.
@@ -197,6 +197,7 @@ RunResult ComparisonRun::Trouble(std::string text) {
 
 RunResult ComparisonRun::Execute() {
   processed_ = 0;
+  passed_over_.clear();
   host_.SetWaitPointer(true);
   const std::string control = DirectoryText(host_.ControlText());
   const std::string controlled = DirectoryText(host_.ControlledText());
@@ -209,12 +210,14 @@ RunResult ComparisonRun::Execute() {
 
   host_.SetCaption(texts::kBuildingTree);
   ListedFile listed;
-  if (const auto failure =
-          BuildTree(control, kPattern, list_path_, [this] { host_.ServiceEvents(); }, &listed)) {
+  RootPassOver pass_over{native::SystemRootNames(control), {}};
+  if (const auto failure = BuildTree(control, kPattern, list_path_,
+                                     [this] { host_.ServiceEvents(); }, &listed, &pass_over)) {
     RunResult result = Trouble(ListingTrouble(*failure));
     result.list_met_in_tree = failure->step == ListingStep::kListInTree;
     return result;
   }
+  passed_over_ = std::move(pass_over.met);
   host_.SetCaption(texts::kTreeBuilt);
   ProgressMeter meter(host_);
   meter.Listed(listed);
@@ -268,7 +271,7 @@ RunResult ComparisonRun::Execute() {
     host_.SetWaitPointer(false);
     host_.SetCaption(text);
     host_.RepaintNow();
-    return {outcome, std::move(text), processed_};
+    return {outcome, std::move(text), processed_, false, passed_over_};
   }
   if (foreign) return Trouble(TroubleText(texts::kForeignLine, *foreign, {}));
   if (const std::error_code error = list.Error()) {
@@ -277,7 +280,7 @@ RunResult ComparisonRun::Execute() {
   if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
   if (found) {
     host_.SetWaitPointer(false);
-    return {*found, {}, processed_};
+    return {*found, {}, processed_, false, passed_over_};
   }
   // Only this run's own list goes: another run may have put its own there.
   // A list that outlives a successful run misleads no one.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mirvel {
 
@@ -60,6 +61,9 @@ struct RunResult {
   std::string last_word;
   std::uint64_t processed = 0;  // pairs taken from the list
   bool list_met_in_tree = false;  // the listing ended the run on meeting its own list
+  // The system's own names at a drive root the control tree is, passed over
+  // by the listing: never compared, so the host must say so.
+  std::vector<std::string> passed_over = {};
 };
 
 // A pair that is not equal, in keep-going mode.
@@ -100,6 +104,7 @@ class ComparisonRun {
   std::string list_path_;
   unsigned jobs_;
   std::uint64_t processed_ = 0;
+  std::vector<std::string> passed_over_;
 };
 
 // A box's text as the run takes it: blanks at both ends removed.

@@ -25,8 +25,12 @@ std::string Below(const std::string& directory, const std::string& name) {
 class Walker {
  public:
   Walker(ListWriter& list, const std::string& pattern, const std::string& list_path,
-         const std::function<void()>& service_events)
-      : list_(list), pattern_(pattern), list_path_(list_path), service_events_(service_events) {
+         const std::function<void()>& service_events, RootPassOver* pass_over)
+      : list_(list),
+        pattern_(pattern),
+        list_path_(list_path),
+        service_events_(service_events),
+        pass_over_(pass_over) {
     list_name_ = native::PathText(native::SystemPath(list.FreshPath()).filename());
     if (native::Identify(native::PathText(ListFolder(list_path)), list_folder_)) list_name_.clear();
   }
@@ -41,6 +45,10 @@ class Walker {
     while (!stack_.empty()) {
       Frame& top = stack_.back();
       if (top.next < top.subdirectories.size()) {
+        if (PassedOver(top.subdirectories[top.next].name)) {
+          ++top.next;
+          continue;
+        }
         // A copy: entering grows the stack under top.
         if (auto failure = Enter(native::Subdirectory(top.subdirectories[top.next++]))) {
           return failure;
@@ -216,6 +224,16 @@ class Walker {
 
   bool Listed(const std::string& name) const { return MatchesPattern(name, pattern_); }
 
+  // Whether name, in the root while the walk is there, is passed over; a
+  // name passed over is told as met.
+  bool PassedOver(const std::string& name) {
+    if (pass_over_ == nullptr || stack_.size() != 1) return false;
+    const auto& names = pass_over_->names;
+    if (std::find(names.begin(), names.end(), name) == names.end()) return false;
+    pass_over_->met.push_back(name);
+    return true;
+  }
+
   // Writes the files of the chain's last directory, at path_.
   std::optional<ListingError> WriteFiles(Frame& frame) {
     if (frame.files_later) {
@@ -230,7 +248,7 @@ class Walker {
     const bool holds_list = frame.id == list_folder_;
     const std::string prefix = Prefix(path_);
     for (const std::string& name : frame.files) {
-      if (!Listed(name)) continue;
+      if (!Listed(name) || PassedOver(name)) continue;
       const std::string line = prefix + name;
       if (holds_list && name == list_name_) return ListingError{ListingStep::kListInTree, line, {}};
       if (line.find_first_of("\r\n") != std::string::npos) {
@@ -251,6 +269,7 @@ class Walker {
   const std::string& pattern_;
   const std::string& list_path_;
   const std::function<void()>& service_events_;
+  RootPassOver* pass_over_;
   native::FileId list_folder_;
   std::string list_name_;  // the fresh file's; empty when the list's folder is unknown
   std::string path_;       // of the chain's last directory, as the list names it
@@ -286,7 +305,7 @@ bool MatchesPattern(const std::string& name, const std::string& pattern) {
 std::optional<ListingError> BuildTree(const std::string& root, const std::string& pattern,
                                       const std::string& list_path,
                                       const std::function<void()>& service_events,
-                                      ListedFile* listed) {
+                                      ListedFile* listed, RootPassOver* pass_over) {
   std::string directory = root;
   if (!native::IsRoot(directory) && !directory.empty() && directory.back() == kSeparator) {
     directory.pop_back();
@@ -306,8 +325,9 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
   if ((error = list.Create(list_path))) {
     return ListingError{ListingStep::kCreateList, list_path, error};
   }
-  auto failure =
-      Walker(list, pattern, list_path, service_events).Walk(directory, entries, resolved);
+  if (pass_over != nullptr) pass_over->met.clear();
+  auto failure = Walker(list, pattern, list_path, service_events, pass_over)
+                     .Walk(directory, entries, resolved);
   if (failure) return failure;
   if (listed != nullptr) {
     listed->lines = list.Lines();

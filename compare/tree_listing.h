@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "compare/native_fs.h"
 
@@ -40,6 +41,14 @@ struct ListedFile {
   native::FileId id;
 };
 
+// Names passed over in the root directory alone, files and subdirectories
+// alike: never listed nor entered. The listing fills met with those the root
+// held, in listing order.
+struct RootPassOver {
+  std::vector<std::string> names;
+  std::vector<std::string> met;
+};
+
 // Writes the list file at list_path afresh for the tree under root. Each line
 // is a file's full path: root as given (less one final separator), the path
 // below it and the name, with one separator between each. Order: depth first,
@@ -64,11 +73,13 @@ struct ListedFile {
 // alone. A failure part way ends the walk at once and removes the fresh file,
 // leaving list_path as it was. Meeting the fresh file inside the tree is such
 // a failure. Returns the failure, or nothing when the list is complete; then
-// fills listed, when given.
+// fills listed, when given. The root's names in pass_over, when given, are
+// passed over.
 std::optional<ListingError> BuildTree(const std::string& root, const std::string& pattern,
                                       const std::string& list_path,
                                       const std::function<void()>& service_events = {},
-                                      ListedFile* listed = nullptr);
+                                      ListedFile* listed = nullptr,
+                                      RootPassOver* pass_over = nullptr);
 
 // Whether name matches the wildcard pattern: '*' any run of characters, '?'
 // one character. "*.*" matches every name, those without a dot too.

@@ -70,6 +70,34 @@ TEST_F(Listing, SubdirectoryTreesComeBeforeOwnFiles) {
                                 Under("a.txt")}));
 }
 
+// Names passed over at the root: files and folders there, never below it,
+// and those met are told in listing order. A folder passed over is never
+// opened: here one that cannot be read, as a user meets it.
+TEST_F(Listing, RootNamesPassedOverAreLeftOutAtTheRootOnly) {
+  if (!test::CanDropReadOverride()) GTEST_SKIP() << "cannot drop the read override";
+  dir_.Write("R/a.txt");
+  dir_.Write("R/pagefile.sys");
+  dir_.Write("R/$RECYCLE.BIN/S-1-5-21/x");
+  dir_.Write("R/sub/$RECYCLE.BIN/y");
+  dir_.Write("R/sub/pagefile.sys");
+  const std::string closed = dir_.MakeDir("R/System Volume Information");
+  ASSERT_EQ(::chmod(closed.c_str(), 0), 0);
+  const test::ChildResult child = test::RunChild(
+      [&] {
+        RootPassOver pass_over{
+            {"System Volume Information", "$RECYCLE.BIN", "pagefile.sys", "RECYCLER"}, {"stale"}};
+        if (BuildTree(root_, "*.*", list_, {}, nullptr, &pass_over)) return 1;
+        const std::vector<std::string> met = {"$RECYCLE.BIN", "System Volume Information",
+                                              "pagefile.sys"};
+        return pass_over.met == met ? 0 : 2;
+      },
+      test::WithoutReadOverride());
+  ::chmod(closed.c_str(), 0755);
+  EXPECT_EQ(child.exit_code, 0) << "1: the listing failed, 2: other names met";
+  EXPECT_EQ(test::ReadFile(list_),
+            Lines({Under("sub/$RECYCLE.BIN/y"), Under("sub/pagefile.sys"), Under("a.txt")}));
+}
+
 TEST_F(Listing, NamesInAscendingByteOrder) {
   for (const char* name : {"b", "B", "_", "a", "\xC3\xA9", "Z", "a b", "a.b", "10", "9"}) {
     dir_.Write(std::string("R/") + name);
