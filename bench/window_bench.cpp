@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "startup/platform.h"
-#include "ui/frm_main.h"
+#include "startup/qt/platform.h"
+#include "ui/qt/frm_main.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ for tool in "$check" "$window"; do [[ -x $tool ]] || { echo "no $tool: build fir
 make_tree small50k 50000
 
 work=$(mktemp -d)
-source "$here/../tests/ui/x_session.sh"
+source "$here/../tests/support/x_session.sh"
 trap 'x_session_end; rm -rf "$work"' EXIT
 x_session_start "$work"
 

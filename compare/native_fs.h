@@ -16,6 +16,17 @@
 #include <system_error>
 #include <vector>
 
+namespace mirvel {
+
+// The folder path separator of this platform.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+}  // namespace mirvel
+
 namespace mirvel::native {
 
 // Who a file or directory is, whatever path reached it.

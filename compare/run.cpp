@@ -13,7 +13,6 @@
 #include "compare/ordered_compare.h"
 #include "compare/texts.h"
 #include "compare/tree_listing.h"
-#include "startup/app_folder.h"
 
 namespace mirvel {
 namespace {

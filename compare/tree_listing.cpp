@@ -6,7 +6,6 @@
 
 #include "compare/list_file.h"
 #include "compare/native_fs.h"
-#include "startup/app_folder.h"
 
 namespace mirvel {
 namespace {

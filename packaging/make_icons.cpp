@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/program_picture.h"
+#include "ui/common/program_picture.h"
 
 namespace {
 

@@ -7,14 +7,9 @@
 
 #include <string>
 
-namespace mirvel {
+#include "compare/native_fs.h"
 
-// The folder path separator of this platform.
-#ifdef _WIN32
-inline constexpr char kSeparator = '\\';
-#else
-inline constexpr char kSeparator = '/';
-#endif
+namespace mirvel {
 
 // text with one separator at its end: unchanged when it already ends with one.
 std::string AddSlash(const std::string& text);

@@ -16,7 +16,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   SetUpFolders();
   // Lives until the process ends.
-  auto* main_window = new win::FrmMain;
+  auto* main_window = new win::FrmMainWin;
   main_window->Show();
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) win::Dispatch(message);

@@ -1,7 +1,7 @@
 // The program's icon, made at run time from its pixel table.
 #include <cstdint>
 
-#include "startup/program_picture.h"
+#include "ui/common/program_picture.h"
 #include "startup/win32/win_platform.h"
 
 namespace mirvel::win {

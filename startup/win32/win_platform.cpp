@@ -78,7 +78,7 @@ HWND ButtonWithKey(HWND root, wchar_t letter) {
 
 }  // namespace
 
-std::wstring Wide(const std::string& text) {
+std::wstring ToWide(const std::string& text) {
   if (text.empty()) return {};
   const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
   std::wstring wide(std::size_t(n), L'\0');
@@ -86,7 +86,7 @@ std::wstring Wide(const std::string& text) {
   return wide;
 }
 
-std::string Utf8(const std::wstring& text) {
+std::string ToUtf8(const std::wstring& text) {
   if (text.empty()) return {};
   const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
                                     nullptr, nullptr);
@@ -176,7 +176,7 @@ void SetFontDeep(HWND window, HFONT font) {
 
 void MsgBox(const std::string& text, int style, HWND owner) {
   const UINT flags = MB_OK | (style == kMsgExclamation ? MB_ICONEXCLAMATION : 0);
-  MessageBoxW(owner, Wide(text).c_str(), L"Mirvel", flags);
+  MessageBoxW(owner, ToWide(text).c_str(), L"Mirvel", flags);
 }
 
 void SetWaitPointer(bool wait) {

@@ -12,8 +12,8 @@
 namespace mirvel::win {
 
 // UTF-8 inside, UTF-16 at every Win32 call.
-std::wstring Wide(const std::string& text);
-std::string Utf8(const std::wstring& text);
+std::wstring ToWide(const std::string& text);
+std::string ToUtf8(const std::wstring& text);
 
 // Message box styles.
 inline constexpr int kMsgPlain = 0;         // MB_OK

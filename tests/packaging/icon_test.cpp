@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "startup/look.h"
+#include "startup/qt/look.h"
 
 namespace mirvel {
 namespace {

@@ -14,7 +14,7 @@ sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 work=$(mktemp -d)
 chmod 755 "$work"
-source "$here/../ui/x_session.sh"
+source "$here/../support/x_session.sh"
 installed=no
 cleanup() {
   x_session_end

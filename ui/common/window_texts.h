@@ -8,8 +8,6 @@ namespace mirvel::window_texts {
 
 // The program name: the main window's caption and the About box's first line.
 inline constexpr char kProgramName[] = "Мирвель";
-// The caption of every message box.
-inline constexpr char kAppTitle[] = "Mirvel";
 
 // frmMain. "&" marks the next letter as the button's access key.
 inline constexpr char kCmdInp[] = "Контрольный каталог";

@@ -14,8 +14,8 @@ constexpr char kBuild[] = "Сборка для Windows";
 
 }  // namespace
 
-FrmAbout::FrmAbout(HWND owner) : owner_(owner) {
-  RegisterWindowClass(kClass, &FrmAbout::Proc, kLightYellow);
+FrmAboutWin::FrmAboutWin(HWND owner) : owner_(owner) {
+  RegisterWindowClass(kClass, &FrmAboutWin::Proc, kLightYellow);
   CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kClass, L"",
                   WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, owner, nullptr,
                   GetModuleHandleW(nullptr), this);
@@ -40,11 +40,11 @@ FrmAbout::FrmAbout(HWND owner) : owner_(owner) {
   Form_Load();
 }
 
-FrmAbout::~FrmAbout() {
+FrmAboutWin::~FrmAboutWin() {
   if (IsWindow(hwnd)) DestroyWindow(hwnd);
 }
 
-void FrmAbout::Form_Load() {
+void FrmAboutWin::Form_Load() {
   SetText(hwnd, window_texts::AboutCaption());
   MinWidth = layout::kAboutWidth;
   MinHeight = layout::kAboutHeight;
@@ -62,19 +62,19 @@ void FrmAbout::Form_Load() {
   SetText(lblAbout[5], window_texts::kAboutDescription);
 }
 
-void FrmAbout::ShowModal() {
+void FrmAboutWin::ShowModal() {
   ShowWindow(hwnd, SW_SHOWNORMAL);
   SetFocus(cmdOK);
   RunModal(owner_, closed_);
 }
 
-LRESULT CALLBACK FrmAbout::Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  FrmAbout* self = Owner<FrmAbout>(window, message, l);
+LRESULT CALLBACK FrmAboutWin::Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  FrmAboutWin* self = Owner<FrmAboutWin>(window, message, l);
   if (self == nullptr) return DefWindowProcW(window, message, w, l);
   return self->Handle(message, w, l);
 }
 
-LRESULT FrmAbout::Handle(UINT message, WPARAM w, LPARAM l) {
+LRESULT FrmAboutWin::Handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_CTLCOLORSTATIC:
       // Transparent labels: the box's light yellow behind the text.
@@ -99,7 +99,7 @@ LRESULT FrmAbout::Handle(UINT message, WPARAM w, LPARAM l) {
 }
 
 void ShowAbout(HWND owner) {
-  FrmAbout box(owner);
+  FrmAboutWin box(owner);
   box.ShowModal();
 }
 

@@ -9,14 +9,14 @@
 
 namespace mirvel::win {
 
-class FrmAbout {
+class FrmAboutWin {
  public:
   // Loads the box (hidden) and runs its load step; owner takes no input
   // while the box is shown.
-  explicit FrmAbout(HWND owner);
-  ~FrmAbout();
-  FrmAbout(const FrmAbout&) = delete;
-  FrmAbout& operator=(const FrmAbout&) = delete;
+  explicit FrmAboutWin(HWND owner);
+  ~FrmAboutWin();
+  FrmAboutWin(const FrmAboutWin&) = delete;
+  FrmAboutWin& operator=(const FrmAboutWin&) = delete;
 
   // Shows the box modally; returns once it has closed.
   void ShowModal();

@@ -28,12 +28,12 @@ picker::DirView LookInTime(const std::string& path, bool make_current) {
   return picker::LookWithin(path, make_current, picker::kLookLimit, &ServiceEventsButInput);
 }
 
-std::string DriveOfPath(const std::string& path) { return Utf8(DriveOf(Wide(path))); }
+std::string DriveOfPath(const std::string& path) { return ToUtf8(DriveOf(ToWide(path))); }
 
 }  // namespace
 
-FrmDir::FrmDir(HWND owner) : owner_(owner) {
-  RegisterWindowClass(kClass, &FrmDir::Proc, kTeal);
+FrmDirWin::FrmDirWin(HWND owner) : owner_(owner) {
+  RegisterWindowClass(kClass, &FrmDirWin::Proc, kTeal);
   CreateWindowExW(kExStyle, kClass, L"", kStyle, 0, 0, 0, 0, owner, nullptr,
                   GetModuleHandleW(nullptr), this);
   dpi_ = Dpi(hwnd);
@@ -70,11 +70,11 @@ FrmDir::FrmDir(HWND owner) : owner_(owner) {
   Form_Load();
 }
 
-FrmDir::~FrmDir() {
+FrmDirWin::~FrmDirWin() {
   if (IsWindow(hwnd)) DestroyWindow(hwnd);
 }
 
-void FrmDir::Form_Load() {
+void FrmDirWin::Form_Load() {
   // A fixed client area; the outer size is what the frame adds to it.
   const RECT outer = OuterForClient(Pixels(layout::kDirClientWidth, dpi_),
                                     Pixels(layout::kDirClientHeight, dpi_), kStyle, kExStyle, dpi_);
@@ -85,14 +85,14 @@ void FrmDir::Form_Load() {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void FrmDir::Form_Activate() {
+void FrmDirWin::Form_Activate() {
   // A tag that no longer opens, or lies on a drive that does not answer,
   // falls back to a directory above it, then to the current directory.
   Show(picker::OpenNearest(Tag, &DriveOfPath, &LookInTime));
   SetDrive(path_);
 }
 
-bool FrmDir::Show(const picker::DirView& view) {
+bool FrmDirWin::Show(const picker::DirView& view) {
   if (!view.listed) return false;
   path_ = view.path;
   // The chain from the drive's root down to the open directory, then its
@@ -112,7 +112,7 @@ bool FrmDir::Show(const picker::DirView& view) {
   SendMessageW(dirBox, WM_SETREDRAW, FALSE, 0);
   SendMessageW(dirBox, LB_RESETCONTENT, 0, 0);
   for (const Entry& e : entries_) {
-    const std::wstring line = std::wstring(std::size_t(e.depth) * 2, L' ') + Wide(e.name);
+    const std::wstring line = std::wstring(std::size_t(e.depth) * 2, L' ') + ToWide(e.name);
     SendMessageW(dirBox, LB_ADDSTRING, 0, LPARAM(line.c_str()));
   }
   open_line_ = chain.size() - 1;
@@ -122,25 +122,25 @@ bool FrmDir::Show(const picker::DirView& view) {
   return true;
 }
 
-void FrmDir::SetDrive(const std::string& path) {
-  const std::wstring drive = DriveOf(Wide(path));
+void FrmDirWin::SetDrive(const std::string& path) {
+  const std::wstring drive = DriveOf(ToWide(path));
   const auto found = std::find_if(drives_.begin(), drives_.end(),
                                   [&](const Drive& d) { return DriveOf(d.root) == drive; });
   SendMessageW(drvBox, CB_SETCURSEL,
                found == drives_.end() ? WPARAM(-1) : WPARAM(found - drives_.begin()), 0);
 }
 
-void FrmDir::drvBox_Change() {
+void FrmDirWin::drvBox_Change() {
   const LRESULT index = SendMessageW(drvBox, CB_GETCURSEL, 0, 0);
   if (index < 0 || std::size_t(index) >= drives_.size()) return;
   // "C:" names the drive's current directory. A drive that is not ready, or
   // does not answer in time: back to the list's drive, silently.
-  const std::string chosen = Utf8(drives_[std::size_t(index)].root.substr(0, 2));
+  const std::string chosen = ToUtf8(drives_[std::size_t(index)].root.substr(0, 2));
   const picker::DriveChange change = picker::ChangeDrive(chosen, DriveOfPath(path_), &LookInTime);
   if (!Show(change.opened)) SetDrive(change.drive);
 }
 
-void FrmDir::ShowModal() {
+void FrmDirWin::ShowModal() {
   ShowWindow(hwnd, SW_SHOWNORMAL);
   SetFocus(drvBox);
   if (!activated_) {
@@ -150,13 +150,13 @@ void FrmDir::ShowModal() {
   RunModal(owner_, done_);
 }
 
-LRESULT CALLBACK FrmDir::Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  FrmDir* self = Owner<FrmDir>(window, message, l);
+LRESULT CALLBACK FrmDirWin::Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  FrmDirWin* self = Owner<FrmDirWin>(window, message, l);
   if (self == nullptr) return DefWindowProcW(window, message, w, l);
   return self->Handle(message, w, l);
 }
 
-LRESULT FrmDir::Handle(UINT message, WPARAM w, LPARAM l) {
+LRESULT FrmDirWin::Handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_COMMAND:
       switch (LOWORD(w)) {
@@ -196,7 +196,7 @@ LRESULT FrmDir::Handle(UINT message, WPARAM w, LPARAM l) {
 }
 
 void PickDirectory(HWND owner, std::string& remembered, HWND box) {
-  FrmDir dialog(owner);
+  FrmDirWin dialog(owner);
   if (!remembered.empty()) dialog.Tag = remembered;
   dialog.ShowModal();
   if (picker::TakePick(dialog.Tag, remembered)) SetText(box, remembered);

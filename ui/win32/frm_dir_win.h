@@ -12,13 +12,13 @@
 
 namespace mirvel::win {
 
-class FrmDir {
+class FrmDirWin {
  public:
   // Loads the dialog (hidden): the drive list and the current directory.
-  explicit FrmDir(HWND owner);
-  ~FrmDir();
-  FrmDir(const FrmDir&) = delete;
-  FrmDir& operator=(const FrmDir&) = delete;
+  explicit FrmDirWin(HWND owner);
+  ~FrmDirWin();
+  FrmDirWin(const FrmDirWin&) = delete;
+  FrmDirWin& operator=(const FrmDirWin&) = delete;
 
   // Shows the dialog modally; returns once it is hidden or closed.
   void ShowModal();

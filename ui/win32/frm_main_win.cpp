@@ -46,7 +46,7 @@ class RunViewWin final : public RunView {
     HDC dc = GetDC(label_);
     const HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(label_, WM_GETFONT, 0, 0)));
     RECT needed{0, 0, client.right, 0};
-    const std::wstring wide = Wide(text);
+    const std::wstring wide = ToWide(text);
     DrawTextW(dc, wide.c_str(), int(wide.size()), &needed,
               DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
     SelectObject(dc, old);
@@ -59,8 +59,8 @@ class RunViewWin final : public RunView {
 
 }  // namespace
 
-FrmMain::FrmMain(std::string list_path) : run_(WindowRun(std::move(list_path))) {
-  RegisterWindowClass(kClass, &FrmMain::Proc, kLightGrey, ProgramIcon());
+FrmMainWin::FrmMainWin(std::string list_path) : run_(WindowRun(std::move(list_path))) {
+  RegisterWindowClass(kClass, &FrmMainWin::Proc, kLightGrey, ProgramIcon());
   CreateWindowExW(WS_EX_CONTROLPARENT, kClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                   GetModuleHandleW(nullptr), this);
@@ -69,7 +69,7 @@ FrmMain::FrmMain(std::string list_path) : run_(WindowRun(std::move(list_path))) 
   Form_Load();
 }
 
-void FrmMain::MakeControls() {
+void FrmMainWin::MakeControls() {
   namespace text = window_texts;
   fraMain = MakeFrame(hwnd, kFraMain);
   // Made in the tab order.
@@ -84,13 +84,13 @@ void FrmMain::MakeControls() {
   SetFontDeep(hwnd, WindowFont(dpi_));
 }
 
-RECT FrmMain::Outer() const {
+RECT FrmMainWin::Outer() const {
   RECT r{};
   GetWindowRect(hwnd, &r);
   return r;
 }
 
-void FrmMain::Form_Load() {
+void FrmMainWin::Form_Load() {
   SetText(hwnd, window_texts::kProgramName);
   MinWidth = layout::kMainMinWidth;
   MinHeight = layout::kMainMinHeight;
@@ -105,13 +105,13 @@ void FrmMain::Form_Load() {
   SetText(lblMsg, window_texts::kFirstHint);
 }
 
-void FrmMain::Show() {
+void FrmMainWin::Show() {
   ShowWindow(hwnd, SW_SHOWNORMAL);
   SetForegroundWindow(hwnd);
   SetFocus(cmdInp);
 }
 
-void FrmMain::Form_Resize(WPARAM kind) {
+void FrmMainWin::Form_Resize(WPARAM kind) {
   if (kind == SIZE_MINIMIZED) return;
   const RECT r = Outer();
   const int width = r.right - r.left, height = r.bottom - r.top;
@@ -126,7 +126,7 @@ void FrmMain::Form_Resize(WPARAM kind) {
   ArrangeControls();
 }
 
-void FrmMain::ArrangeControls() {
+void FrmMainWin::ArrangeControls() {
   RECT client{};
   GetClientRect(hwnd, &client);
   const layout::MainPlaces p =
@@ -140,18 +140,18 @@ void FrmMain::ArrangeControls() {
   for (const auto& [control, place] : places) PlaceControl(control, place, dpi_);
 }
 
-void FrmMain::SetDpi(int dpi) {
+void FrmMainWin::SetDpi(int dpi) {
   dpi_ = dpi;
   SetFontDeep(hwnd, WindowFont(dpi_));
 }
 
-LRESULT CALLBACK FrmMain::Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  FrmMain* self = Owner<FrmMain>(window, message, l);
+LRESULT CALLBACK FrmMainWin::Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  FrmMainWin* self = Owner<FrmMainWin>(window, message, l);
   if (self == nullptr || self->fraMain == nullptr) return DefWindowProcW(window, message, w, l);
   return self->Handle(message, w, l);
 }
 
-LRESULT FrmMain::Handle(UINT message, WPARAM w, LPARAM l) {
+LRESULT FrmMainWin::Handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(l);
@@ -218,26 +218,26 @@ LRESULT FrmMain::Handle(UINT message, WPARAM w, LPARAM l) {
 // change moves the current directory, against which the run resolves
 // directories typed as relative, and a modal dialog would stand over the
 // run's end.
-void FrmMain::cmdInp_Click() {
+void FrmMainWin::cmdInp_Click() {
   if (!session_.Active()) PickDirectory(hwnd, InpPath, txtInp);
 }
 
-void FrmMain::cmdOut_Click() {
+void FrmMainWin::cmdOut_Click() {
   if (!session_.Active()) PickDirectory(hwnd, OutPath, txtOut);
 }
 
-void FrmMain::cmdAbout_Click() {
+void FrmMainWin::cmdAbout_Click() {
   if (!session_.Active()) ShowAbout(hwnd);
 }
 
-void FrmMain::cmdStart_Click() {
+void FrmMainWin::cmdStart_Click() {
   // A start during a run is refused: the running run goes on undisturbed.
   if (session_.Start(TextOf(txtInp), TextOf(txtOut), run_)) {
     SetTimer(hwnd, kFrameTimer, UINT(RunSession::kFrame.count()), nullptr);
   }
 }
 
-void FrmMain::RunFrame() {
+void FrmMainWin::RunFrame() {
   RunViewWin view(hwnd, lblMsg);
   session_.Frame(view);
   if (!session_.Active()) KillTimer(hwnd, kFrameTimer);

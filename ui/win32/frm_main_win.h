@@ -11,15 +11,15 @@
 
 namespace mirvel::win {
 
-class FrmMain {
+class FrmMainWin {
  public:
   // Loads the window: creates it and its controls and runs the load step.
   // The window is not shown. The run, on a thread of its own, writes its
   // list file at list_path, or where WindowListPath puts it when that is
   // empty.
-  explicit FrmMain(std::string list_path = {});
-  FrmMain(const FrmMain&) = delete;
-  FrmMain& operator=(const FrmMain&) = delete;
+  explicit FrmMainWin(std::string list_path = {});
+  FrmMainWin(const FrmMainWin&) = delete;
+  FrmMainWin& operator=(const FrmMainWin&) = delete;
 
   // Shows the window modeless and active.
   void Show();

@@ -6,7 +6,7 @@ namespace mirvel::win {
 namespace {
 
 HWND Make(const wchar_t* kind, const std::string& text, DWORD style, HWND parent, int id) {
-  return CreateWindowExW(0, kind, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+  return CreateWindowExW(0, kind, ToWide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
                          parent, reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr),
                          nullptr);
 }
@@ -52,11 +52,11 @@ void RegisterWindowClass(const wchar_t* name, WNDPROC proc, COLORREF background,
 std::string TextOf(HWND control) {
   std::wstring text(std::size_t(GetWindowTextLengthW(control)) + 1, L'\0');
   text.resize(std::size_t(GetWindowTextW(control, text.data(), int(text.size()))));
-  return Utf8(text);
+  return ToUtf8(text);
 }
 
 void SetText(HWND control, const std::string& text) {
-  SetWindowTextW(control, Wide(text).c_str());
+  SetWindowTextW(control, ToWide(text).c_str());
 }
 
 }  // namespace mirvel::win

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "gate.h"
+#include "tests/ui/common/gate.h"
 
 namespace mirvel::picker {
 namespace {

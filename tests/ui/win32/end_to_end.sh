@@ -19,7 +19,7 @@ shots=${3:-${MIRVEL_SHOTS:-}}
 [[ -z $shots ]] || shots=$(realpath -m "$shots")
 wine=${WINE:-wine}
 work=$(mktemp -d)
-source "$(dirname "$0")/../x_session.sh"
+source "$(dirname "$0")/../../support/x_session.sh"
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
   wineserver -k 2>/dev/null || true

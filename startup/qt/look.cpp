@@ -1,0 +1,91 @@
+#include "startup/qt/look.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPixmap>
+#include <QPushButton>
+#include <QWidget>
+
+#include "ui/common/program_picture.h"
+
+namespace mirvel::look {
+namespace {
+
+constexpr const char* kFontFamily = "MS Sans Serif";
+constexpr double kFontPoints = 8.25;
+
+}  // namespace
+
+QFont WindowFont() {
+  QFont font;
+  if (QFontDatabase::families().contains(QString::fromLatin1(kFontFamily))) {
+    font.setFamily(QString::fromLatin1(kFontFamily));
+  } else {
+    font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setStyleHint(QFont::SansSerif);
+  }
+  font.setPointSizeF(kFontPoints);
+  font.setWeight(QFont::Bold);
+  return font;
+}
+
+void PaintWindow(QWidget* window) {
+  QPalette palette = window->palette();
+  palette.setColor(QPalette::Window, kLightGrey);
+  window->setPalette(palette);
+  window->setAutoFillBackground(true);
+}
+
+QPushButton* NewPushButton(const char* name, const char* text, QWidget* parent) {
+  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+void MakeFlatFrame(QFrame* frame) {
+  frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+  frame->setLineWidth(1);
+}
+
+void MakeFlatTextBox(QLineEdit* box, const QColor& background) {
+  box->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: black;"
+                                    " border: 1px solid black; padding: 0 2px; }")
+                         .arg(background.name()));
+}
+
+void MakeFlatLabel(QLabel* label, const QColor& background, const QColor& text) {
+  MakeFlatFrame(label);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::Window, background);
+  palette.setColor(QPalette::WindowText, text);
+  label->setPalette(palette);
+  label->setAutoFillBackground(true);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  label->setWordWrap(true);
+}
+
+QImage ProgramPicture() {
+  QImage image(picture::kSize, picture::kSize, QImage::Format_ARGB32);
+  for (int y = 0; y < picture::kSize; ++y) {
+    for (int x = 0; x < picture::kSize; ++x) {
+      const int index = picture::ColourAt(x, y);
+      if (index < 0) {
+        image.setPixel(x, y, qRgba(0, 0, 0, 0));
+      } else {
+        const picture::Rgb c = picture::kPalette[index];
+        image.setPixel(x, y, qRgb(c.red, c.green, c.blue));
+      }
+    }
+  }
+  return image;
+}
+
+QIcon ProgramIcon() { return QIcon(QPixmap::fromImage(ProgramPicture())); }
+
+}  // namespace mirvel::look

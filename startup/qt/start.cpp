@@ -1,0 +1,25 @@
+#include "startup/qt/start.h"
+
+#include "startup/app_folder.h"
+#include "startup/qt/platform.h"
+#include "startup/qt/single_instance.h"
+#include "ui/common/window_texts.h"
+#include "ui/qt/frm_main.h"
+
+namespace mirvel {
+
+std::string AlreadyRunningText() { return window_texts::AlreadyRunningText(); }
+
+void Main() {
+  if (AnotherCopyRuns(InstanceLockPath())) {
+    platform::MsgBox(AlreadyRunningText(), platform::kMsgPlain);
+    platform::EndAtOnce();
+    return;
+  }
+  SetUpFolders();
+  auto* main_window = new FrmMain;
+  main_window->setAttribute(Qt::WA_DeleteOnClose);
+  platform::ShowModeless(main_window);
+}
+
+}  // namespace mirvel

@@ -1,0 +1,219 @@
+// mirvel-check.exe as a process: exit status, output and the list file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "compare/windows_text.h"
+#include "tests/support/win_fixture.h"
+
+namespace mirvel {
+namespace {
+
+using test::Ran;
+using test::TempDir;
+
+// The build passes the host's path of the program.
+std::wstring CheckProgram() { return test::Wide(test::HostPath(MIRVEL_CHECK)); }
+
+// Runs the check; with temp, that is its %TEMP%.
+Ran Check(const std::vector<std::string>& arguments, const std::string& temp = {}) {
+  return test::Run(CheckProgram(), arguments, temp);
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
+
+// The private lists a check with this process id left in %TEMP%.
+int LeftLists(DWORD process_id) {
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
+  const std::wstring pattern =
+      std::wstring(temp, n) + L"mirvel-check-" + std::to_wstring(process_id) + L"-*";
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int count = 0;
+  do ++count;
+  while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return count;
+}
+
+class CheckExe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const TempDir* dir : {&control_, &copy_}) {
+      dir->Write("Отчёт\\год.txt", "данные");
+      dir->Write("a.txt", "a");
+    }
+  }
+  TempDir control_, copy_, list_;
+};
+
+TEST_F(CheckExe, Outcomes) {
+  struct Case {
+    const char* name;
+    std::string damage;  // a file of the copy rewritten, or removed with a leading "-"
+    DWORD status;
+    const char* out;
+    const char* err_first_line;
+  } cases[] = {
+      {"same", "", 0, "Сравнение закончено. ОК!\r\n", ""},
+      {"differs", "Отчёт\\год.txt", 1,
+       "Обрабатываю файл\r\n[\\Отчёт\\год.txt]\r\nКоличество обработанных файлов - (1)\r\n"
+       "Несовпадение файлов\r\n",
+       ""},
+      {"missing", "-a.txt", 1,
+       "Обрабатываю файл\r\n[\\a.txt]\r\nКоличество обработанных файлов - (2)\r\n"
+       "Файл отсутствует в контролируемом каталоге\r\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir copy;
+    copy.Write("Отчёт\\год.txt", "данные");
+    copy.Write("a.txt", "a");
+    if (!c.damage.empty() && c.damage[0] == '-') {
+      ::DeleteFileW(test::Wide(copy / c.damage.substr(1)).c_str());
+    } else if (!c.damage.empty()) {
+      copy.Write(c.damage, "другие");
+    }
+    const Ran ran = Check({control_.path(), copy.path()});
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_EQ(ran.out, c.out);
+    EXPECT_EQ(FirstLine(ran.err), c.err_first_line);
+    EXPECT_EQ(LeftLists(ran.process_id), 0);
+  }
+}
+
+// A %TEMP% inside the control tree would put the private list among the
+// files it lists: the check takes another folder and leaves the tree alone.
+TEST_F(CheckExe, APrivateListNeverGoesIntoTheControlTree) {
+  const std::string temp = control_.MakeDir("Temp");
+  const Ran ran = Check({control_.path(), copy_.path()}, temp);
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_EQ(ran.out, "Сравнение закончено. ОК!\r\n");
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(test::Wide(temp + "\\*").c_str(), &found);
+  int names = 0;
+  if (search != INVALID_HANDLE_VALUE) {
+    do ++names;
+    while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+  }
+  EXPECT_EQ(names, 2) << "only . and ..";
+  EXPECT_EQ(LeftLists(ran.process_id), 0);
+}
+
+TEST_F(CheckExe, ForwardSlashesAndBlanksAreAccepted) {
+  std::string control = control_.path(), copy = copy_.path();
+  for (std::string* path : {&control, &copy}) {
+    for (char& c : *path) {
+      if (c == '\\') c = '/';
+    }
+  }
+  const Ran ran = Check({"  " + control + "/", copy + " "});
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_EQ(ran.out, "Сравнение закончено. ОК!\r\n");
+}
+
+TEST_F(CheckExe, TroubleIsExitTwoOnStandardError) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* err_first_line;
+  } cases[] = {
+      {{" ", copy_.path()}, "Не указан контрольный каталог."},
+      {{control_ / "нет такого", copy_.path()}, "Не удалось прочитать контрольный каталог"},
+      {{control_.path()}, "mirvel-check: нужны два каталога"},
+  };
+  for (const Case& c : cases) {
+    const Ran ran = Check(c.arguments);
+    EXPECT_EQ(ran.status, 2u) << c.err_first_line;
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(FirstLine(ran.err), c.err_first_line);
+  }
+}
+
+// The arguments come as UTF-16: a folder name outside the code page reaches
+// the check whole, and then the list cannot hold it.
+TEST_F(CheckExe, ANameOutsideTheCodePageIsNamedAndNotCompared) {
+  const std::string root = control_.MakeDir("日本");
+  control_.Write("日本\\x.txt", "x");
+  const Ran ran = Check({root, copy_.path()});
+  EXPECT_EQ(ran.status, 2u);
+  EXPECT_EQ(ran.err, "Имя файла не записывается в кодовой странице системы\r\n" + root +
+                         "\\x.txt\r\nСравнение не выполнено.\r\n");
+}
+
+TEST_F(CheckExe, ANamedListIsKeptInTheCodePageAfterADifference) {
+  copy_.Write("a.txt", "b");
+  const std::string list = list_ / "TREE.DAT";
+  const Ran ran = Check({"--list", list, control_.path(), copy_.path()});
+  EXPECT_EQ(ran.status, 1u) << ran.err;
+  const std::string root = control_.path();
+  EXPECT_EQ(test::ReadBytes(list), root + "\\\xCE\xF2\xF7\xB8\xF2\\\xE3\xEE\xE4.txt\r\n" + root +
+                                       "\\a.txt\r\n");
+}
+
+// Writes a file at path, an absolute path whose folders stand.
+void WriteAt(const std::string& path, const std::string& content) {
+  const HANDLE file = ::CreateFileW(test::LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+  DWORD written = 0;
+  ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  ::CloseHandle(file);
+}
+
+// At a drive root the system's own folders and files are passed over, in
+// every spelling of the root, and said; below the root a folder of such a
+// name is a folder like any other.
+TEST(CheckDriveRoot, TheSystemsNamesAtTheRootArePassedOverAndSaid) {
+  // cmake/wine-run maps U: to an empty folder, for this test alone.
+  if (::GetDriveTypeW(L"U:\\") != DRIVE_FIXED) GTEST_SKIP() << "no test drive U: here";
+  struct Tidy {
+    ~Tidy() {
+      for (const char* name : {"a.txt", "pagefile.sys", "$RECYCLE.BIN", "System Volume Information",
+                               "sub"}) {
+        test::RemoveAll(test::LongPath(std::string("U:\\") + name));
+      }
+    }
+  } tidy;
+  for (const char* folder : {"$RECYCLE.BIN", "$RECYCLE.BIN\\S-1-5-21", "System Volume Information",
+                             "sub", "sub\\System Volume Information"}) {
+    ::CreateDirectoryW(test::LongPath(std::string("U:\\") + folder).c_str(), nullptr);
+  }
+  WriteAt("U:\\a.txt", "a");
+  WriteAt("U:\\pagefile.sys", "p");
+  WriteAt("U:\\$RECYCLE.BIN\\S-1-5-21\\x.txt", "x");
+  WriteAt("U:\\System Volume Information\\tracking.log", "y");
+  WriteAt("U:\\sub\\System Volume Information\\z.txt", "z");
+  TempDir copy;
+  copy.Write("a.txt", "a");
+  copy.Write("sub\\System Volume Information\\z.txt", "z");
+
+  const std::string said =
+      "Пропущены системные папки корня диска: $RECYCLE.BIN, System Volume Information, "
+      "pagefile.sys\r\n";
+  for (const std::string root : {"U:", "U:\\", "u:/"}) {
+    SCOPED_TRACE(root);
+    Ran ran = Check({root, copy.path()});
+    EXPECT_EQ(ran.status, 0u) << ran.err;
+    EXPECT_EQ(ran.out, "Сравнение закончено. ОК!\r\n");
+    EXPECT_EQ(ran.err, said);
+    ran = Check({"--all", root, copy.path()});
+    EXPECT_EQ(ran.status, 0u) << ran.err;
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, said);
+  }
+  copy.Write("sub\\System Volume Information\\z.txt", "другие");
+  const Ran ran = Check({"--all", "U:\\", copy.path()});
+  EXPECT_EQ(ran.status, 1u) << ran.err;
+  EXPECT_EQ(ran.out, "differs\tsub\\System Volume Information\\z.txt\r\n");
+  EXPECT_EQ(ran.err, said);
+}
+
+}  // namespace
+}  // namespace mirvel
