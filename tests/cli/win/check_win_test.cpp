@@ -199,14 +199,24 @@ TEST(CheckDriveRoot, TheSystemsNamesAtTheRootArePassedOverAndSaid) {
       "pagefile.sys\r\n";
   for (const std::string root : {"U:", "U:\\", "u:/"}) {
     SCOPED_TRACE(root);
-    Ran ran = Check({root, copy.path()});
+    const Ran ran = Check({root, copy.path()});
     EXPECT_EQ(ran.status, 0u) << ran.err;
     EXPECT_EQ(ran.out, "Сравнение закончено. ОК!\r\n");
     EXPECT_EQ(ran.err, said);
-    ran = Check({"--all", root, copy.path()});
+  }
+  // Said in every mode, after the summary.
+  for (const char* option : {"--all", "-q", "--stats"}) {
+    SCOPED_TRACE(option);
+    const bool stats = option == std::string("--stats");
+    const Ran ran = Check({option, "U:\\", copy.path()});
     EXPECT_EQ(ran.status, 0u) << ran.err;
-    EXPECT_EQ(ran.out, "");
-    EXPECT_EQ(ran.err, said);
+    EXPECT_EQ(ran.out, stats ? "Сравнение закончено. ОК!\r\n" : "");
+    if (stats) {
+      EXPECT_TRUE(ran.err.starts_with("Сравнено файлов: 2 из 2") && ran.err.ends_with(said))
+          << ran.err;
+    } else {
+      EXPECT_EQ(ran.err, said);
+    }
   }
   copy.Write("sub\\System Volume Information\\z.txt", "другие");
   const Ran ran = Check({"--all", "U:\\", copy.path()});
