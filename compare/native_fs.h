@@ -153,7 +153,9 @@ bool IsRoot(const std::string& path);
 // none for any other path, and none on POSIX.
 std::vector<std::string> SystemRootNames(const std::string& path);
 
-// The path as the standard library's path type, and back.
+// The path as the standard library's path type, and back. On Windows
+// PathText is empty for a path that is no well-formed UTF-16: such a name
+// has no text, and no other is made up for it.
 std::filesystem::path SystemPath(const std::string& path);
 std::string PathText(const std::filesystem::path& path);
 

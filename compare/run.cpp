@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
@@ -178,8 +179,17 @@ std::string SplitFirst(std::string& text, const std::string& separator) {
   return before;
 }
 
-ComparisonRun::ComparisonRun(RunHost& host, std::string list_path, unsigned jobs)
-    : host_(host), list_path_(std::move(list_path)), jobs_(jobs) {}
+ComparisonRun::ComparisonRun(RunHost& host, RunFolders folders, std::string list_path,
+                             unsigned jobs)
+    : host_(host), folders_(std::move(folders)), list_path_(std::move(list_path)), jobs_(jobs) {}
+
+// How the pair loop ended without a pair ending the run.
+struct ComparisonRun::PairsEnd {
+  std::optional<std::string> foreign;  // a line not under the control text ended the list
+  std::error_code list_error;          // why the list could not be read to its end
+  // In keep-going mode: kTrouble once a pair could not be read, else the first finding's.
+  std::optional<RunOutcome> found;
+};
 
 // Ends the run with a message box.
 RunResult ComparisonRun::Box(RunOutcome outcome, std::string text) {
@@ -197,9 +207,17 @@ RunResult ComparisonRun::Trouble(std::string text) {
 RunResult ComparisonRun::Execute() {
   processed_ = 0;
   passed_over_.clear();
+  ListedFile listed;
+  if (std::optional<RunResult> refused = Prepare(listed)) return std::move(*refused);
+  PairsEnd end;
+  if (std::optional<RunResult> ended = ComparePairs(listed, end)) return std::move(*ended);
+  return Conclude(listed, end);
+}
+
+std::optional<RunResult> ComparisonRun::Prepare(ListedFile& listed) {
   host_.SetWaitPointer(true);
-  const std::string control = DirectoryText(host_.ControlText());
-  const std::string controlled = DirectoryText(host_.ControlledText());
+  const std::string& control = folders_.control;
+  const std::string& controlled = folders_.controlled;
   if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
   if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
 
@@ -208,7 +226,6 @@ RunResult ComparisonRun::Execute() {
   }
 
   host_.SetCaption(texts::kBuildingTree);
-  ListedFile listed;
   RootPassOver pass_over{native::SystemRootNames(control), {}};
   if (const auto failure = BuildTree(control, kPattern, list_path_,
                                      [this] { host_.ServiceEvents(); }, &listed, &pass_over)) {
@@ -218,6 +235,11 @@ RunResult ComparisonRun::Execute() {
   }
   passed_over_ = std::move(pass_over.met);
   host_.SetCaption(texts::kTreeBuilt);
+  return std::nullopt;
+}
+
+std::optional<RunResult> ComparisonRun::ComparePairs(const ListedFile& listed, PairsEnd& end) {
+  const std::string& control = folders_.control;
   ProgressMeter meter(host_);
   meter.Listed(listed);
 
@@ -225,27 +247,25 @@ RunResult ComparisonRun::Execute() {
   // whatever another program has done at its path since.
   ListReader list(listed.file);
   const bool keep_going = host_.KeepGoing();
-  OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(control, controlled), keep_going);
+  OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(control, folders_.controlled),
+                          keep_going);
   const std::function<void()> pulse = [this, &meter, &pairs] {
     host_.Pulse();
     meter.Moved(pairs.HeadCompared());
   };
-  bool list_taken = false;             // the reader has given its last line
-  std::optional<std::string> foreign;  // a line not under the control text ends the list
-  // In keep-going mode: kTrouble once a pair could not be read, else the first finding's.
-  std::optional<RunOutcome> found;
+  bool list_taken = false;  // the reader has given its last line
   std::string line;
   for (;;) {
     while (!list_taken && !pairs.Full()) {
       if (!list.Next(line)) {
         list_taken = true;
       } else if (line.compare(0, control.size(), control) != 0) {
-        foreign = line;
+        end.foreign = line;
         list_taken = true;
       } else {
         std::string control_path = line;
         SplitFirst(line, control);
-        pairs.Add({std::move(control_path), JoinPath(controlled, line), line});
+        pairs.Add({std::move(control_path), JoinPath(folders_.controlled, line), line});
       }
     }
     if (pairs.Empty()) break;
@@ -263,23 +283,28 @@ RunResult ComparisonRun::Execute() {
     const RunOutcome outcome = Verdict(comparison, verdict);
     if (keep_going) {
       host_.Finding({outcome, std::string(Below(relative)), verdict});
-      if (!found || outcome == RunOutcome::kTrouble) found = outcome;
+      if (!end.found || outcome == RunOutcome::kTrouble) end.found = outcome;
       continue;
     }
     text += "\n" + verdict;
     host_.SetWaitPointer(false);
     host_.SetCaption(text);
     host_.RepaintNow();
-    return {outcome, std::move(text), processed_, false, passed_over_};
+    return RunResult{outcome, std::move(text), processed_, false, passed_over_};
   }
-  if (foreign) return Trouble(TroubleText(texts::kForeignLine, *foreign, {}));
-  if (const std::error_code error = list.Error()) {
-    return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
+  end.list_error = list.Error();
+  return std::nullopt;
+}
+
+RunResult ComparisonRun::Conclude(const ListedFile& listed, const PairsEnd& end) {
+  if (end.foreign) return Trouble(TroubleText(texts::kForeignLine, *end.foreign, {}));
+  if (end.list_error) {
+    return Trouble(TroubleText(texts::kListUnreadable, list_path_, end.list_error));
   }
   if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
-  if (found) {
+  if (end.found) {
     host_.SetWaitPointer(false);
-    return {*found, {}, processed_, false, passed_over_};
+    return {*end.found, {}, processed_, false, passed_over_};
   }
   // Only this run's own list goes: another run may have put its own there.
   // A list that outlives a successful run misleads no one.

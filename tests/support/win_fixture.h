@@ -22,6 +22,12 @@ inline std::wstring Wide(const std::string& text) {
   return wide;
 }
 
+inline std::string Utf8(std::wstring_view wide) {
+  std::string text;
+  if (native::win::Utf8(wide, text)) throw std::runtime_error("not UTF-16");
+  return text;
+}
+
 inline std::wstring LongPath(const std::string& path) {
   std::wstring wide;
   if (native::win::LongPath(path, wide)) throw std::runtime_error("bad path: " + path);
@@ -76,7 +82,7 @@ class TempDir {
                                 std::to_wstring(::GetCurrentProcessId()) + L"-" +
                                 std::to_wstring(counter++);
       if (::CreateDirectoryW(name.c_str(), nullptr)) {
-        path_ = native::win::Utf8(name);
+        if (native::win::Utf8(name, path_)) throw std::runtime_error("no text");
         break;
       }
       if (attempt == 100) throw std::runtime_error("cannot make a temporary directory");
@@ -176,13 +182,13 @@ inline std::wstring EnvironmentWithTemp(const std::wstring& temp) {
   return block + L"TMP=" + temp + L'\0' + L"TEMP=" + temp + L'\0';
 }
 
-// Runs program with arguments, its standard output and error captured, and
-// waits for its end; with temp, that is its %TEMP%.
-inline Ran Run(const std::wstring& program, const std::vector<std::string>& arguments,
-               const std::string& temp = {}) {
+// Runs program with arguments in UTF-16, its standard output and error
+// captured, and waits for its end; with temp, that is its %TEMP%.
+inline Ran RunWide(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                   const std::string& temp = {}) {
   std::wstring environment = temp.empty() ? std::wstring{} : EnvironmentWithTemp(Wide(temp));
   std::wstring command = Quote(program);
-  for (const std::string& argument : arguments) command += L" " + Quote(Wide(argument));
+  for (const std::wstring& argument : arguments) command += L" " + Quote(argument);
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE read_out, write_out, read_err, write_err;
@@ -222,6 +228,14 @@ inline Ran Run(const std::wstring& program, const std::vector<std::string>& argu
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   return ran;
+}
+
+// The same with arguments in UTF-8.
+inline Ran Run(const std::wstring& program, const std::vector<std::string>& arguments,
+               const std::string& temp = {}) {
+  std::vector<std::wstring> wide;
+  for (const std::string& argument : arguments) wide.push_back(Wide(argument));
+  return RunWide(program, wide, temp);
 }
 
 }  // namespace mirvel::test

@@ -12,9 +12,6 @@ namespace mirvel {
 // what the run asks for, under a lock; the window's thread takes it.
 class RunSession::Host final : public RunHost {
  public:
-  Host(std::string control, std::string controlled)
-      : control_(std::move(control)), controlled_(std::move(controlled)) {}
-
   // What changed since the last Take: each item as it stands now.
   struct Changes {
     std::optional<std::string> caption;
@@ -28,8 +25,6 @@ class RunSession::Host final : public RunHost {
     const std::lock_guard lock(mutex_);
     changes_.wait = wait;
   }
-  std::string ControlText() override { return control_; }
-  std::string ControlledText() override { return controlled_; }
   // The run's closing box: shown once its end is delivered.
   void ShowMessage(const std::string& text) override {
     const std::lock_guard lock(mutex_);
@@ -39,10 +34,8 @@ class RunSession::Host final : public RunHost {
     const std::lock_guard lock(mutex_);
     changes_.caption = text;
   }
-  // The window paints the caption it takes, once a frame.
-  void RepaintNow() override {}
-  // The window's thread services its own events.
-  void ServiceEvents() override {}
+  // RepaintNow and ServiceEvents stay empty: the window paints the caption
+  // it takes once a frame, and services its own events.
 
   void End(RunResult result) {
     const std::lock_guard lock(mutex_);
@@ -65,8 +58,6 @@ class RunSession::Host final : public RunHost {
   }
 
  private:
-  const std::string control_;     // the box texts as they were at the start
-  const std::string controlled_;
   std::mutex mutex_;
   Changes changes_;
 };
@@ -80,10 +71,13 @@ RunSession::~RunSession() {
 bool RunSession::Start(std::string control_text, std::string controlled_text, Run run) {
   if (active_) return false;
   if (thread_.joinable()) thread_.join();  // ended: its end was delivered
-  host_ = std::make_shared<Host>(std::move(control_text), std::move(controlled_text));
+  host_ = std::make_shared<Host>();
   result_ = {};
   active_ = true;
-  thread_ = std::thread([host = host_, run = std::move(run)] { host->End(run(*host)); });
+  RunFolders folders{DirectoryText(control_text), DirectoryText(controlled_text)};
+  thread_ = std::thread([host = host_, folders = std::move(folders), run = std::move(run)] {
+    host->End(run(*host, folders));
+  });
   return true;
 }
 

@@ -30,8 +30,9 @@ class RunView {
 
 class RunSession {
  public:
-  // The run itself, given the host it is to use; ComparisonRun::Execute.
-  using Run = std::function<RunResult(RunHost& host)>;
+  // The run itself, given the host it is to use and the two folders;
+  // ComparisonRun::Execute.
+  using Run = std::function<RunResult(RunHost& host, const RunFolders& folders)>;
   // The window's thread calls Frame no more often.
   static constexpr std::chrono::milliseconds kFrame{16};
 
@@ -43,7 +44,8 @@ class RunSession {
   ~RunSession();
 
   // Starts run on a thread of its own, with the two box texts as they are
-  // now. False, and nothing starts, while a run is active.
+  // now, trimmed (DirectoryText). False, and nothing starts, while a run is
+  // active.
   bool Start(std::string control_text, std::string controlled_text, Run run);
   // From Start until the frame that delivered the run's end has returned.
   bool Active() const { return active_; }

@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "ui/common/run_session.h"
@@ -59,8 +58,6 @@ class FrmMain : public QWidget {
   // True from a start until the run's end has been shown, its box closed.
   // The run works on a thread of its own; the window keeps answering.
   bool Running() const { return session_.Active(); }
-  // The control's place and size in twips; fraMain's is the client area.
-  Twips TwipsOf(const QWidget* control) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -78,7 +75,6 @@ class FrmMain : public QWidget {
   // Once a display frame during a run: what the run asked for.
   void RunFrame();
 
-  std::unordered_map<const QWidget*, Twips> twips_;
   RunSession::Run run_;
   RunSession session_;
   QTimer frames_;

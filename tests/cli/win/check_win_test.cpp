@@ -18,7 +18,11 @@ using test::TempDir;
 // The build passes the host's path of the program.
 std::wstring CheckProgram() { return test::Wide(test::HostPath(MIRVEL_CHECK)); }
 
-// Runs the check; with temp, that is its %TEMP%.
+// Runs the check with arguments in UTF-16; with temp, that is its %TEMP%.
+Ran CheckWide(const std::vector<std::wstring>& arguments, const std::string& temp = {}) {
+  return test::RunWide(CheckProgram(), arguments, temp);
+}
+
 Ran Check(const std::vector<std::string>& arguments, const std::string& temp = {}) {
   return test::Run(CheckProgram(), arguments, temp);
 }
@@ -145,6 +149,15 @@ TEST_F(CheckExe, ANameOutsideTheCodePageIsNamedAndNotCompared) {
   EXPECT_EQ(ran.status, 2u);
   EXPECT_EQ(ran.err, "Имя файла не записывается в кодовой странице системы\r\n" + root +
                          "\\x.txt\r\nСравнение не выполнено.\r\n");
+}
+
+// An argument that is no well-formed UTF-16 names nothing: it is refused,
+// never read with a character made up in its place.
+TEST_F(CheckExe, AnArgumentWithALoneSurrogateIsRefused) {
+  const Ran ran = CheckWide({test::Wide(control_.path()) + L"\\\xD800", test::Wide(copy_.path())});
+  EXPECT_EQ(ran.status, 2u);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(FirstLine(ran.err), "mirvel-check: в аргументе 1 одиночный суррогат UTF-16: это не имя");
 }
 
 TEST_F(CheckExe, ANamedListIsKeptInTheCodePageAfterADifference) {
