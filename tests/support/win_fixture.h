@@ -210,7 +210,7 @@ inline Ran RunWide(const std::wstring& program, const std::vector<std::wstring>&
       environment.empty() ? nullptr : environment.data(), nullptr, &startup, &process);
   ::CloseHandle(write_out);
   ::CloseHandle(write_err);
-  if (!started) throw std::runtime_error("cannot start " + native::win::Utf8(program));
+  if (!started) throw std::runtime_error("cannot start " + Utf8(program));
 
   Ran ran;
   auto drain = [](HANDLE pipe, std::string& into) {

@@ -22,7 +22,7 @@
 namespace mirvel {
 namespace {
 
-using native::win::Utf8;
+using test::Utf8;
 using test::Ran;
 using test::TempDir;
 

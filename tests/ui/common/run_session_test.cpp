@@ -125,7 +125,7 @@ TEST(RunSession, ASuccessBoxNamesWhatADriveRootPassedOver) {
   for (const Case& c : cases) {
     RunSession session;
     RecordingView view;
-    ASSERT_TRUE(session.Start("D:\\", "E:\\", [&](RunHost& host) {
+    ASSERT_TRUE(session.Start("D:\\", "E:\\", [&](RunHost& host, const RunFolders&) {
       host.ShowMessage("Сравнение закончено. ОК!");
       RunResult result{c.outcome, "Сравнение закончено. ОК!", 1};
       result.passed_over = c.passed_over;
