@@ -104,6 +104,20 @@ Shortcut ReadShortcut(const std::string& path) {
   return shortcut;
 }
 
+// The manifest in program's resources, as text; empty when it has none.
+std::string Manifest(const std::string& program) {
+  const HMODULE module = ::LoadLibraryExW(test::Wide(program).c_str(), nullptr,
+                                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (module == nullptr) return {};
+  std::string text;
+  if (const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), RT_MANIFEST)) {
+    const auto* bytes = static_cast<const char*>(::LockResource(::LoadResource(module, found)));
+    if (bytes != nullptr) text.assign(bytes, ::SizeofResource(module, found));
+  }
+  ::FreeLibrary(module);
+  return text;
+}
+
 // An NSIS uninstaller hands its work to a copy of itself in %TEMP% and
 // returns at once: waits for the processes the one with this id started.
 void WaitForItsChildren(DWORD parent) {
@@ -167,7 +181,11 @@ class Installer : public ::testing::Test {
 };
 
 TEST_F(Installer, SilentInstallPutsTheProgramsTheShortcutAndTheEntryInPlace) {
+  // Both ask Windows for an administrator's rights before they start.
+  const std::string elevated = "level=\"requireAdministrator\"";
+  EXPECT_NE(Manifest(test::HostPath(MIRVEL_SETUP)).find(elevated), std::string::npos);
   ASSERT_EQ(Install(), 0u);
+  EXPECT_NE(Manifest(folder_ + "\\uninstall.exe").find(elevated), std::string::npos);
   ULONGLONG bytes = 0;
   EXPECT_EQ(Names(folder_, &bytes), (std::vector<std::string>{"README.txt", "mirvel-check.exe",
                                                                "mirvel.exe", "uninstall.exe"}));
