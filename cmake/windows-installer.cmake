@@ -27,9 +27,13 @@ foreach(file IN LISTS MIRVEL_WINDOWS_FILES)
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/installer.nsi.in ${CMAKE_BINARY_DIR}/installer.nsi @ONLY)
 
+set(makensis_warnings)
+if(MIRVEL_WARNINGS_FATAL)
+  set(makensis_warnings -WX)
+endif()
 add_custom_command(OUTPUT ${MIRVEL_SETUP}
   ${stage_commands}
-  COMMAND ${MIRVEL_MAKENSIS} -V2 ${CMAKE_BINARY_DIR}/installer.nsi
+  COMMAND ${MIRVEL_MAKENSIS} -V2 ${makensis_warnings} ${CMAKE_BINARY_DIR}/installer.nsi
   DEPENDS ${MIRVEL_WINDOWS_PROGRAMS} ${MIRVEL_WINDOWS_FILES} ${MIRVEL_ICO}
           ${CMAKE_BINARY_DIR}/installer.nsi
   COMMENT "Making the installer ${MIRVEL_SETUP}")

@@ -75,10 +75,29 @@ bool RunSession::Start(std::string control_text, std::string controlled_text, Ru
   result_ = {};
   active_ = true;
   RunFolders folders{DirectoryText(control_text), DirectoryText(controlled_text)};
-  thread_ = std::thread([host = host_, folders = std::move(folders), run = std::move(run)] {
-    host->End(run(*host, folders));
-  });
+  try {
+    thread_ = std::thread([host = host_, folders = std::move(folders), run = std::move(run)] {
+      host->End(Ended(*host, folders, run));
+    });
+  } catch (...) {
+    // No thread for it: the run ends at once, as one that could not be made.
+    host_->End(CutShort(*host_, std::current_exception()));
+  }
   return true;
+}
+
+// The run's end; an exception ends it as one that could not be made, never
+// the program.
+RunResult RunSession::Ended(RunHost& host, const RunFolders& folders, const Run& run) {
+  try {
+    return run(host, folders);
+  } catch (...) {
+    try {
+      return CutShort(host, std::current_exception());
+    } catch (...) {
+      return {};  // kTrouble, and nothing more can be said
+    }
+  }
 }
 
 void RunSession::Frame(RunView& view) {
@@ -90,7 +109,7 @@ void RunSession::Frame(RunView& view) {
     return;
   }
   delivering_ = true;
-  thread_.join();  // its last step was to record the end
+  if (thread_.joinable()) thread_.join();  // its last step was to record the end
   if (changes.caption) view.ShowCaption(*changes.caption);
   view.PaintCaptionNow();
   if (changes.wait) view.ShowWaitPointer(*changes.wait);
