@@ -25,12 +25,12 @@ std::string Below(const std::string& directory, const std::string& name) {
 class Walker {
  public:
   Walker(ListWriter& list, const std::string& pattern, const std::string& list_path,
-         const std::function<void()>& service_events, RootPassOver* pass_over)
+         const std::function<void()>& service_events, const ListingHooks* hooks)
       : list_(list),
         pattern_(pattern),
         list_path_(list_path),
         service_events_(service_events),
-        pass_over_(pass_over) {
+        hooks_(hooks != nullptr ? *hooks : kNoHooks) {
     list_name_ = native::PathText(native::SystemPath(list.FreshPath()).filename());
     if (native::Identify(native::PathText(ListFolder(list_path)), list_folder_)) list_name_.clear();
   }
@@ -40,15 +40,12 @@ class Walker {
   std::optional<ListingError> Walk(const std::string& root, native::DirectoryEntries& entries,
                                    const native::ResolvedDirectory& resolved) {
     path_ = root;
+    root_size_ = Prefix(root).size();
     paths_trusted_ = entries.id == resolved.id;
     Push(entries, resolved.canonical);
     while (!stack_.empty()) {
       Frame& top = stack_.back();
       if (top.next < top.subdirectories.size()) {
-        if (PassedOver(top.subdirectories[top.next].name)) {
-          ++top.next;
-          continue;
-        }
         // A copy: entering grows the stack under top.
         if (auto failure = Enter(native::Subdirectory(top.subdirectories[top.next++]))) {
           return failure;
@@ -86,9 +83,24 @@ class Walker {
     std::sort(entries.files.begin(), entries.files.end(), native::NameBefore);
   }
 
+  // The path below the root of the directory at path_, and of its entry name.
+  std::string_view Relative() const {
+    return path_.size() <= root_size_ ? std::string_view{} : std::string_view(path_).substr(root_size_);
+  }
+  std::string Relative(const std::string& name) const {
+    const std::string_view folder = Relative();
+    return folder.empty() ? name : std::string(folder) + kSeparator + name;
+  }
+
+  bool LeftOut(const std::string& name, bool folder) const {
+    return hooks_.leave_out && hooks_.leave_out(Relative(name), folder);
+  }
+
   // Puts the directory at path_ on the chain. canonical is given for the
   // root and a directory reached through a link, else empty.
   void Push(native::DirectoryEntries& entries, std::string canonical) {
+    std::erase_if(entries.subdirectories,
+                  [this](const native::Subdirectory& sub) { return LeftOut(sub.name, true); });
     Sort(entries);
     Frame frame;
     frame.path_size = path_.size();
@@ -242,16 +254,6 @@ class Walker {
 
   bool Listed(const std::string& name) const { return MatchesPattern(name, pattern_); }
 
-  // Whether name, in the root while the walk is there, is passed over; a
-  // name passed over is told as met.
-  bool PassedOver(const std::string& name) {
-    if (pass_over_ == nullptr || stack_.size() != 1) return false;
-    const auto& names = pass_over_->names;
-    if (std::find(names.begin(), names.end(), name) == names.end()) return false;
-    pass_over_->met.push_back(name);
-    return true;
-  }
-
   // Writes the files of the chain's last directory, at path_.
   std::optional<ListingError> WriteFiles(Frame& frame) {
     if (frame.files_later) {
@@ -263,10 +265,13 @@ class Walker {
       std::sort(again.files.begin(), again.files.end(), native::NameBefore);
       frame.files = std::move(again.files);
     }
+    if (hooks_.leave_out) {
+      std::erase_if(frame.files, [this](const std::string& name) { return LeftOut(name, false); });
+    }
     const bool holds_list = frame.id == list_folder_;
     const std::string prefix = Prefix(path_);
     for (const std::string& name : frame.files) {
-      if (!Listed(name) || PassedOver(name)) continue;
+      if (!Listed(name)) continue;
       const std::string line = prefix + name;
       if (holds_list && name == list_name_) return ListingError{ListingStep::kListInTree, line, {}};
       if (line.find_first_of("\r\n") != std::string::npos) {
@@ -279,6 +284,12 @@ class Walker {
         return ListingError{ListingStep::kWriteList, list_path_, error};
       }
     }
+    if (hooks_.folder_done) {
+      if (auto failure =
+              hooks_.folder_done({Relative(), frame.subdirectories, frame.files, list_.Lines()})) {
+        return failure;
+      }
+    }
     frame.files = {};
     return std::nullopt;
   }
@@ -287,7 +298,9 @@ class Walker {
   const std::string& pattern_;
   const std::string& list_path_;
   const std::function<void()>& service_events_;
-  RootPassOver* pass_over_;
+  static inline const ListingHooks kNoHooks{};
+  const ListingHooks& hooks_;
+  std::size_t root_size_ = 0;  // of path_'s part that is the root and its separator
   native::FileId list_folder_;
   std::string list_name_;  // the fresh file's; empty when the list's folder is unknown
   std::string path_;       // of the chain's last directory, as the list names it
@@ -297,6 +310,19 @@ class Walker {
 };
 
 }  // namespace
+
+RootPassOver::RootPassOver(const std::vector<std::string>& names) {
+  for (const std::string& name : names) names_.push_back(native::FoldCase(name));
+}
+
+bool RootPassOver::PassesOver(std::string_view relative) {
+  if (names_.empty() || relative.find(kSeparator) != std::string_view::npos) return false;
+  if (std::find(names_.begin(), names_.end(), native::FoldCase(relative)) == names_.end()) {
+    return false;
+  }
+  if (std::find(met_.begin(), met_.end(), relative) == met_.end()) met_.emplace_back(relative);
+  return true;
+}
 
 bool MatchesPattern(const std::string& name, const std::string& pattern) {
   if (pattern == "*.*" || pattern == "*") return true;
@@ -323,7 +349,7 @@ bool MatchesPattern(const std::string& name, const std::string& pattern) {
 std::optional<ListingError> BuildTree(const std::string& root, const std::string& pattern,
                                       const std::string& list_path,
                                       const std::function<void()>& service_events,
-                                      ListedFile* listed, RootPassOver* pass_over) {
+                                      ListedFile* listed, const ListingHooks* hooks) {
   std::string directory = root;
   if (!native::IsRoot(directory) && !directory.empty() && directory.back() == kSeparator) {
     directory.pop_back();
@@ -343,9 +369,8 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
   if ((error = list.Create(list_path))) {
     return ListingError{ListingStep::kCreateList, list_path, error};
   }
-  if (pass_over != nullptr) pass_over->met.clear();
-  auto failure = Walker(list, pattern, list_path, service_events, pass_over)
-                     .Walk(directory, entries, resolved);
+  auto failure =
+      Walker(list, pattern, list_path, service_events, hooks).Walk(directory, entries, resolved);
   if (failure) return failure;
   if (listed != nullptr) {
     listed->lines = list.Lines();

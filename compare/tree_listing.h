@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -41,12 +42,40 @@ struct ListedFile {
   native::FileId id;
 };
 
-// Names passed over in the root directory alone, files and subdirectories
-// alike: never listed nor entered. The listing fills met with those the root
-// held, in listing order.
-struct RootPassOver {
-  std::vector<std::string> names;
-  std::vector<std::string> met;
+// A folder of a listing once its own files are written, after its subtrees.
+// Paths below the root use the listing's separator; the root's is "".
+struct ListedFolder {
+  std::string_view relative;    // below the root
+  const std::vector<native::Subdirectory>& subdirectories;  // entered, in order
+  const std::vector<std::string>& files;                    // listed, in order
+  std::uint64_t lines;          // lines of the list so far, this folder's included
+};
+
+// What a caller may add to a listing: entries it leaves out, and a look at
+// each folder when it is done. Both are optional.
+struct ListingHooks {
+  // Whether the file or folder at relative is left out; a folder left out
+  // is not entered.
+  std::function<bool(std::string_view relative, bool folder)> leave_out;
+  // Each folder once listed, the root last; a failure it returns ends the walk.
+  std::function<std::optional<ListingError>(const ListedFolder&)> folder_done;
+};
+
+// Names passed over in a tree's root alone, such as the system's own at a
+// drive root (native::SystemRootNames), compared as the system tells names
+// apart; those met are kept, each once, as the root spells them.
+class RootPassOver {
+ public:
+  explicit RootPassOver(const std::vector<std::string>& names);
+  bool Any() const { return !names_.empty(); }
+  // Whether relative, below the root, is one of those names in the root
+  // itself; one that is is kept as met.
+  bool PassesOver(std::string_view relative);
+  const std::vector<std::string>& Met() const { return met_; }
+
+ private:
+  std::vector<std::string> names_;  // folded
+  std::vector<std::string> met_;
 };
 
 // Writes the list file at list_path afresh for the tree under root. Each line
@@ -74,13 +103,13 @@ struct RootPassOver {
 // leaving list_path as it was; a program that ends at once meanwhile puts
 // what is written in place (EndListBeingWritten). Meeting the fresh file
 // inside the tree is such a failure. Returns the failure, or nothing when
-// the list is complete; then fills listed, when given. The root's names in
-// pass_over, when given, are passed over.
+// the list is complete; then fills listed, when given. hooks, when given,
+// filter and watch the walk.
 std::optional<ListingError> BuildTree(const std::string& root, const std::string& pattern,
                                       const std::string& list_path,
                                       const std::function<void()>& service_events = {},
                                       ListedFile* listed = nullptr,
-                                      RootPassOver* pass_over = nullptr);
+                                      const ListingHooks* hooks = nullptr);
 
 // Whether name matches the wildcard pattern: '*' any run of characters, '?'
 // one character. "*.*" matches every name, those without a dot too.
