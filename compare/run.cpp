@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -55,13 +56,14 @@ class ProgressMeter {
   explicit ProgressMeter(RunHost& host) : host_(host), on_(host.WantsProgress()) {}
 
   bool On() const { return on_; }
-  // After the listing: the totals, from the list read once more.
-  void Listed(const ListedFile& listed) {
+  // After the listing: the totals, from the list read once more, and the
+  // paths it could not hold.
+  void Listed(const ListedFile& listed, std::size_t unheld) {
     if (!on_) return;
     std::uint64_t bytes = 0;
-    ListReader list(listed.file);
+    ListReader list(listed.file, listed.form);
     for (std::string path; list.Next(path);) bytes += Length(path);
-    Totals(listed.lines, bytes);
+    Totals(listed.lines + unheld, bytes);
   }
   void Totals(std::uint64_t files, std::uint64_t bytes) {
     if (!on_) return;
@@ -69,12 +71,13 @@ class ProgressMeter {
     progress_.bytes_total = bytes;
     host_.Progress(progress_);
   }
-  // A pair begins; path is the file whose bytes count.
+  // A pair begins; path is the file whose bytes count, empty for a path the
+  // list could not hold.
   void Begin(const std::string& relative, const std::string& path) {
     if (!on_) return;
     progress_.relative = Below(relative);
     pair_start_ = progress_.bytes_done;
-    pair_length_ = Length(path);
+    pair_length_ = path.empty() ? 0 : Length(path);
     host_.Progress(progress_);
   }
   // While the pair is compared: compared bytes of it so far.
@@ -101,9 +104,15 @@ class ProgressMeter {
   std::uint64_t pair_length_ = 0;
 };
 
+// A path on one line of the label: a line break in a name shows as "?".
+std::string OneLine(std::string path) {
+  std::replace_if(path.begin(), path.end(), [](char c) { return c == '\r' || c == '\n'; }, '?');
+  return path;
+}
+
 std::string ProgressText(const std::string& relative, std::uint64_t count) {
-  return std::string(texts::kProcessing) + "\n[" + relative + "]\n" + texts::kProcessedCount +
-         std::to_string(count) + ")";
+  return std::string(texts::kProcessing) + "\n[" + OneLine(relative) + "]\n" +
+         texts::kProcessedCount + std::to_string(count) + ")";
 }
 
 // A box text for a check that could not be made: what, where (a path, and
@@ -111,13 +120,10 @@ std::string ProgressText(const std::string& relative, std::uint64_t count) {
 std::string TroubleText(const char* what, const std::string& path, const std::error_code& error,
                         const std::string& tree = {}) {
   std::string text = what;
-  for (std::string line : {path, tree}) {
+  for (const std::string& line : {path, tree}) {
     if (line.empty()) continue;
-    for (char& c : line) {
-      if (c == '\r' || c == '\n') c = '?';
-    }
     text += '\n';
-    text += line;
+    text += OneLine(line);
   }
   if (error) {
     text += '\n';
@@ -164,6 +170,11 @@ std::string Unsuitable(const std::string& control, const std::string& controlled
     return TroubleText(texts::kListInCopy, list_path, {}, controlled);
   }
   return {};
+}
+
+// The last line of the label for a path the list could not hold.
+const char* UnlistedReason(NameFault fault) {
+  return fault == NameFault::kLineBreak ? texts::kLineBreakInName : texts::kNameNotInList;
 }
 
 // The last line of the label for a pair that is not equal, and the outcome.
@@ -225,7 +236,7 @@ std::string ReadManifest(const std::string& path, const std::string& controlled,
   if (!manifest.file.IsRegular()) {
     return TroubleText(texts::kSumsUnreadable, path, CompareError::kNotRegularFile);
   }
-  ListReader reader(manifest.file, false);
+  ListReader reader(manifest.file, ListForm::kRawLines);
   Sha256Digest digest;
   std::string relative;
   for (std::string line; reader.Next(line);) {
@@ -300,14 +311,19 @@ struct ComparisonRun::PairsEnd {
   std::optional<RunOutcome> found;
 };
 
+RunResult ComparisonRun::Ended(RunOutcome outcome, std::string text) {
+  RunResult result{outcome, std::move(text), processed_};
+  result.excluded = excluded_;
+  result.unlisted = unlisted_;
+  result.passed_over = passed_over_;
+  return result;
+}
+
 // Ends the run with a message box.
 RunResult ComparisonRun::Box(RunOutcome outcome, std::string text) {
   host_.SetWaitPointer(false);
   host_.ShowMessage(text);
-  RunResult result{outcome, std::move(text), processed_};
-  result.excluded = excluded_;
-  result.passed_over = passed_over_;
-  return result;
+  return Ended(outcome, std::move(text));
 }
 
 // Ends a run that could not be made: the label stops claiming work.
@@ -337,6 +353,7 @@ RunResult CutShort(RunHost& host, std::exception_ptr failure) {
 // too, and the workers are joined.
 RunResult ComparisonRun::Execute() {
   processed_ = 0;
+  unlisted_.clear();
   try {
     return Steps();
   } catch (...) {
@@ -441,12 +458,14 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
   material.walked = !checking || options_.extras;
   if (material.walked) {
     if (const auto failure = BuildTree(checking ? controlled : control, kPattern, list_path_,
-                                       [this] { host_.ServiceEvents(); }, &material.listed, &hooks)) {
+                                       [this] { host_.ServiceEvents(); }, &material.listed, &hooks,
+                                       options_.list_form)) {
       RunResult result = Trouble(ListingTrouble(*failure));
       result.list_met_in_tree = failure->step == ListingStep::kListInTree;
       return result;
     }
     material.extras = std::move(checking ? manifest_extras.Found() : copy_extras.Found());
+    if (!checking) unlisted_ = std::move(material.listed.gaps);
     SortExtras(material.extras);
     passed_over_ = listed_root.Met();
     for (const std::string& name : copy_root.Met()) {
@@ -471,10 +490,7 @@ std::optional<RunResult> ComparisonRun::Tell(const RunFinding& finding, std::str
   host_.SetWaitPointer(false);
   host_.SetCaption(text);
   host_.RepaintNow();
-  RunResult result{finding.outcome, std::move(text), processed_};
-  result.excluded = excluded_;
-  result.passed_over = passed_over_;
-  return result;
+  return Ended(finding.outcome, std::move(text));
 }
 
 std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, PairsEnd& end) {
@@ -487,13 +503,15 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, PairsEn
   if (checking) {
     meter.Totals(material.manifest.lines, material.manifest.bytes);
   } else {
-    meter.Listed(material.listed);
+    meter.Listed(material.listed, unlisted_.size());
   }
 
   // Read back through the listing's own descriptor: the list just written,
   // whatever another program has done at its path since. A manifest to
   // check is read through its own, once more.
-  ListReader list(checking ? material.manifest.file : material.listed.file, !checking);
+  ListReader list(checking ? material.manifest.file : material.listed.file,
+                  checking ? ListForm::kRawLines : material.listed.form,
+                  checking ? nullptr : &unlisted_);
   OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(checking ? controlled : control,
                                                              writing ? control : controlled),
                           host_.KeepGoing(),
@@ -505,6 +523,16 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, PairsEn
   const std::vector<Extra>& extras = material.extras;
   std::size_t next_extra = 0;
   bool list_taken = false;  // the reader has given its last line
+  // Paths the list could not hold, read ahead: each stands after the pairs
+  // added before it.
+  struct Unlisted {
+    std::uint64_t at;
+    std::string relative;
+    NameFault fault;
+  };
+  std::deque<Unlisted> unlisted;
+  std::uint64_t added = 0;  // pairs put in the window
+  std::uint64_t taken = 0;  // pairs taken off it
   std::string line;
   Sha256Digest expected;
   for (;;) {
@@ -522,15 +550,20 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, PairsEn
         } else {
           std::string path = JoinPath(controlled, relative);
           pairs.Add({{}, std::move(path), kSeparator + relative, expected});
+          ++added;
         }
       } else if (line.compare(0, control.size(), control) != 0) {
         end.foreign = line;
         list_taken = true;
+      } else if (list.Fault() != NameFault::kNone) {
+        SplitFirst(line, control);
+        unlisted.push_back({added, std::move(line), list.Fault()});
       } else {
         std::string control_path = line;
         SplitFirst(line, control);
         pairs.Add({std::move(control_path), writing ? std::string{} : JoinPath(controlled, line),
                    line, {}});
+        ++added;
       }
     }
     // The extras that come before the next pair.
@@ -541,6 +574,23 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, PairsEn
         return told;
       }
     }
+    // Then a path the list could not hold, never compared, so never equal.
+    if (!unlisted.empty() && unlisted.front().at == taken) {
+      ++processed_;
+      const Unlisted gap = std::move(unlisted.front());
+      unlisted.pop_front();
+      const std::string text = ProgressText(gap.relative, processed_);
+      host_.SetCaption(text);
+      host_.RepaintNow();
+      meter.Begin(gap.relative, {});
+      meter.End();
+      if (auto told = Tell({RunOutcome::kTrouble, std::string(Below(gap.relative)),
+                            UnlistedReason(gap.fault)},
+                           text, end)) {
+        return told;
+      }
+      continue;
+    }
     if (pairs.Empty()) break;
     ++processed_;
     const PairPaths& head = pairs.Head();
@@ -550,6 +600,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, PairsEn
     meter.Begin(relative, checking ? head.controlled : head.control);
     Sha256Digest digest;
     const FileComparison comparison = pairs.TakeHead(pulse, &digest);
+    ++taken;
     meter.End();
     if (comparison.result == Comparison::kEqual) {
       if (!writing) continue;
@@ -586,7 +637,7 @@ RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
     if (end.list_error) {
       return Trouble(TroubleText(texts::kListUnreadable, list_path_, end.list_error));
     }
-    if (processed_ != material.listed.lines) {
+    if (processed_ != material.listed.lines + unlisted_.size()) {
       return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
     }
   }
@@ -594,10 +645,7 @@ RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
     // A manifest of files that could not all be read is never put in place.
     if (writing) return Trouble(TroubleText(texts::kSumsNotWritten, manifest, {}));
     host_.SetWaitPointer(false);
-    RunResult result{*end.found, {}, processed_};
-    result.excluded = excluded_;
-    result.passed_over = passed_over_;
-    return result;
+    return Ended(*end.found, {});
   }
   if (writing) {
     if (const std::error_code error = material.sums.Commit()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compare/file_compare.h"
+#include "compare/list_file.h"
 
 namespace mirvel {
 
@@ -78,6 +79,9 @@ struct RunResult {
   // The system's own names at a drive root that a tree is, passed over by
   // the listing: never compared, so the host must say so.
   std::vector<std::string> passed_over = {};
+  // The paths the list file could not hold, each at its place: a reader of
+  // the kept list given them (ListReader) takes them in the run's order.
+  std::vector<ListGap> unlisted{};
 };
 
 // A pair that is not equal, in keep-going mode.
@@ -110,6 +114,10 @@ struct RunOptions {
   enum class Sums { kNone, kWrite, kCheck } sums = Sums::kNone;
   std::string manifest;
   DigestMaker digests = nullptr;  // for a manifest: the hashing seam's
+  // The list's form. In TREE.DAT's, a path it cannot hold is a finding at
+  // its place, as a file that cannot be read: the run stops there, or in
+  // keep-going mode reports it and goes on.
+  ListForm list_form = ListForm::kLines;
 };
 
 // One press of the start button: checks the two folders and the list path,
@@ -148,6 +156,8 @@ class ComparisonRun {
   // The run's end for a finding in first-finding mode, with text its label;
   // in keep-going mode the host's Finding, and nothing.
   std::optional<RunResult> Tell(const RunFinding& finding, std::string text, PairsEnd& end);
+  // The run's end with its last word, what it processed, left out and kept.
+  RunResult Ended(RunOutcome outcome, std::string text);
   RunResult Box(RunOutcome outcome, std::string text);
   RunResult Trouble(std::string text);
 
@@ -159,6 +169,7 @@ class ComparisonRun {
   std::uint64_t processed_ = 0;
   std::uint64_t excluded_ = 0;
   std::vector<std::string> passed_over_;
+  std::vector<ListGap> unlisted_;  // of the listing, for the pairs and the result
 };
 
 // Ends on host a run that an exception cut short, for want of memory or of
