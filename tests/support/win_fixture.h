@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -182,13 +183,12 @@ inline std::wstring EnvironmentWithTemp(const std::wstring& temp) {
   return block + L"TMP=" + temp + L'\0' + L"TEMP=" + temp + L'\0';
 }
 
-// Runs program with arguments in UTF-16, its standard output and error
-// captured, and waits for its end; with temp, that is its %TEMP%.
-inline Ran RunWide(const std::wstring& program, const std::vector<std::wstring>& arguments,
-                   const std::string& temp = {}) {
+// Runs command, a program's command line, its standard output and error
+// captured, and waits for its end; with temp, that is its %TEMP%. during
+// runs once it started.
+inline Ran RunCommand(std::wstring command, const std::string& temp = {},
+                      const std::function<void(const PROCESS_INFORMATION&)>& during = {}) {
   std::wstring environment = temp.empty() ? std::wstring{} : EnvironmentWithTemp(Wide(temp));
-  std::wstring command = Quote(program);
-  for (const std::wstring& argument : arguments) command += L" " + Quote(argument);
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE read_out, write_out, read_err, write_err;
@@ -210,7 +210,8 @@ inline Ran RunWide(const std::wstring& program, const std::vector<std::wstring>&
       environment.empty() ? nullptr : environment.data(), nullptr, &startup, &process);
   ::CloseHandle(write_out);
   ::CloseHandle(write_err);
-  if (!started) throw std::runtime_error("cannot start " + Utf8(program));
+  if (!started) throw std::runtime_error("cannot start " + Utf8(command));
+  if (during) during(process);
 
   Ran ran;
   auto drain = [](HANDLE pipe, std::string& into) {
@@ -228,6 +229,14 @@ inline Ran RunWide(const std::wstring& program, const std::vector<std::wstring>&
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   return ran;
+}
+
+// Runs program with arguments in UTF-16, each quoted as it must be.
+inline Ran RunWide(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                   const std::string& temp = {}) {
+  std::wstring command = Quote(program);
+  for (const std::wstring& argument : arguments) command += L" " + Quote(argument);
+  return RunCommand(std::move(command), temp);
 }
 
 // The same with arguments in UTF-8.
