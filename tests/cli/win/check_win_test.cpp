@@ -246,7 +246,7 @@ TEST_F(CheckExe, ANamedListIsKeptInTheCodePageAfterADifference) {
   const Ran ran = Check({"--list", list, control_.path(), copy_.path()});
   EXPECT_EQ(ran.status, 1u) << ran.err;
   const std::string root = control_.path();
-  EXPECT_EQ(test::ReadBytes(list), root + "\\\xCE\xF2\xF7\xB8\xF2\\\xE3\xEE\xE4.txt\r\n" + root +
+  EXPECT_EQ(test::ReadFile(list), root + "\\\xCE\xF2\xF7\xB8\xF2\\\xE3\xEE\xE4.txt\r\n" + root +
                                        "\\a.txt\r\n");
 }
 
