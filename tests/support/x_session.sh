@@ -216,3 +216,24 @@ click() {  # window id, title, control id
   activate "$1" "$2"
   xdotool mousemove --window "$1" $((x + w / 2)) $((y + h / 2)) click 1
 }
+
+# Qt's windows have no controls X can see: the layout probe (layout_probe, a
+# program of the build: tests/ui/qt/layout_probe.cpp) tells where the
+# windows' layout puts each one.
+# The middle of a control: x y in the window's client area.
+layout_middle() {  # window id, main|dir, control
+  local x y w h
+  if [[ $2 == main ]]; then
+    read -r x y w h < <("$layout_probe" main $(client "$1" | cut -d' ' -f3,4) "$3")
+  else
+    read -r x y w h < <("$layout_probe" dir "$3")
+  fi
+  echo $((x + w / 2)) $((y + h / 2))
+}
+layout_click() { click_at "$1" $(layout_middle "$@"); }  # window id, main|dir, control
+# Replaces the text of a box of the main window.
+layout_type() {  # window id, control, text
+  layout_click "$1" main "$2"
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  xdotool type --delay 2 "$3"
+}
