@@ -73,19 +73,20 @@ const char* Kind(RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::kMismatch: return "differs";
     case RunOutcome::kMissingInCopy: return "missing";
+    case RunOutcome::kExtraInCopy: return "extra";
     default: return "unreadable";
   }
 }
 
 }  // namespace
 
-std::string TerminalSafe(std::string_view text) {
+std::string TerminalSafe(std::string_view text, bool name) {
   std::string shown;
   shown.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t length = utf8::CharacterLength(text.substr(at));
     const unsigned char lead = Byte(text, at);
-    const bool control = length == 1 ? (lead < 0x20 && lead != '\n') || lead == 0x7F
+    const bool control = length == 1 ? (lead < 0x20 && (lead != '\n' || name)) || lead == 0x7F
                                      : length == 2 && lead == 0xC2 && Byte(text, at + 1) < 0xA0;
     if (length != 0 && !control) {
       shown.append(text, at, length);
@@ -105,13 +106,14 @@ int ExitStatus(RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::kSuccess: return kSame;
     case RunOutcome::kMismatch:
-    case RunOutcome::kMissingInCopy: return kDifferent;
+    case RunOutcome::kMissingInCopy:
+    case RunOutcome::kExtraInCopy: return kDifferent;
     default: return kTrouble;
   }
 }
 
-std::string Shown(const std::string& text, bool terminal) {
-  return terminal ? TerminalSafe(text) : text;
+std::string Shown(const std::string& text, bool terminal, bool name) {
+  return terminal ? TerminalSafe(text, name) : text;
 }
 
 CheckHost::CheckHost(const Reporting& reporting)
@@ -122,7 +124,7 @@ void CheckHost::Finding(const RunFinding& finding) {
   if (reporting_.quiet) return;
   const bool terminal = reporting_.out_terminal;
   std::string record = Kind(finding.outcome);
-  record += '\t' + Shown(finding.relative, terminal);
+  record += '\t' + Shown(finding.relative, terminal, true);
   if (finding.outcome == RunOutcome::kTrouble) record += '\t' + Shown(finding.reason, terminal);
   record += reporting_.record_end;
   ClearProgress();
@@ -161,7 +163,7 @@ std::string CheckHost::ProgressLine(std::size_t columns) const {
   }
   if (utf8::Characters(head) >= columns) return std::string(Head(head, columns));
   if (progress_.relative.empty()) return head;
-  std::string path = TerminalSafe(progress_.relative);
+  std::string path = TerminalSafe(progress_.relative, true);
   const std::size_t room = columns - utf8::Characters(head) - 3;  // " [" and "]"
   if (utf8::Characters(path) > room) {
     if (room < 2) return head;
@@ -204,8 +206,11 @@ void CheckHost::Report(const RunResult& result) {
   std::snprintf(seconds, sizeof seconds, "%.2f", elapsed.count());
   console::Print(stderr, "Сравнено файлов: " + std::to_string(progress_.files_done) + " из " +
                              std::to_string(progress_.files_total) +
-                             ", байт: " + std::to_string(progress_.bytes_done) + ", время: " +
-                             seconds + " с\n");
+                             ", байт: " + std::to_string(progress_.bytes_done) +
+                             (reporting_.excluding
+                                  ? ", исключено: " + std::to_string(result.excluded)
+                                  : std::string{}) +
+                             ", время: " + seconds + " с\n");
 }
 
 }  // namespace mirvel

@@ -1,6 +1,7 @@
 // Byte-for-byte comparison of two files.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -75,16 +76,20 @@ class OpenPair {
   // when it is known without reading (a file missing or not regular,
   // lengths that differ); else nothing, and the pair is ready to compare.
   // control_listed: the listing has just seen the control file as a regular
-  // file, so it is opened without looking first.
+  // file, so it is opened without looking first. The folders, when given,
+  // are those the paths lie in: each file is then opened by its name there.
   std::optional<FileComparison> Open(const std::string& control_path,
                                      const std::string& controlled_path,
-                                     bool control_listed = false);
+                                     bool control_listed = false,
+                                     const native::Folder* control_folder = nullptr,
+                                     const native::Folder* controlled_folder = nullptr);
   // The length both files state.
   std::uint64_t Length() const { return control_.Size(); }
   void AdviseSequential() const;
   // Whether the pair is mostly in memory: kYes when more than half of a few
-  // spots spread over both files are, asked without waiting for the disk;
-  // kUnknown when the system cannot tell.
+  // spots spread over both files are, as the page cache counts their pages
+  // or, where it will not say, as a read that does not wait for the disk
+  // finds them; kUnknown when the system cannot tell.
   native::InMemory Cached() const;
 
   // Compares the bytes in [begin, end) of both files, in order. The range
@@ -101,6 +106,39 @@ class OpenPair {
 
   native::ReadOnlyFile control_;
   native::ReadOnlyFile controlled_;
+};
+
+// A file's SHA-256.
+using Sha256Digest = std::array<unsigned char, 32>;
+
+// A digest of bytes fed to it in order; the hashing seam makes them.
+class FileDigest {
+ public:
+  virtual ~FileDigest() = default;
+  virtual void Update(const char* bytes, std::size_t count) = 0;
+  virtual Sha256Digest Finish() = 0;
+};
+using DigestMaker = std::unique_ptr<FileDigest> (*)();
+
+// One file of a side, open read-only, to be hashed; closed when it goes.
+class OpenFile {
+ public:
+  // Opens path. Returns the outcome when it is known without reading: the
+  // file cannot be opened, or is no regular file (a control file that is
+  // none cannot be read; a controlled one differs, as in a pair); else
+  // nothing. listed and folder: as for OpenPair::Open.
+  std::optional<FileComparison> Open(const std::string& path, Side side, bool listed = false,
+                                     const native::Folder* folder = nullptr);
+  std::uint64_t Length() const { return file_.Size(); }
+  void AdviseSequential() const { file_.AdviseSequential(); }
+  // Feeds the whole file, to its real end, to digest: kEqual once hashed.
+  // A file that ends before its stated length is kShrank.
+  FileComparison Hash(FileDigest& digest, std::span<char> buffer,
+                      const BetweenReads& between_reads = {}) const;
+
+ private:
+  native::ReadOnlyFile file_;
+  Side side_ = Side::kControl;
 };
 
 // Compares the control file with the controlled file, both opened read-only

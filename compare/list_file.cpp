@@ -86,21 +86,21 @@ void EndListBeingWritten() {
   }
 }
 
-ListWriter::~ListWriter() {
+FreshFile::~FreshFile() {
   if (file_ != nullptr) std::fclose(file_);
   if (!fresh_path_.empty()) native::RemoveFile(fresh_path_);
   Forget();
 }
 
 // After the fresh file is in place or gone: an ending no longer moves it.
-void ListWriter::Forget() {
+void FreshFile::Forget() {
   if (pending_ == nullptr) return;
   PendingList* mine = pending_;
   if (g_pending.compare_exchange_strong(mine, nullptr)) delete pending_;
   pending_ = nullptr;  // else the ending took it, and the program is ending
 }
 
-std::error_code ListWriter::Create(const std::string& path) {
+std::error_code FreshFile::Create(const std::string& path) {
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
@@ -112,9 +112,11 @@ std::error_code ListWriter::Create(const std::string& path) {
     for (int i = 0; i < 6; ++i) fresh += kLetters[pick(random)];
     // Known to an ending from just before it exists: an ending never meets a
     // file of this writer's that it does not know of.
-    auto pending = std::make_unique<PendingList>(PendingList{fresh, path});
-    PendingList* none = nullptr;
-    if (g_pending.compare_exchange_strong(none, pending.get())) pending_ = pending.release();
+    if (kept_on_end_) {
+      auto pending = std::make_unique<PendingList>(PendingList{fresh, path});
+      PendingList* none = nullptr;
+      if (g_pending.compare_exchange_strong(none, pending.get())) pending_ = pending.release();
+    }
     // Created here or not at all, never an existing file or a link's target.
     const std::error_code error = native::CreateNewFile(fresh, file_);
     if (!error) {
@@ -128,32 +130,65 @@ std::error_code ListWriter::Create(const std::string& path) {
   return std::make_error_code(std::errc::file_exists);
 }
 
-std::error_code ListWriter::Write(std::string_view path) {
-  if (const std::error_code error = native::ToListText(path, text_)) return error;
-  buffer_ += text_;
-  buffer_ += kLineEnd;
-  ++lines_;
-  return buffer_.size() >= kBufferSize ? Flush() : std::error_code{};
-}
-
-std::error_code ListWriter::Flush() {
+std::error_code FreshFile::Write(std::string_view record) {
+  buffer_ += record;
+  if (buffer_.size() < kBufferSize) return {};
   const std::size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
   const bool whole = written == buffer_.size();
   buffer_.clear();
   return whole ? std::error_code{} : LastError();
 }
 
-std::error_code ListWriter::ReadBack(native::ReadOnlyFile& file) {
-  if (const std::error_code error = Flush()) return error;
-  if (std::fflush(file_) != 0) return LastError();
-  return file.OpenSame(file_);
+std::error_code FreshFile::Flush() {
+  if (file_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
+  const std::size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  const bool whole = written == buffer_.size();
+  buffer_.clear();
+  if (!whole) return LastError();
+  return std::fflush(file_) != 0 ? LastError() : std::error_code{};
 }
 
-std::error_code ListWriter::Commit() {
+// Puts path as TREE.DAT's form holds it, with its line end, into text_; or
+// says why it cannot, or fails (error) for another cause.
+NameFault ListWriter::Encode(std::string_view path, std::error_code& error) {
+  error = {};
+  if (path.find_first_of("\r\n") != std::string_view::npos) return NameFault::kLineBreak;
+  error = native::ToListText(path, text_);
+  if (error == std::errc::illegal_byte_sequence) {
+    error = {};
+    return NameFault::kOutsideCodePage;
+  }
+  text_ += kLineEnd;
+  return NameFault::kNone;
+}
+
+NameFault ListWriter::Fault(std::string_view path) {
+  std::error_code ignored;
+  return form_ == ListForm::kPrivate ? NameFault::kNone : Encode(path, ignored);
+}
+
+std::error_code ListWriter::Write(std::string_view path, NameFault& fault) {
+  fault = NameFault::kNone;
+  if (form_ == ListForm::kPrivate) {
+    text_.assign(path);
+    text_ += '\0';
+  } else if (std::error_code error; (fault = Encode(path, error)) != NameFault::kNone || error) {
+    return error;
+  }
+  ++lines_;
+  return file_.Write(text_);
+}
+
+std::error_code ListWriter::ReadBack(native::ReadOnlyFile& file) {
+  if (const std::error_code error = file_.Flush()) return error;
+  return file.OpenSame(file_.Stream());
+}
+
+std::error_code FreshFile::Commit() {
   if (file_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
   std::error_code error = Flush();
   std::FILE* file = std::exchange(file_, nullptr);
-  if ((std::fflush(file) != 0 || std::ferror(file) != 0) && !error) error = LastError();
+  if (std::ferror(file) != 0 && !error) error = LastError();
   if (std::fclose(file) != 0 && !error) error = LastError();
   if (!error) std::filesystem::rename(native::SystemPath(fresh_path_), native::SystemPath(path_), error);
   if (!error) {
@@ -163,11 +198,20 @@ std::error_code ListWriter::Commit() {
   return error;
 }
 
-ListReader::ListReader(const native::ReadOnlyFile& file)
-    : file_(file), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+ListReader::ListReader(const native::ReadOnlyFile& file, ListForm form,
+                       const std::vector<ListGap>* gaps)
+    : file_(file), form_(form), gaps_(gaps), buffer_(std::make_unique<char[]>(kBufferSize)) {}
 
 bool ListReader::Next(std::string& path) {
   path.clear();
+  fault_ = NameFault::kNone;
+  if (gaps_ != nullptr && next_gap_ < gaps_->size() && (*gaps_)[next_gap_].after <= lines_) {
+    const ListGap& gap = (*gaps_)[next_gap_++];
+    path = gap.path;
+    fault_ = gap.fault;
+    return true;
+  }
+  const char end_byte = form_ == ListForm::kPrivate ? '\0' : '\n';
   bool started = false;  // whether any byte of this line was read
   for (;;) {
     if (begin_ == end_) {
@@ -182,18 +226,22 @@ bool ListReader::Next(std::string& path) {
       end_ = got;
     }
     started = true;
+    ended_ = false;
     const char* start = buffer_.get() + begin_;
-    const auto* line_feed = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
-    const std::size_t taken = line_feed != nullptr ? std::size_t(line_feed - start) : end_ - begin_;
+    const auto* line_end = static_cast<const char*>(std::memchr(start, end_byte, end_ - begin_));
+    const std::size_t taken = line_end != nullptr ? std::size_t(line_end - start) : end_ - begin_;
     path.append(start, taken);
     begin_ += taken;
-    if (line_feed != nullptr) {
+    if (line_end != nullptr) {
       ++begin_;
+      ended_ = true;
       break;
     }
   }
+  ++lines_;
+  if (form_ == ListForm::kPrivate) return true;
   if (!path.empty() && path.back() == '\r') path.pop_back();
-  return !(error_ = native::FromListText(path));
+  return form_ == ListForm::kRawLines || !(error_ = native::FromListText(path));
 }
 
 }  // namespace mirvel

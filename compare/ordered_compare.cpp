@@ -14,9 +14,15 @@ namespace {
 constexpr std::size_t kWindow = 4096;         // pairs listed ahead of the run
 constexpr std::uint64_t kSerialPairs = 16;    // waiting pairs before the workers start
 constexpr unsigned kMostJobs = 32;
+// On a network file system, where every open waits for the server: reads in
+// flight, not cores, set the pace.
+constexpr unsigned kNetworkJobs = 64;
 // Open files beside the pairs: the standard streams, the list and its
-// second handle, the list's folder, a directory being listed, and spare.
-constexpr unsigned kOtherFiles = 10;
+// second handle, the list's folder, a directory being listed, the folders
+// shared with pairs still waiting, and spare.
+constexpr unsigned kOtherFiles = 12;
+// Each thread's while it opens a pair: the two files and their two folders.
+constexpr unsigned kFilesEach = 4;
 constexpr std::uint64_t kRangeSize = std::uint64_t{16} << 20;
 constexpr std::uint64_t kSplitAbove = std::uint64_t{32} << 20;  // a file read in ranges
 constexpr std::uint64_t kAdviseAbove = std::uint64_t{1} << 20;  // read-ahead advice pays
@@ -32,23 +38,41 @@ constexpr auto kPulseEvery = std::chrono::milliseconds(20);
 // reads well.
 bool RangesPay(const OpenPair& pair) { return pair.Cached() != native::InMemory::kNo; }
 
-// How many workers to start for jobs: each holds a pair of files open, as
-// does the owner's thread, and all must fit under the open files limit.
+// How many workers to start for jobs: each holds a pair of files and their
+// folders open, as does the owner's thread, and all must fit under the open
+// files limit.
 unsigned WorkersFor(unsigned jobs) {
   const unsigned limit = native::OpenFilesLimit();
-  const unsigned threads = limit > kOtherFiles ? (limit - kOtherFiles) / 2 : 0;
+  const unsigned threads = limit > kOtherFiles ? (limit - kOtherFiles) / kFilesEach : 0;
   return jobs > 1 && threads > 1 ? std::min(jobs, threads - 1) : 0;
+}
+
+// The folder path lies in: last, when path lies there too, else a new one,
+// which becomes last; none for no path (a pair hashed has one file).
+std::shared_ptr<const native::Folder> SameFolder(std::shared_ptr<const native::Folder>& last,
+                                                 const std::string& path) {
+  if (path.empty()) return nullptr;
+  const std::string_view folder = native::Folder::Of(path);
+  if (last == nullptr || last->Path() != folder) last = std::make_shared<native::Folder>(folder);
+  return last;
 }
 
 }  // namespace
 
 unsigned AutomaticJobs(const std::string& control, const std::string& controlled) {
   if (native::OnSpinningDisk(control) || native::OnSpinningDisk(controlled)) return 1;
+  if (native::OnNetworkFileSystem(control) || native::OnNetworkFileSystem(controlled)) {
+    return kNetworkJobs;
+  }
   return std::min(native::UsableProcessors(), kMostJobs);
 }
 
-OrderedComparison::OrderedComparison(unsigned jobs, bool keep_going)
-    : workers_(WorkersFor(jobs)), keep_going_(keep_going), ring_(kWindow), own_small_(kSmallRead) {
+OrderedComparison::OrderedComparison(unsigned jobs, bool keep_going, DigestMaker digests)
+    : workers_(WorkersFor(jobs)),
+      keep_going_(keep_going),
+      digests_(digests),
+      ring_(kWindow),
+      own_small_(kSmallRead) {
   pool_.resize(std::min<std::size_t>(kPoolBuffers, workers_ + 1));  // allocated on first use
 }
 
@@ -71,6 +95,8 @@ bool OrderedComparison::Full() {
 void OrderedComparison::Add(PairPaths paths) {
   const std::uint64_t index = added_.load(std::memory_order_relaxed);
   Slot& slot = At(index);
+  slot.control_folder = SameFolder(control_folder_, paths.control);
+  slot.controlled_folder = SameFolder(controlled_folder_, paths.controlled);
   slot.paths = std::move(paths);
   slot.index = index;
   slot.done.store(false, std::memory_order_relaxed);
@@ -123,6 +149,57 @@ OrderedComparison::Job OrderedComparison::NextRange(bool head_only) {
   return job;
 }
 
+OrderedComparison::Lease::Lease(OrderedComparison& owner, std::uint64_t bytes) : owner_(owner) {
+  if (bytes < kSmallRead) return;
+  {
+    std::lock_guard lock(owner_.mutex_);
+    if (!(pooled_ = !owner_.pool_.empty())) return;
+    big_ = std::move(owner_.pool_.back());
+    owner_.pool_.pop_back();
+  }
+  if (big_) return;
+  try {
+    big_ = std::make_unique<BufferPair>(kReadSize);
+  } catch (const std::bad_alloc&) {
+    // The small buffers serve, slower; the pool keeps its place.
+  }
+}
+
+OrderedComparison::Lease::~Lease() {
+  if (!pooled_) return;
+  std::lock_guard lock(owner_.mutex_);
+  owner_.pool_.push_back(std::move(big_));
+}
+
+FileComparison OrderedComparison::Hash(Slot& slot, const BufferPair& small,
+                                       const std::function<void()>& pulse) {
+  const bool checking = slot.paths.expected.has_value();
+  OpenFile file;
+  const auto known =
+      checking ? file.Open(slot.paths.controlled, Side::kControlled, false,
+                           slot.controlled_folder.get())
+               : file.Open(slot.paths.control, Side::kControl, true, slot.control_folder.get());
+  slot.control_folder.reset();
+  slot.controlled_folder.reset();
+  if (known) return *known;
+  if (file.Length() > kAdviseAbove) file.AdviseSequential();
+  const Lease lease(*this, file.Length());
+  const std::span<char> buffer = lease.Or(small).Buffers().mine;
+  FileComparison outcome{Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
+  if (Past(slot, 0)) return outcome;
+  const std::unique_ptr<FileDigest> digest = digests_();
+  outcome = file.Hash(*digest, buffer.first(buffer.size() - 1), [&](std::uint64_t hashed) {
+    slot.compared.fetch_add(hashed, std::memory_order_relaxed);
+    if (pulse) pulse();
+    return !Past(slot, 0);
+  });
+  if (outcome.result == Comparison::kEqual) {
+    slot.digest = digest->Finish();
+    if (checking && slot.digest != *slot.paths.expected) outcome.result = Comparison::kDifferent;
+  }
+  return outcome;
+}
+
 // Does job; a job that cannot get the memory it needs ends its pair as not
 // readable, so that no exception leaves a worker and no pair is left undone.
 void OrderedComparison::Do(Job job, const BufferPair& small, const std::function<void()>& pulse) {
@@ -140,11 +217,15 @@ void OrderedComparison::Do(Job job, const BufferPair& small, const std::function
 FileComparison OrderedComparison::Compare(Job job, const BufferPair& small,
                                           const std::function<void()>& pulse) {
   Slot& slot = *job.slot;
+  if (digests_) return Hash(slot, small, pulse);
   if (job.range == 0) {
     auto pair = std::make_unique<OpenPair>();
-    if (const auto known = pair->Open(slot.paths.control, slot.paths.controlled, true)) {
-      return *known;
-    }
+    const auto known = pair->Open(slot.paths.control, slot.paths.controlled, true,
+                                  slot.control_folder.get(), slot.controlled_folder.get());
+    // A folder's handle is held only while pairs in it wait to be opened.
+    slot.control_folder.reset();
+    slot.controlled_folder.reset();
+    if (known) return *known;
     // Asked before the read-ahead advice: the probe advises against it.
     const bool split = workers_ > 0 && pair->Length() > kSplitAbove && RangesPay(*pair);
     if (pair->Length() > kAdviseAbove) pair->AdviseSequential();
@@ -167,45 +248,15 @@ FileComparison OrderedComparison::Compare(Job job, const BufferPair& small,
   const std::uint64_t ranges = slot.ranges;
   const std::uint64_t begin = ranges > 1 ? job.range * kRangeSize : 0;
   const std::uint64_t end = ranges > 1 ? std::min(length, begin + kRangeSize) : length;
-  std::unique_ptr<BufferPair> big;
-  bool pooled = false;
-  if (end - begin >= kSmallRead) {
-    std::lock_guard lock(mutex_);
-    if ((pooled = !pool_.empty())) {
-      big = std::move(pool_.back());
-      pool_.pop_back();
-    }
+  const Lease lease(*this, end - begin);
+  if (Past(slot, job.range)) {
+    return {Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
   }
-  if (pooled && !big) {
-    try {
-      big = std::make_unique<BufferPair>(kReadSize);
-    } catch (const std::bad_alloc&) {
-      // The small buffers serve, slower; the pool keeps its place.
-    }
-  }
-  // The place taken from the pool goes back to it, whatever the read ends in:
-  // the pool never grows.
-  const auto give_back = [&] {
-    if (!pooled) return;
-    std::lock_guard lock(mutex_);
-    pool_.push_back(std::move(big));
-  };
-  FileComparison outcome{Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
-  try {
-    if (!Past(slot, job.range)) {
-      outcome = slot.pair->Compare(begin, end, (big ? *big : small).Buffers(),
-                                   [&](std::uint64_t compared) {
-                                     slot.compared.fetch_add(compared, std::memory_order_relaxed);
-                                     if (pulse) pulse();
-                                     return !Past(slot, job.range);
-                                   });
-    }
-  } catch (...) {
-    give_back();
-    throw;
-  }
-  give_back();
-  return outcome;
+  return slot.pair->Compare(begin, end, lease.Or(small).Buffers(), [&](std::uint64_t compared) {
+    slot.compared.fetch_add(compared, std::memory_order_relaxed);
+    if (pulse) pulse();
+    return !Past(slot, job.range);
+  });
 }
 
 // Records a range's outcome. A pair in ranges takes that of its first range
@@ -247,7 +298,8 @@ void OrderedComparison::Done(Slot& slot) {
   }
 }
 
-FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse) {
+FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse,
+                                           Sha256Digest* digest) {
   Slot& head = At(head_);
   while (!head.done.load()) {
     if (const Job job = Claim(true)) {
@@ -267,6 +319,7 @@ FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse) {
     if (!done && pulse) pulse();
   }
   ++head_;
+  if (digest != nullptr) *digest = head.digest;
   return head.outcome;
 }
 

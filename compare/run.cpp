@@ -1,6 +1,8 @@
 #include "compare/run.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -8,9 +10,13 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
+#include "compare/exclusions.h"
+#include "compare/extras.h"
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
+#include "compare/manifest.h"
 #include "compare/native_fs.h"
 #include "compare/ordered_compare.h"
 #include "compare/texts.h"
@@ -49,19 +55,29 @@ class ProgressMeter {
  public:
   explicit ProgressMeter(RunHost& host) : host_(host), on_(host.WantsProgress()) {}
 
-  // After the listing: the totals, from the list read once more.
-  void Listed(const ListedFile& listed) {
+  bool On() const { return on_; }
+  // After the listing: the totals, from the list read once more, and the
+  // paths it could not hold.
+  void Listed(const ListedFile& listed, std::size_t unheld) {
     if (!on_) return;
-    progress_.files_total = listed.lines;
-    ListReader list(listed.file);
-    for (std::string path; list.Next(path);) progress_.bytes_total += Length(path);
+    std::uint64_t bytes = 0;
+    ListReader list(listed.file, listed.form);
+    for (std::string path; list.Next(path);) bytes += Length(path);
+    Totals(listed.lines + unheld, bytes);
+  }
+  void Totals(std::uint64_t files, std::uint64_t bytes) {
+    if (!on_) return;
+    progress_.files_total = files;
+    progress_.bytes_total = bytes;
     host_.Progress(progress_);
   }
-  void Begin(const std::string& relative, const std::string& control_path) {
+  // A pair begins; path is the file whose bytes count, empty for a path the
+  // list could not hold.
+  void Begin(const std::string& relative, const std::string& path) {
     if (!on_) return;
     progress_.relative = Below(relative);
     pair_start_ = progress_.bytes_done;
-    pair_length_ = Length(control_path);
+    pair_length_ = path.empty() ? 0 : Length(path);
     host_.Progress(progress_);
   }
   // While the pair is compared: compared bytes of it so far.
@@ -88,9 +104,15 @@ class ProgressMeter {
   std::uint64_t pair_length_ = 0;
 };
 
+// A path on one line of the label: a line break in a name shows as "?".
+std::string OneLine(std::string path) {
+  std::replace_if(path.begin(), path.end(), [](char c) { return c == '\r' || c == '\n'; }, '?');
+  return path;
+}
+
 std::string ProgressText(const std::string& relative, std::uint64_t count) {
-  return std::string(texts::kProcessing) + "\n[" + relative + "]\n" + texts::kProcessedCount +
-         std::to_string(count) + ")";
+  return std::string(texts::kProcessing) + "\n[" + OneLine(relative) + "]\n" +
+         texts::kProcessedCount + std::to_string(count) + ")";
 }
 
 // A box text for a check that could not be made: what, where (a path, and
@@ -98,13 +120,10 @@ std::string ProgressText(const std::string& relative, std::uint64_t count) {
 std::string TroubleText(const char* what, const std::string& path, const std::error_code& error,
                         const std::string& tree = {}) {
   std::string text = what;
-  for (std::string line : {path, tree}) {
+  for (const std::string& line : {path, tree}) {
     if (line.empty()) continue;
-    for (char& c : line) {
-      if (c == '\r' || c == '\n') c = '?';
-    }
     text += '\n';
-    text += line;
+    text += OneLine(line);
   }
   if (error) {
     text += '\n';
@@ -153,6 +172,11 @@ std::string Unsuitable(const std::string& control, const std::string& controlled
   return {};
 }
 
+// The last line of the label for a path the list could not hold.
+const char* UnlistedReason(NameFault fault) {
+  return fault == NameFault::kLineBreak ? texts::kLineBreakInName : texts::kNameNotInList;
+}
+
 // The last line of the label for a pair that is not equal, and the outcome.
 RunOutcome Verdict(const FileComparison& comparison, std::string& line) {
   if (comparison.result == Comparison::kDifferent) {
@@ -169,6 +193,78 @@ RunOutcome Verdict(const FileComparison& comparison, std::string& line) {
                                            : texts::kControlledUnreadable;
   line += comparison.error.message();
   return RunOutcome::kTrouble;
+}
+
+// The finding for an extra, its last line its reason.
+RunFinding ExtraFinding(const Extra& extra) {
+  switch (extra.kind) {
+    case Extra::Kind::kFile: return {RunOutcome::kExtraInCopy, extra.relative, texts::kExtraFile};
+    case Extra::Kind::kFolder: return {RunOutcome::kExtraInCopy, extra.relative, texts::kExtraFolder};
+    case Extra::Kind::kUnreadable: break;
+  }
+  return {RunOutcome::kTrouble, extra.relative, texts::kCopyFolderUnreadable + extra.error.message()};
+}
+
+// A manifest to check, read through once before the check: every line must
+// parse and end. Held open for the check's own pass.
+struct Manifest {
+  native::ReadOnlyFile file;
+  std::uint64_t lines = 0;
+  std::uint64_t bytes = 0;  // the controlled files' lengths, when asked
+};
+
+// Whether the exclusions leave out the manifest's file at relative, or a
+// folder above it.
+bool ManifestExcludes(const Exclusions* exclusions, const std::string& relative) {
+  if (exclusions == nullptr || exclusions->Empty()) return false;
+  for (std::size_t end = relative.find(kSeparator); end != std::string::npos;
+       end = relative.find(kSeparator, end + 1)) {
+    if (exclusions->Excludes(std::string_view(relative).substr(0, end), true)) return true;
+  }
+  return exclusions->Excludes(relative, false);
+}
+
+// Reads the manifest at path through; "" or why the check cannot be made.
+// names, when given, learns every name the exclusions keep; with
+// count_bytes the controlled files' lengths are summed.
+std::string ReadManifest(const std::string& path, const std::string& controlled,
+                         const Exclusions* exclusions, bool count_bytes, ManifestExtras* names,
+                         Manifest& manifest) {
+  if (const std::error_code error = manifest.file.Open(path)) {
+    return TroubleText(texts::kSumsUnreadable, path, error);
+  }
+  if (!manifest.file.IsRegular()) {
+    return TroubleText(texts::kSumsUnreadable, path, CompareError::kNotRegularFile);
+  }
+  ListReader reader(manifest.file, ListForm::kRawLines);
+  Sha256Digest digest;
+  std::string relative;
+  for (std::string line; reader.Next(line);) {
+    ++manifest.lines;
+    if (!reader.Ended() || !ParseSumLine(line, digest, relative)) {
+      return TroubleText(texts::kSumsMalformed, path + ":" + std::to_string(manifest.lines), {});
+    }
+    if (ManifestExcludes(exclusions, relative)) continue;
+    if (names != nullptr) names->Add(relative, manifest.lines);
+    if (count_bytes) manifest.bytes += Length(JoinPath(controlled, relative));
+  }
+  if (const std::error_code error = reader.Error()) {
+    return TroubleText(texts::kSumsUnreadable, path, error);
+  }
+  return {};
+}
+
+// Why a manifest cannot be written at path for the tree control, or "";
+// else creates its fresh file.
+std::string NoManifest(const std::string& path, const std::string& control, FreshFile& sums) {
+  if (LiesInsideTree(path, control)) return TroubleText(texts::kSumsInTree, path, {}, control);
+  std::error_code error;
+  const auto at_path = std::filesystem::symlink_status(native::SystemPath(path), error);
+  if (std::filesystem::exists(at_path) && !std::filesystem::is_regular_file(at_path)) {
+    return TroubleText(texts::kSumsNotAFile, path, {});
+  }
+  if ((error = sums.Create(path))) return TroubleText(texts::kSumsNotWritten, path, error);
+  return {};
 }
 
 }  // namespace
@@ -189,22 +285,44 @@ std::string SplitFirst(std::string& text, const std::string& separator) {
 }
 
 ComparisonRun::ComparisonRun(RunHost& host, RunFolders folders, std::string list_path,
-                             unsigned jobs)
-    : host_(host), folders_(std::move(folders)), list_path_(std::move(list_path)), jobs_(jobs) {}
+                             unsigned jobs, RunOptions options)
+    : host_(host),
+      folders_(std::move(folders)),
+      list_path_(std::move(list_path)),
+      jobs_(jobs),
+      options_(std::move(options)) {}
+
+// What the run prepares for its pairs: the list of the tree walked, or the
+// manifest to check; a manifest's fresh file; the extras found.
+struct ComparisonRun::Material {
+  ListedFile listed;
+  bool walked = false;  // a tree was listed into listed
+  Manifest manifest;
+  FreshFile sums;
+  std::vector<Extra> extras;
+};
 
 // How the pair loop ended without a pair ending the run.
 struct ComparisonRun::PairsEnd {
+  std::uint64_t lines = 0;             // lines of a manifest read
   std::optional<std::string> foreign;  // a line not under the control text ended the list
   std::error_code list_error;          // why the list could not be read to its end
   // In keep-going mode: kTrouble once a pair could not be read, else the first finding's.
   std::optional<RunOutcome> found;
 };
 
+RunResult ComparisonRun::Ended(RunOutcome outcome, std::string text) {
+  RunResult result{outcome, std::move(text), processed_};
+  result.excluded = excluded_;
+  result.unlisted = unlisted_;
+  return result;
+}
+
 // Ends the run with a message box.
 RunResult ComparisonRun::Box(RunOutcome outcome, std::string text) {
   host_.SetWaitPointer(false);
   host_.ShowMessage(text);
-  return {outcome, std::move(text), processed_};
+  return Ended(outcome, std::move(text));
 }
 
 // Ends a run that could not be made: the label stops claiming work.
@@ -234,6 +352,7 @@ RunResult CutShort(RunHost& host, std::exception_ptr failure) {
 // too, and the workers are joined.
 RunResult ComparisonRun::Execute() {
   processed_ = 0;
+  unlisted_.clear();
   try {
     return Steps();
   } catch (...) {
@@ -244,107 +363,282 @@ RunResult ComparisonRun::Execute() {
 }
 
 RunResult ComparisonRun::Steps() {
-  ListedFile listed;
-  if (std::optional<RunResult> refused = Prepare(listed)) return std::move(*refused);
+  excluded_ = 0;
+  Material material;
+  if (std::optional<RunResult> refused = Prepare(material)) return std::move(*refused);
   PairsEnd end;
-  if (std::optional<RunResult> ended = ComparePairs(listed, end)) return std::move(*ended);
-  return Conclude(listed, end);
+  if (std::optional<RunResult> ended = ComparePairs(material, end)) return std::move(*ended);
+  return Conclude(material, end);
 }
 
-std::optional<RunResult> ComparisonRun::Prepare(ListedFile& listed) {
+std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
+  using Sums = RunOptions::Sums;
+  const bool writing = options_.sums == Sums::kWrite;
+  const bool checking = options_.sums == Sums::kCheck;
   host_.SetWaitPointer(true);
   const std::string& control = folders_.control;
   const std::string& controlled = folders_.controlled;
-  if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
-  if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
+  if (control.empty() && !checking) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
+  if (controlled.empty() && !writing) {
+    return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
+  }
 
-  if (std::string why = Unsuitable(control, controlled, list_path_); !why.empty()) {
+  if (checking) {
+    native::ResolvedDirectory directory;
+    if (const std::error_code error = native::ResolveDirectory(controlled, directory)) {
+      return Trouble(TroubleText(texts::kControlledUnusable, controlled, error));
+    }
+    if (options_.extras && LiesInsideTree(list_path_, controlled)) {
+      return Trouble(TroubleText(texts::kListInCopy, list_path_, {}, controlled));
+    }
+  } else if (std::string why = Unsuitable(control, writing ? control : controlled, list_path_);
+             !why.empty()) {
     return Trouble(std::move(why));
+  }
+  // A manifest is written under a fresh name beside its path, as the list
+  // is, and never into the tree it describes.
+  if (writing) {
+    if (std::string why = NoManifest(options_.manifest, control, material.sums); !why.empty()) {
+      return Trouble(std::move(why));
+    }
+  }
+
+  // The listing's filters: the exclusions, counted for the tree compared;
+  // and with extras, a look at each folder.
+  const Exclusions* exclusions = options_.exclusions;
+  ListingHooks hooks;
+  if (exclusions != nullptr && !exclusions->Empty()) {
+    hooks.leave_out = [this, exclusions, checking](std::string_view relative, bool folder) {
+      if (!exclusions->Excludes(relative, folder)) return false;
+      if (!checking) ++excluded_;
+      return true;
+    };
+  }
+  CopyExtras copy_extras(controlled, exclusions);
+  ManifestExtras manifest_extras;
+  if (checking && options_.extras) {
+    hooks.leave_out = [exclusions, &manifest_extras](std::string_view relative, bool folder) {
+      return (exclusions != nullptr && exclusions->Excludes(relative, folder)) ||
+             manifest_extras.LeaveOut(relative, folder);
+    };
+    hooks.folder_done = [&manifest_extras](const ListedFolder& folder) {
+      return manifest_extras.FolderDone(folder);
+    };
+  } else if (options_.extras) {
+    hooks.folder_done = [&copy_extras](const ListedFolder& folder) {
+      return copy_extras.FolderDone(folder);
+    };
   }
 
   host_.SetCaption(texts::kBuildingTree);
-  if (const auto failure =
-          BuildTree(control, kPattern, list_path_, [this] { host_.ServiceEvents(); }, &listed)) {
-    RunResult result = Trouble(ListingTrouble(*failure));
-    result.list_met_in_tree = failure->step == ListingStep::kListInTree;
-    return result;
+  if (checking) {
+    host_.ServiceEvents();
+    if (std::string why = ReadManifest(options_.manifest, controlled, exclusions,
+                                       ProgressMeter(host_).On(),
+                                       options_.extras ? &manifest_extras : nullptr,
+                                       material.manifest);
+        !why.empty()) {
+      return Trouble(std::move(why));
+    }
+  }
+  // A manifest is checked without a listing; with extras the copy is walked.
+  material.walked = !checking || options_.extras;
+  if (material.walked) {
+    if (const auto failure = BuildTree(checking ? controlled : control, kPattern, list_path_,
+                                       [this] { host_.ServiceEvents(); }, &material.listed, &hooks,
+                                       options_.list_form)) {
+      RunResult result = Trouble(ListingTrouble(*failure));
+      result.list_met_in_tree = failure->step == ListingStep::kListInTree;
+      return result;
+    }
+    material.extras = std::move(checking ? manifest_extras.Found() : copy_extras.Found());
+    if (!checking) unlisted_ = std::move(material.listed.gaps);
+    SortExtras(material.extras);
   }
   host_.SetCaption(texts::kTreeBuilt);
   return std::nullopt;
 }
 
-std::optional<RunResult> ComparisonRun::ComparePairs(const ListedFile& listed, PairsEnd& end) {
+std::optional<RunResult> ComparisonRun::Tell(const RunFinding& finding, std::string text,
+                                             PairsEnd& end) {
+  if (host_.KeepGoing()) {
+    host_.Finding(finding);
+    if (!end.found || finding.outcome == RunOutcome::kTrouble) end.found = finding.outcome;
+    return std::nullopt;
+  }
+  text += "\n" + finding.reason;
+  host_.SetWaitPointer(false);
+  host_.SetCaption(text);
+  host_.RepaintNow();
+  return Ended(finding.outcome, std::move(text));
+}
+
+std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, PairsEnd& end) {
+  using Sums = RunOptions::Sums;
+  const bool writing = options_.sums == Sums::kWrite;
+  const bool checking = options_.sums == Sums::kCheck;
   const std::string& control = folders_.control;
+  const std::string& controlled = folders_.controlled;
   ProgressMeter meter(host_);
-  meter.Listed(listed);
+  if (checking) {
+    meter.Totals(material.manifest.lines, material.manifest.bytes);
+  } else {
+    meter.Listed(material.listed, unlisted_.size());
+  }
 
   // Read back through the listing's own descriptor: the list just written,
-  // whatever another program has done at its path since.
-  ListReader list(listed.file);
-  const bool keep_going = host_.KeepGoing();
-  OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(control, folders_.controlled),
-                          keep_going);
+  // whatever another program has done at its path since. A manifest to
+  // check is read through its own, once more.
+  ListReader list(checking ? material.manifest.file : material.listed.file,
+                  checking ? ListForm::kRawLines : material.listed.form,
+                  checking ? nullptr : &unlisted_);
+  OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(checking ? controlled : control,
+                                                             writing ? control : controlled),
+                          host_.KeepGoing(),
+                          options_.sums == Sums::kNone ? nullptr : options_.digests);
   const std::function<void()> pulse = [this, &meter, &pairs] {
     host_.Pulse();
     meter.Moved(pairs.HeadCompared());
   };
+  const std::vector<Extra>& extras = material.extras;
+  std::size_t next_extra = 0;
   bool list_taken = false;  // the reader has given its last line
+  // Paths the list could not hold, read ahead: each stands after the pairs
+  // added before it.
+  struct Unlisted {
+    std::uint64_t at;
+    std::string relative;
+    NameFault fault;
+  };
+  std::deque<Unlisted> unlisted;
+  std::uint64_t added = 0;  // pairs put in the window
+  std::uint64_t taken = 0;  // pairs taken off it
   std::string line;
+  Sha256Digest expected;
   for (;;) {
     while (!list_taken && !pairs.Full()) {
       if (!list.Next(line)) {
         list_taken = true;
+      } else if (checking) {
+        ++end.lines;
+        std::string relative;
+        if (!ParseSumLine(line, expected, relative) || !list.Ended()) {
+          end.foreign = line;
+          list_taken = true;
+        } else if (ManifestExcludes(options_.exclusions, relative)) {
+          ++excluded_;
+        } else {
+          std::string path = JoinPath(controlled, relative);
+          pairs.Add({{}, std::move(path), kSeparator + relative, expected});
+          ++added;
+        }
       } else if (line.compare(0, control.size(), control) != 0) {
         end.foreign = line;
         list_taken = true;
+      } else if (list.Fault() != NameFault::kNone) {
+        SplitFirst(line, control);
+        unlisted.push_back({added, std::move(line), list.Fault()});
       } else {
         std::string control_path = line;
         SplitFirst(line, control);
-        pairs.Add({std::move(control_path), JoinPath(folders_.controlled, line), line});
+        pairs.Add({std::move(control_path), writing ? std::string{} : JoinPath(controlled, line),
+                   line, {}});
+        ++added;
       }
+    }
+    // The extras that come before the next pair.
+    for (; next_extra < extras.size() && extras[next_extra].after <= processed_; ++next_extra) {
+      const Extra& extra = extras[next_extra];
+      if (auto told =
+              Tell(ExtraFinding(extra), ProgressText(kSeparator + extra.relative, processed_), end)) {
+        return told;
+      }
+    }
+    // Then a path the list could not hold, never compared, so never equal.
+    if (!unlisted.empty() && unlisted.front().at == taken) {
+      ++processed_;
+      const Unlisted gap = std::move(unlisted.front());
+      unlisted.pop_front();
+      const std::string text = ProgressText(gap.relative, processed_);
+      host_.SetCaption(text);
+      host_.RepaintNow();
+      meter.Begin(gap.relative, {});
+      meter.End();
+      if (auto told = Tell({RunOutcome::kTrouble, std::string(Below(gap.relative)),
+                            UnlistedReason(gap.fault)},
+                           text, end)) {
+        return told;
+      }
+      continue;
     }
     if (pairs.Empty()) break;
     ++processed_;
-    const std::string relative = pairs.Head().relative;
-    std::string text = ProgressText(relative, processed_);
-    host_.SetCaption(text);
+    const PairPaths& head = pairs.Head();
+    const std::string relative = head.relative;
+    host_.SetCaption(ProgressText(relative, processed_));
     host_.RepaintNow();
-    meter.Begin(relative, pairs.Head().control);
-    const FileComparison comparison = pairs.TakeHead(pulse);
+    meter.Begin(relative, checking ? head.controlled : head.control);
+    Sha256Digest digest;
+    const FileComparison comparison = pairs.TakeHead(pulse, &digest);
+    ++taken;
     meter.End();
-    if (comparison.result == Comparison::kEqual) continue;
-
-    std::string verdict;
-    const RunOutcome outcome = Verdict(comparison, verdict);
-    if (keep_going) {
-      host_.Finding({outcome, std::string(Below(relative)), verdict});
-      if (!end.found || outcome == RunOutcome::kTrouble) end.found = outcome;
+    if (comparison.result == Comparison::kEqual) {
+      if (!writing) continue;
+      if (const std::error_code error =
+              material.sums.Write(SumLine(digest, ManifestName(Below(relative))))) {
+        return Trouble(TroubleText(texts::kSumsNotWritten, options_.manifest, error));
+      }
       continue;
     }
-    text += "\n" + verdict;
-    host_.SetWaitPointer(false);
-    host_.SetCaption(text);
-    host_.RepaintNow();
-    return RunResult{outcome, std::move(text), processed_};
+    std::string verdict;
+    const RunOutcome outcome = Verdict(comparison, verdict);
+    if (auto told = Tell({outcome, std::string(Below(relative)), verdict},
+                         ProgressText(relative, processed_), end)) {
+      return told;
+    }
   }
   end.list_error = list.Error();
   return std::nullopt;
 }
 
-RunResult ComparisonRun::Conclude(const ListedFile& listed, const PairsEnd& end) {
-  if (end.foreign) return Trouble(TroubleText(texts::kForeignLine, *end.foreign, {}));
-  if (end.list_error) {
-    return Trouble(TroubleText(texts::kListUnreadable, list_path_, end.list_error));
+RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
+  const bool writing = options_.sums == RunOptions::Sums::kWrite;
+  const std::string& manifest = options_.manifest;
+  if (options_.sums == RunOptions::Sums::kCheck) {
+    if (end.foreign) {
+      return Trouble(TroubleText(texts::kSumsChanged, manifest + ":" + std::to_string(end.lines), {}));
+    }
+    if (end.list_error) return Trouble(TroubleText(texts::kSumsUnreadable, manifest, end.list_error));
+    if (end.lines != material.manifest.lines) {
+      return Trouble(TroubleText(texts::kSumsChanged, manifest, {}));
+    }
+  } else {
+    if (end.foreign) return Trouble(TroubleText(texts::kForeignLine, *end.foreign, {}));
+    if (end.list_error) {
+      return Trouble(TroubleText(texts::kListUnreadable, list_path_, end.list_error));
+    }
+    if (processed_ != material.listed.lines + unlisted_.size()) {
+      return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
+    }
   }
-  if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
   if (end.found) {
+    // A manifest of files that could not all be read is never put in place.
+    if (writing) return Trouble(TroubleText(texts::kSumsNotWritten, manifest, {}));
     host_.SetWaitPointer(false);
-    return {*end.found, {}, processed_};
+    return Ended(*end.found, {});
+  }
+  if (writing) {
+    if (const std::error_code error = material.sums.Commit()) {
+      return Trouble(TroubleText(texts::kSumsNotWritten, manifest, error));
+    }
   }
   // Only this run's own list goes: another run may have put its own there.
   // A list that outlives a successful run misleads no one.
   native::FileId at_path;
-  if (!native::Identify(list_path_, at_path) && at_path == listed.id) native::RemoveFile(list_path_);
+  if (material.walked && !native::Identify(list_path_, at_path) && at_path == material.listed.id) {
+    native::RemoveFile(list_path_);
+  }
+  if (writing) return Box(RunOutcome::kSuccess, texts::kSumsWritten + std::to_string(processed_));
   return Box(RunOutcome::kSuccess, texts::kAllEqual);
 }
 

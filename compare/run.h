@@ -5,10 +5,14 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "compare/file_compare.h"
+#include "compare/list_file.h"
 
 namespace mirvel {
 
-struct ListedFile;
+class Exclusions;
 struct RunFinding;
 struct RunProgress;
 
@@ -60,6 +64,7 @@ enum class RunOutcome {
   kSuccess,           // every listed pair matched
   kMismatch,          // a pair differs in length or bytes
   kMissingInCopy,     // a controlled file does not exist
+  kExtraInCopy,       // a file or folder only the copy holds
   kTrouble,           // the check could not be made: listing, list or read failure
 };
 
@@ -70,11 +75,15 @@ struct RunResult {
   std::string last_word;
   std::uint64_t processed = 0;  // pairs taken from the list
   bool list_met_in_tree = false;  // the listing ended the run on meeting its own list
+  std::uint64_t excluded = 0;     // entries the exclusions left out
+  // The paths the list file could not hold, each at its place: a reader of
+  // the kept list given them (ListReader) takes them in the run's order.
+  std::vector<ListGap> unlisted{};
 };
 
 // A pair that is not equal, in keep-going mode.
 struct RunFinding {
-  RunOutcome outcome;    // kMismatch, kMissingInCopy, or kTrouble: a file could not be read
+  RunOutcome outcome;    // kMismatch, kMissingInCopy, kExtraInCopy, or kTrouble: a file could not be read
   std::string relative;  // below the control directory, without a leading separator
   std::string reason;    // the label's last line for the pair
 };
@@ -90,6 +99,24 @@ struct RunProgress {
   std::string relative;           // the pair being compared, as in RunFinding; "" between pairs
 };
 
+// What mirvel-check may add to a run; the window asks for none of it.
+struct RunOptions {
+  // Files and folders left out of the listing and of the extras.
+  const Exclusions* exclusions = nullptr;
+  // Also what only the copy holds: each folder's after that folder's pairs.
+  bool extras = false;
+  // A manifest instead of a pair check: kWrite hashes the control tree's
+  // files into it (the controlled folder is not given), kCheck the
+  // controlled tree's files against it (the control folder is not given).
+  enum class Sums { kNone, kWrite, kCheck } sums = Sums::kNone;
+  std::string manifest;
+  DigestMaker digests = nullptr;  // for a manifest: the hashing seam's
+  // The list's form. In TREE.DAT's, a path it cannot hold is a finding at
+  // its place, as a file that cannot be read: the run stops there, or in
+  // keep-going mode reports it and goes on.
+  ListForm list_form = ListForm::kLines;
+};
+
 // One press of the start button: checks the two folders and the list path,
 // lists the control tree into the list file at list_path, written afresh,
 // reads it back and compares pair by pair. The list is deleted after success
@@ -102,24 +129,32 @@ struct RunProgress {
 // thread of Execute.
 class ComparisonRun {
  public:
-  ComparisonRun(RunHost& host, RunFolders folders, std::string list_path, unsigned jobs = 0);
+  ComparisonRun(RunHost& host, RunFolders folders, std::string list_path, unsigned jobs = 0,
+                RunOptions options = {});
   RunResult Execute();
 
  private:
+  struct Material;
   RunResult Steps();
   struct PairsEnd;
 
-  // Refuses blank or unusable folders and a list inside either tree, then
-  // lists the control tree into listed. The run's end when it cannot go on.
-  std::optional<RunResult> Prepare(ListedFile& listed);
-  // Compares the listed pairs in list order until the list ends, or a pair
-  // that is not equal ends the run (its end is returned); end says how the
-  // list ended.
-  std::optional<RunResult> ComparePairs(const ListedFile& listed, PairsEnd& end);
+  // Refuses blank or unusable folders and a list (or a manifest to write)
+  // inside either tree, then lists the tree walked into the material, or
+  // reads the manifest to check through. The run's end when it cannot go on.
+  std::optional<RunResult> Prepare(Material& material);
+  // Compares (or hashes) the pairs in list order until the list ends, or a
+  // pair that is not equal, or an extra, ends the run (its end is
+  // returned); end says how the list ended.
+  std::optional<RunResult> ComparePairs(Material& material, PairsEnd& end);
   // The end of a run whose list was compared to its end: trouble when the
   // list was not read whole, else the findings' outcome or success, which
-  // removes this run's list.
-  RunResult Conclude(const ListedFile& listed, const PairsEnd& end);
+  // removes this run's list and puts a manifest written in place.
+  RunResult Conclude(Material& material, const PairsEnd& end);
+  // The run's end for a finding in first-finding mode, with text its label;
+  // in keep-going mode the host's Finding, and nothing.
+  std::optional<RunResult> Tell(const RunFinding& finding, std::string text, PairsEnd& end);
+  // The run's end with its last word, what it processed, left out and kept.
+  RunResult Ended(RunOutcome outcome, std::string text);
   RunResult Box(RunOutcome outcome, std::string text);
   RunResult Trouble(std::string text);
 
@@ -127,7 +162,10 @@ class ComparisonRun {
   const RunFolders folders_;
   const std::string list_path_;
   const unsigned jobs_;
+  const RunOptions options_;
   std::uint64_t processed_ = 0;
+  std::uint64_t excluded_ = 0;
+  std::vector<ListGap> unlisted_;  // of the listing, for the pairs and the result
 };
 
 // Ends on host a run that an exception cut short, for want of memory or of

@@ -25,8 +25,12 @@ std::string Below(const std::string& directory, const std::string& name) {
 class Walker {
  public:
   Walker(ListWriter& list, const std::string& pattern, const std::string& list_path,
-         const std::function<void()>& service_events)
-      : list_(list), pattern_(pattern), list_path_(list_path), service_events_(service_events) {
+         const std::function<void()>& service_events, const ListingHooks* hooks)
+      : list_(list),
+        pattern_(pattern),
+        list_path_(list_path),
+        service_events_(service_events),
+        hooks_(hooks != nullptr ? *hooks : kNoHooks) {
     list_name_ = native::PathText(native::SystemPath(list.FreshPath()).filename());
     if (native::Identify(native::PathText(ListFolder(list_path)), list_folder_)) list_name_.clear();
   }
@@ -36,6 +40,7 @@ class Walker {
   std::optional<ListingError> Walk(const std::string& root, native::DirectoryEntries& entries,
                                    const native::ResolvedDirectory& resolved) {
     path_ = root;
+    root_size_ = Prefix(root).size();
     paths_trusted_ = entries.id == resolved.id;
     Push(entries, resolved.canonical);
     while (!stack_.empty()) {
@@ -56,6 +61,9 @@ class Walker {
     }
     return std::nullopt;
   }
+
+  // The paths the list could not hold, in list order, once walked.
+  std::vector<ListGap> TakeGaps() { return std::move(gaps_); }
 
  private:
   // A directory on the chain being walked.
@@ -78,9 +86,24 @@ class Walker {
     std::sort(entries.files.begin(), entries.files.end(), native::NameBefore);
   }
 
+  // The path below the root of the directory at path_, and of its entry name.
+  std::string_view Relative() const {
+    return path_.size() <= root_size_ ? std::string_view{} : std::string_view(path_).substr(root_size_);
+  }
+  std::string Relative(const std::string& name) const {
+    const std::string_view folder = Relative();
+    return folder.empty() ? name : std::string(folder) + kSeparator + name;
+  }
+
+  bool LeftOut(const std::string& name, bool folder) const {
+    return hooks_.leave_out && hooks_.leave_out(Relative(name), folder);
+  }
+
   // Puts the directory at path_ on the chain. canonical is given for the
   // root and a directory reached through a link, else empty.
   void Push(native::DirectoryEntries& entries, std::string canonical) {
+    std::erase_if(entries.subdirectories,
+                  [this](const native::Subdirectory& sub) { return LeftOut(sub.name, true); });
     Sort(entries);
     Frame frame;
     frame.path_size = path_.size();
@@ -103,6 +126,12 @@ class Walker {
   std::optional<ListingError> Enter(const native::Subdirectory sub) {
     const std::size_t parent_size = path_.size();
     path_ = Below(path_, sub.name);
+    // A folder the list cannot name stands for its whole tree, not entered.
+    if (const NameFault fault = list_.Fault(path_); fault != NameFault::kNone) {
+      gaps_.push_back({list_.Lines(), path_, fault});
+      path_.resize(parent_size);
+      return std::nullopt;
+    }
     native::ResolvedDirectory resolved;
     native::DirectoryEntries below;
     if (const std::error_code error = native::ReadDirectory(path_, below)) {
@@ -245,20 +274,26 @@ class Walker {
       std::sort(again.files.begin(), again.files.end(), native::NameBefore);
       frame.files = std::move(again.files);
     }
+    if (hooks_.leave_out) {
+      std::erase_if(frame.files, [this](const std::string& name) { return LeftOut(name, false); });
+    }
     const bool holds_list = frame.id == list_folder_;
     const std::string prefix = Prefix(path_);
     for (const std::string& name : frame.files) {
       if (!Listed(name)) continue;
       const std::string line = prefix + name;
       if (holds_list && name == list_name_) return ListingError{ListingStep::kListInTree, line, {}};
-      if (line.find_first_of("\r\n") != std::string::npos) {
-        return ListingError{ListingStep::kLineBreakInName, line, {}};
-      }
-      if (const std::error_code error = list_.Write(line)) {
-        if (error == std::errc::illegal_byte_sequence) {
-          return ListingError{ListingStep::kNameNotInList, line, {}};
-        }
+      NameFault fault = NameFault::kNone;
+      if (const std::error_code error = list_.Write(line, fault)) {
         return ListingError{ListingStep::kWriteList, list_path_, error};
+      }
+      if (fault != NameFault::kNone) gaps_.push_back({list_.Lines(), line, fault});
+    }
+    if (hooks_.folder_done) {
+      const std::uint64_t entries = list_.Lines() + gaps_.size();
+      if (auto failure =
+              hooks_.folder_done({Relative(), frame.subdirectories, frame.files, entries})) {
+        return failure;
       }
     }
     frame.files = {};
@@ -269,12 +304,16 @@ class Walker {
   const std::string& pattern_;
   const std::string& list_path_;
   const std::function<void()>& service_events_;
+  static inline const ListingHooks kNoHooks{};
+  const ListingHooks& hooks_;
+  std::size_t root_size_ = 0;  // of path_'s part that is the root and its separator
   native::FileId list_folder_;
   std::string list_name_;  // the fresh file's; empty when the list's folder is unknown
   std::string path_;       // of the chain's last directory, as the list names it
   std::vector<Frame> stack_;
   std::vector<native::ResolvedDirectory> listed_;  // trees reached through links, listed
   bool paths_trusted_ = true;  // whether the root is the directory at its resolved path
+  std::vector<ListGap> gaps_;  // the paths the list could not hold, in list order
 };
 
 }  // namespace
@@ -304,7 +343,8 @@ bool MatchesPattern(const std::string& name, const std::string& pattern) {
 std::optional<ListingError> BuildTree(const std::string& root, const std::string& pattern,
                                       const std::string& list_path,
                                       const std::function<void()>& service_events,
-                                      ListedFile* listed) {
+                                      ListedFile* listed, const ListingHooks* hooks,
+                                      ListForm form) {
   std::string directory = root;
   if (!native::IsRoot(directory) && !directory.empty() && directory.back() == kSeparator) {
     directory.pop_back();
@@ -321,14 +361,21 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
     return ListingError{ListingStep::kListNotAFile, list_path, {}};
   }
   ListWriter list;
-  if ((error = list.Create(list_path))) {
+  if ((error = list.Create(list_path, form))) {
     return ListingError{ListingStep::kCreateList, list_path, error};
   }
-  auto failure =
-      Walker(list, pattern, list_path, service_events).Walk(directory, entries, resolved);
-  if (failure) return failure;
+  // A root the list cannot name leaves no line to hold.
+  switch (list.Fault(directory)) {
+    case NameFault::kNone: break;
+    case NameFault::kLineBreak: return ListingError{ListingStep::kLineBreakInName, root, {}};
+    case NameFault::kOutsideCodePage: return ListingError{ListingStep::kNameNotInList, root, {}};
+  }
+  Walker walker(list, pattern, list_path, service_events, hooks);
+  if (auto failure = walker.Walk(directory, entries, resolved)) return failure;
   if (listed != nullptr) {
+    listed->form = form;
     listed->lines = list.Lines();
+    listed->gaps = walker.TakeGaps();
     if ((error = list.ReadBack(listed->file)) ||
         (error = native::Identify(list.FreshPath(), listed->id))) {
       return ListingError{ListingStep::kWriteList, list_path, error};

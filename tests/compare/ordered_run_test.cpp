@@ -103,12 +103,14 @@ TEST(OrderedRun, FirstUnequalPairInListOrderIsReported) {
 // same outcome, texts, host calls and list file as one reader.
 TEST(OrderedRun, EveryWorkerCountAgreesWithOneReader) {
 #ifdef _WIN32
-  // Control characters and bytes that are no UTF-8 make names on POSIX only.
+  // Control characters, line breaks among them, and bytes that are no UTF-8
+  // make names on POSIX only.
   const std::vector<std::string> names = {"a", "файл", "Б.txt", "x y", "z.dat", "Ёлка", "0",
                                           "long-name-" + std::string(40, 'n')};
 #else
   const std::vector<std::string> names = {"a", "файл", "Б.txt", "x y", "odd\x01\x7f", "\xff\xfe",
-                                          "z.dat", "Ёлка", "0", "long-name-" + std::string(40, 'n')};
+                                          "z.dat", "Ёлка", "0", "long-name-" + std::string(40, 'n'),
+                                          "line\nfeed"};
 #endif
   // Lengths near the edges of blocks, reads and ranges.
   const std::vector<std::uint64_t> lengths = {0,        1,        4999,        5000,
