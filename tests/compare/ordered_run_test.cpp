@@ -46,7 +46,6 @@ void Sparse(const std::string& path, std::uint64_t length,
   ASSERT_TRUE(out.flush()) << path;
 }
 
-
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 
 // A later pair that finishes first is never reported before an earlier one.

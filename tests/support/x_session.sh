@@ -154,7 +154,7 @@ keys() {  # window id, keys...
   shift
   xdotool key --clearmodifiers "$@"
 }
-# The pointer's picture as the display shows it, "WxH+XHOT+YHOT".
+# The pointer's picture as the display shows it, "WxH+XHOT+YHOT CHECKSUM".
 pointer() { "$x_session_support/x_pointer.py"; }
 # A click at a point of a window's client area, in pixels.
 click_at() {  # window id, x, y
