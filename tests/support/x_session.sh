@@ -172,6 +172,9 @@ wine_prefix_make() {
   export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   export LANG=ru_RU.UTF-8
   "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || return 1
+  # Made: the server that made it ends now rather than when it times out,
+  # saving the prefix first.
+  wineserver -k 15 2>/dev/null || true
   wineserver -w
 }
 # Kept running, the server makes each later wine process start fast; it

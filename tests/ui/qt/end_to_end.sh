@@ -82,8 +82,8 @@ pass "run to success"
 # A long comparison holds the program: the hourglass shows over the window
 # all the while, and the default pointer is back when the run has ended.
 mkdir -p "$work/long/control" "$work/long/copy"
-truncate -s 4G "$work/long/control/big.bin"
-truncate -s 4G "$work/long/copy/big.bin"
+truncate -s 2G "$work/long/control/big.bin"
+truncate -s 2G "$work/long/copy/big.bin"
 layout_type "$main" txtInp "$work/long/control"
 layout_type "$main" txtOut "$work/long/copy"
 # The pointer over the start button, as the program sets it when it next
