@@ -190,6 +190,9 @@ win_path() { printf 'Z:%s' "${1//\//\\}"; }
 # outside by its title: see tests/ui/win32/window_probe.cpp.
 probe() { "$wine" "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
 text() { probe text "$1" "$2"; }  # title, control id
+# The probe's answer, asked again for up to 5 s while it gives none.
+probe_answered() { probe_out=$(probe "$@") && [[ -n $probe_out ]]; }
+answer() { wait_until 5 probe_answered "$@" && printf '%s\n' "$probe_out"; }
 # Waits up to SECONDS (5) until the control's text matches PATTERN (a glob).
 text_is() { [[ $(text "$1" "$2") == $3 ]]; }
 text_matches() { wait_until "${4:-5}" text_is "$1" "$2" "$3"; }  # title, id, pattern [seconds]
@@ -215,7 +218,7 @@ win_keys() {  # window id, title, keys...
 # is its X window under wine).
 click() {  # window id, title, control id
   local x y w h
-  read -r x y w h < <(probe place "$2" "$3") || fail "no control $3 in $2"
+  read -r x y w h < <(answer place "$2" "$3") || fail "no control $3 in $2"
   activate "$1" "$2"
   xdotool mousemove --window "$1" $((x + w / 2)) $((y + h / 2)) click 1
 }

@@ -62,7 +62,7 @@ A="О программе 'Мирвель'"
 first=$!
 x_session_pids+=($first)
 main=$(window "^$M\$") || fail "the main window did not open"
-read -r left top w h < <(probe outer "$M")
+read -r left top w h < <(answer outer "$M") || fail "no answer from the probe: outer $M"
 [[ $w -eq 453 && $h -eq 333 ]] || fail "outer size ${w}x$h, not 453x333"
 ((left >= 413 && left <= 414 && top >= 345 && top <= 346)) || fail "not centred: $left,$top"
 [[ $(text "$M" $lblMsg) == "Задайте контрольный и контролируемый каталог" ]] || fail "first label"
@@ -74,19 +74,19 @@ shot "$main" windows_main_window_start
 
 # Wider, the layout follows; dragged smaller from there it springs back to
 # its minimum, the size it started with.
-read -r about_x _ < <(probe place "$M" $cmdAbout)
-read -r _ _ inp_w _ < <(probe place "$M" $txtInp)
-read -r cw ch < <(probe client "$M")
+read -r about_x _ < <(answer place "$M" $cmdAbout) || fail "no answer from the probe: place $M $cmdAbout"
+read -r _ _ inp_w _ < <(answer place "$M" $txtInp) || fail "no answer from the probe: place $M $txtInp"
+read -r cw ch < <(answer client "$M") || fail "no answer from the probe: client $M"
 client_is() { [[ $(probe client "$M") == "$1 $2" ]]; }
 xdotool windowsize "$main" $((cw + 150)) "$ch"
 wait_until 5 client_is $((cw + 150)) "$ch" || fail "not 150 px wider: $(probe client "$M")"
-read -r about_x2 _ < <(probe place "$M" $cmdAbout)
-read -r _ _ inp_w2 _ < <(probe place "$M" $txtInp)
+read -r about_x2 _ < <(answer place "$M" $cmdAbout) || fail "no answer from the probe: place $M $cmdAbout"
+read -r _ _ inp_w2 _ < <(answer place "$M" $txtInp) || fail "no answer from the probe: place $M $txtInp"
 ((about_x2 - about_x == 150 && inp_w2 - inp_w == 150)) ||
   fail "150 px wider: cmdAbout moved $((about_x2 - about_x)), txtInp grew $((inp_w2 - inp_w))"
 xdotool windowsize "$main" 300 200
 wait_until 5 client_is "$cw" "$ch" || fail "below the minimum: client $(probe client "$M")"
-read -r _ _ w h < <(probe outer "$M")
+read -r _ _ w h < <(answer outer "$M") || fail "no answer from the probe: outer $M"
 [[ $w -eq 453 && $h -eq 333 ]] || fail "below the minimum: ${w}x$h"
 # The X window follows what the program kept once it is asked to.
 xdotool windowsize "$main" "$cw" "$ch"
@@ -198,9 +198,9 @@ pass "a name outside the code page: a difference before it, then its own finding
 # press nothing; OK puts the open directory, as a folder path, in the box.
 click "$main" "$M" $cmdInp
 picker=$(window "^$D\$") || fail "the picker did not open"
-read -r cw ch < <(probe client "$D")
+read -r cw ch < <(answer client "$D") || fail "no answer from the probe: client $D"
 [[ $cw -eq 201 && $ch -eq 249 ]] || fail "picker client ${cw}x$ch, not 201x249"
-read -r left top w h < <(probe outer "$D")
+read -r left top w h < <(answer outer "$D") || fail "no answer from the probe: outer $D"
 ((2 * left + w >= 1279 && 2 * left + w <= 1281 && 2 * top + h >= 1023 && 2 * top + h <= 1025)) ||
   fail "picker not centred: $left,$top ${w}x$h"
 [[ $(probe enabled "$M") == 0 ]] || fail "the main window takes input under the picker"
@@ -262,7 +262,7 @@ open_about() {
 # keys of their own (xdotool's borrowed keycodes reach wine as no key).
 layout ru
 open_about
-read -r left top w h < <(probe outer "$A")
+read -r left top w h < <(answer outer "$A") || fail "no answer from the probe: outer $A"
 [[ $w -eq 367 && $h -eq 267 ]] || fail "About box ${w}x$h, not 367x267"
 ((2 * left + w >= 1279 && 2 * left + w <= 1281 && 2 * top + h >= 1023 && 2 * top + h <= 1025)) ||
   fail "About box not centred: $left,$top"
@@ -271,7 +271,7 @@ read -r left top w h < <(probe outer "$A")
 [[ $(text "$A" 212) == "Версия 1.00$(printf '%53s' '')20.11.2000" ]] || fail "version line"
 shot "$about" windows_about
 # A click on the main window under the box, which stays the active one.
-read -r x y w h < <(probe place "$M" $cmdExit)
+read -r x y w h < <(answer place "$M" $cmdExit) || fail "no answer from the probe: place $M $cmdExit"
 xdotool mousemove --window "$main" $((x + w / 2)) $((y + h / 2)) click 1
 still_running "$first" || fail "«Выход» worked under the About box"
 win_keys "$about" "$A" Escape
@@ -359,10 +359,10 @@ fifth=$!
 x_session_pids+=($fifth)
 main=$(window "^$M\$") || fail "no window at 150 %"
 ready || fail "no keys at 150 %"
-read -r left top w h < <(probe outer "$M")
+read -r left top w h < <(answer outer "$M") || fail "no answer from the probe: outer $M"
 [[ $w -eq 680 && $h -eq 500 && $left -eq 300 && $top -eq 262 ]] ||
   fail "at 150 %: ${w}x$h at $left,$top, not 680x500 at 300,262"
-read -r _ _ w h < <(probe place "$M" $cmdStart)
+read -r _ _ w h < <(answer place "$M" $cmdStart) || fail "no answer from the probe: place $M $cmdStart"
 [[ $w -eq 290 && $h -eq 38 ]] || fail "at 150 %: cmdStart ${w}x$h, not 290x38"
 win_keys "$main" "$M" alt+Cyrillic_yeru
 ended "$fifth" || fail "Alt+ы did not end the program at 150 %"
