@@ -103,13 +103,6 @@ double Done(const RunProgress& progress) {
   return static_cast<double>(progress.files_done) / static_cast<double>(progress.files_total);
 }
 
-const char* Kind(RunOutcome outcome) {
-  switch (outcome) {
-    case RunOutcome::kMismatch: return "differs";
-    case RunOutcome::kMissingInCopy: return "missing";
-    default: return "unreadable";
-  }
-}
 
 }  // namespace
 
@@ -157,9 +150,8 @@ CheckHost::CheckHost(std::string control, std::string controlled, const Reportin
 void CheckHost::Finding(const RunFinding& finding) {
   if (reporting_.quiet) return;
   const bool terminal = reporting_.out_terminal;
-  std::string record = Kind(finding.outcome);
-  record += '\t' + Shown(finding.relative, terminal);
-  if (finding.outcome == RunOutcome::kTrouble) record += '\t' + Shown(finding.reason, terminal);
+  std::string record =
+      FindingRecord({finding.outcome, Shown(finding.relative, terminal), Shown(finding.reason, terminal)});
   record += reporting_.record_end;
   ClearProgress();
   console::Print(stdout, record);

@@ -216,6 +216,8 @@ void OrderedComparison::Done(Slot& slot) {
 FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse) {
   Slot& head = At(head_);
   while (!head.done.load()) {
+    // A worker may still write the slot: it is left to the destructor.
+    if (stop_.load()) return {Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
     if (const Job job = Claim(true)) {
       Do(job, own_small_, pulse);
       continue;

@@ -57,6 +57,10 @@ class OrderedComparison {
   // Meanwhile the caller's thread works on the head pair when no worker
   // has, and runs pulse between its reads or, waiting, every few ms.
   FileComparison TakeHead(const std::function<void()>& pulse);
+  // Ends all work soon: no pair is started, reads part way give up, and
+  // TakeHead returns at once, with kStopped for a head pair not done. The
+  // window takes nothing more after.
+  void Stop() { stop_ = true; }
 
  private:
   struct Slot {

@@ -47,12 +47,17 @@ class ProgressMeter {
  public:
   explicit ProgressMeter(RunHost& host) : host_(host), on_(host.WantsProgress()) {}
 
-  // After the listing: the totals, from the list read once more.
-  void Listed(const ListedFile& listed) {
+  // After the listing: the totals, from the list read once more; a run
+  // that takes up a list after taken entries counts only the rest.
+  void Listed(const ListedFile& listed, std::uint64_t entries, std::uint64_t taken) {
     if (!on_) return;
-    progress_.files_total = listed.lines;
+    progress_.files_total = entries;
+    progress_.files_done = taken;
     ListReader list(listed.file);
-    for (std::string path; list.Next(path);) progress_.bytes_total += Length(path);
+    std::uint64_t read = 0;
+    for (std::string path; list.Next(path);) {
+      if (read++ >= taken) progress_.bytes_total += Length(path);
+    }
     host_.Progress(progress_);
   }
   void Begin(const std::string& relative, const std::string& control_path) {
@@ -181,6 +186,16 @@ std::string SplitFirst(std::string& text, const std::string& separator) {
 ComparisonRun::ComparisonRun(RunHost& host, std::string list_path, unsigned jobs)
     : host_(host), list_path_(std::move(list_path)), jobs_(jobs) {}
 
+std::string FindingRecord(const RunFinding& finding) {
+  const char* kind = finding.outcome == RunOutcome::kMismatch        ? "differs"
+                     : finding.outcome == RunOutcome::kMissingInCopy ? "missing"
+                                                                     : "unreadable";
+  std::string record = kind;
+  record += '\t' + finding.relative;
+  if (finding.outcome == RunOutcome::kTrouble) record += '\t' + finding.reason;
+  return record;
+}
+
 // Ends the run with a message box.
 RunResult ComparisonRun::Box(RunOutcome outcome, std::string text) {
   host_.SetWaitPointer(false);
@@ -194,7 +209,11 @@ RunResult ComparisonRun::Trouble(std::string text) {
   return Box(RunOutcome::kTrouble, std::move(text));
 }
 
-RunResult ComparisonRun::Execute() {
+RunResult ComparisonRun::Execute() { return Run(nullptr); }
+
+RunResult ComparisonRun::ExecuteFrom(const RunPlace& place) { return Run(&place); }
+
+RunResult ComparisonRun::Run(const RunPlace* from) {
   processed_ = 0;
   host_.SetWaitPointer(true);
   const std::string control = DirectoryText(host_.ControlText());
@@ -206,32 +225,56 @@ RunResult ComparisonRun::Execute() {
     return Trouble(std::move(why));
   }
 
-  host_.SetCaption(texts::kBuildingTree);
   ListedFile listed;
-  if (const auto failure =
-          BuildTree(control, kPattern, list_path_, [this] { host_.ServiceEvents(); }, &listed)) {
-    RunResult result = Trouble(ListingTrouble(*failure));
-    result.list_met_in_tree = failure->step == ListingStep::kListInTree;
-    return result;
+  std::uint64_t entries = 0;
+  if (from != nullptr) {
+    // Only the list that run wrote, looked at before and after it is opened.
+    native::FileId at_path;
+    const bool kept = !native::Identify(list_path_, at_path) && at_path == from->list_id &&
+                      !listed.file.Open(list_path_) &&
+                      !native::Identify(list_path_, at_path) && at_path == from->list_id;
+    if (!kept) {
+      host_.SetWaitPointer(false);
+      RunResult result{RunOutcome::kTrouble, {}, 0};
+      result.list_not_kept = true;
+      return result;
+    }
+    listed.id = from->list_id;
+    entries = from->entries;
+  } else {
+    host_.SetCaption(texts::kBuildingTree);
+    if (const auto failure =
+            BuildTree(control, kPattern, list_path_, [this] { host_.ServiceEvents(); }, &listed)) {
+      RunResult result = Trouble(ListingTrouble(*failure));
+      result.list_met_in_tree = failure->step == ListingStep::kListInTree;
+      return result;
+    }
+    host_.SetCaption(texts::kTreeBuilt);
+    entries = listed.lines;
   }
-  host_.SetCaption(texts::kTreeBuilt);
   ProgressMeter meter(host_);
-  meter.Listed(listed);
+  meter.Listed(listed, entries, from != nullptr ? from->taken : 0);
 
   // Read back through the listing's own descriptor: the list just written,
   // whatever another program has done at its path since.
   ListReader list(listed.file);
+  std::string line;
+  if (from != nullptr) {
+    // The entries that run compared are passed over unread.
+    while (processed_ < from->taken && list.Next(line)) ++processed_;
+  }
   const bool keep_going = host_.KeepGoing();
   OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(control, controlled), keep_going);
   const std::function<void()> pulse = [this, &meter, &pairs] {
     host_.Pulse();
+    if (host_.StopAsked()) pairs.Stop();
     meter.Moved(pairs.HeadCompared());
   };
   bool list_taken = false;             // the reader has given its last line
   std::optional<std::string> foreign;  // a line not under the control text ends the list
   // In keep-going mode: kTrouble once a pair could not be read, else the first finding's.
   std::optional<RunOutcome> found;
-  std::string line;
+  if (from != nullptr) found = from->found;
   for (;;) {
     while (!list_taken && !pairs.Full()) {
       if (!list.Next(line)) {
@@ -245,6 +288,7 @@ RunResult ComparisonRun::Execute() {
         pairs.Add({std::move(control_path), JoinPath(controlled, line), line});
       }
     }
+    if (host_.StopAsked()) return Stopped();
     if (pairs.Empty()) break;
     ++processed_;
     const std::string relative = pairs.Head().relative;
@@ -253,13 +297,15 @@ RunResult ComparisonRun::Execute() {
     host_.RepaintNow();
     meter.Begin(relative, pairs.Head().control);
     const FileComparison comparison = pairs.TakeHead(pulse);
+    if (host_.StopAsked()) return Stopped();
     meter.End(comparison.result == Comparison::kEqual);
     if (comparison.result == Comparison::kEqual) continue;
 
     std::string verdict;
     const RunOutcome outcome = Verdict(comparison, verdict);
+    RunFinding finding{outcome, std::string(Below(relative)), verdict};
     if (keep_going) {
-      host_.Finding({outcome, std::string(Below(relative)), verdict});
+      host_.Finding(finding);
       if (!found || outcome == RunOutcome::kTrouble) found = outcome;
       continue;
     }
@@ -267,13 +313,16 @@ RunResult ComparisonRun::Execute() {
     host_.SetWaitPointer(false);
     host_.SetCaption(text);
     host_.RepaintNow();
-    return {outcome, std::move(text), processed_};
+    RunResult result{outcome, std::move(text), processed_};
+    result.finding = std::move(finding);
+    result.place = {list_path_, listed.id, entries, processed_, outcome};
+    return result;
   }
   if (foreign) return Trouble(TroubleText(texts::kForeignLine, *foreign, {}));
   if (const std::error_code error = list.Error()) {
     return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
   }
-  if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
+  if (processed_ != entries) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
   if (found) {
     host_.SetWaitPointer(false);
     return {*found, {}, processed_};
@@ -283,6 +332,12 @@ RunResult ComparisonRun::Execute() {
   native::FileId at_path;
   if (!native::Identify(list_path_, at_path) && at_path == listed.id) native::RemoveFile(list_path_);
   return Box(RunOutcome::kSuccess, texts::kAllEqual);
+}
+
+// Ends a run its host stopped: nothing more is said.
+RunResult ComparisonRun::Stopped() {
+  host_.SetWaitPointer(false);
+  return {RunOutcome::kStopped, {}, processed_};
 }
 
 }  // namespace mirvel

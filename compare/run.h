@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "compare/native_fs.h"
 
 namespace mirvel {
 
@@ -41,6 +44,9 @@ class RunHost {
   // before and after each pair, and now and then while a pair is compared.
   virtual bool WantsProgress() { return false; }
   virtual void Progress(const RunProgress&) {}
+  // Whether the run is to end now. Asked before each pair and now and then
+  // while one is compared; once true it stays true.
+  virtual bool StopAsked() { return false; }
 };
 
 // How a run ended.
@@ -51,6 +57,25 @@ enum class RunOutcome {
   kMismatch,          // a pair differs in length or bytes
   kMissingInCopy,     // a controlled file does not exist
   kTrouble,           // the check could not be made: listing, list or read failure
+  kStopped,           // the host asked the run to end: what was not reported was not checked
+};
+
+// A pair that is not equal, in keep-going mode.
+struct RunFinding {
+  RunOutcome outcome;    // kMismatch, kMissingInCopy, or kTrouble: a file could not be read
+  std::string relative;  // below the control directory, without a leading separator
+  std::string reason;    // the label's last line for the pair
+  bool operator==(const RunFinding&) const = default;
+};
+
+// Where a run that stopped on a finding left its kept list, for a run that
+// takes the list up after it (ComparisonRun::ExecuteFrom).
+struct RunPlace {
+  std::string list_path;
+  native::FileId list_id;      // the list the run wrote there
+  std::uint64_t entries = 0;   // the list's entries, in the run's order
+  std::uint64_t taken = 0;     // entries compared, the finding's the last of them
+  RunOutcome found = RunOutcome::kMismatch;  // the finding's outcome
 };
 
 struct RunResult {
@@ -60,14 +85,18 @@ struct RunResult {
   std::string last_word;
   std::uint64_t processed = 0;  // pairs taken from the list
   bool list_met_in_tree = false;  // the listing ended the run on meeting its own list
+  // A run that stopped on a pair: that finding, and where its list goes on.
+  std::optional<RunFinding> finding{};
+  RunPlace place{};
+  // A run from a place found another list, or none, at the list's path:
+  // nothing was compared.
+  bool list_not_kept = false;
 };
 
-// A pair that is not equal, in keep-going mode.
-struct RunFinding {
-  RunOutcome outcome;    // kMismatch, kMissingInCopy, or kTrouble: a file could not be read
-  std::string relative;  // below the control directory, without a leading separator
-  std::string reason;    // the label's last line for the pair
-};
+// A finding as mirvel-check --all records it: "differs", "missing" or
+// "unreadable", a tab, the path, and for "unreadable" a tab and the reason.
+// Without the record's end.
+std::string FindingRecord(const RunFinding& finding);
 
 // Where a run stands.
 struct RunProgress {
@@ -91,10 +120,19 @@ class ComparisonRun {
  public:
   ComparisonRun(RunHost& host, std::string list_path, unsigned jobs = 0);
   RunResult Execute();
+  // Takes up the list a run kept, after the entries it compared: nothing
+  // before place.taken is read again, and the list is never removed (that
+  // run's finding stands). The list's path must name the very list that run
+  // wrote, else nothing is compared and the result says list_not_kept.
+  // A run that finds nothing more ends with place.found.
+  RunResult ExecuteFrom(const RunPlace& place);
 
  private:
+  RunResult Run(const RunPlace* from);
+
   RunResult Box(RunOutcome outcome, std::string text);
   RunResult Trouble(std::string text);
+  RunResult Stopped();
 
   RunHost& host_;
   std::string list_path_;
