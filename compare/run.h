@@ -49,6 +49,14 @@ class RunHost {
   virtual bool StopAsked() { return false; }
 };
 
+// The two directories a run compares, used exactly as given: the window
+// trims its boxes first (DirectoryText). An empty text is a directory not
+// given.
+struct RunFolders {
+  std::string control;
+  std::string controlled;
+};
+
 // How a run ended.
 enum class RunOutcome {
   kNoControlText,     // the control box was blank

@@ -1,5 +1,6 @@
 #include "ui/common/run_session.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -10,14 +11,16 @@ namespace mirvel {
 // what the run asks for, under a lock; the window's thread takes it.
 class RunSession::Host final : public RunHost {
  public:
-  Host(std::string control, std::string controlled)
-      : control_(std::move(control)), controlled_(std::move(controlled)) {}
+  Host(std::string control, std::string controlled, Mode mode)
+      : control_(std::move(control)), controlled_(std::move(controlled)), mode_(mode) {}
 
   // What changed since the last Take: each item as it stands now.
   struct Changes {
     std::optional<std::string> caption;
     std::optional<bool> wait;
     std::optional<std::string> message;
+    std::vector<RunFinding> findings;
+    std::optional<RunProgress> progress;
     bool ended = false;
     RunResult result;
   };
@@ -34,6 +37,7 @@ class RunSession::Host final : public RunHost {
     changes_.message = text;
   }
   void SetCaption(const std::string& text) override {
+    if (mode_ == Mode::kEveryFinding) return;
     const std::lock_guard lock(mutex_);
     changes_.caption = text;
   }
@@ -41,6 +45,19 @@ class RunSession::Host final : public RunHost {
   void RepaintNow() override {}
   // The window's thread services its own events.
   void ServiceEvents() override {}
+
+  bool KeepGoing() override { return mode_ == Mode::kEveryFinding; }
+  void Finding(const RunFinding& finding) override {
+    const std::lock_guard lock(mutex_);
+    changes_.findings.push_back(finding);
+  }
+  bool WantsProgress() override { return mode_ == Mode::kEveryFinding; }
+  void Progress(const RunProgress& progress) override {
+    const std::lock_guard lock(mutex_);
+    changes_.progress = progress;
+  }
+  bool StopAsked() override { return stop_.load(); }
+  void Stop() { stop_ = true; }
 
   void End(RunResult result) {
     const std::lock_guard lock(mutex_);
@@ -54,6 +71,8 @@ class RunSession::Host final : public RunHost {
     Changes taken;
     taken.caption = std::exchange(changes_.caption, std::nullopt);
     taken.wait = std::exchange(changes_.wait, std::nullopt);
+    taken.findings = std::exchange(changes_.findings, {});
+    taken.progress = std::exchange(changes_.progress, std::nullopt);
     taken.ended = changes_.ended;
     if (taken.ended) {
       taken.message = std::exchange(changes_.message, std::nullopt);
@@ -65,6 +84,8 @@ class RunSession::Host final : public RunHost {
  private:
   const std::string control_;     // the box texts as they were at the start
   const std::string controlled_;
+  const Mode mode_;
+  std::atomic<bool> stop_{false};
   std::mutex mutex_;
   Changes changes_;
 };
@@ -75,10 +96,12 @@ RunSession::~RunSession() {
   if (thread_.joinable()) thread_.detach();
 }
 
-bool RunSession::Start(std::string control_text, std::string controlled_text, Run run) {
+bool RunSession::Start(std::string control_text, std::string controlled_text, Run run,
+                       Mode mode) {
   if (active_) return false;
   if (thread_.joinable()) thread_.join();  // ended: its end was delivered
-  host_ = std::make_shared<Host>(std::move(control_text), std::move(controlled_text));
+  folders_ = {DirectoryText(control_text), DirectoryText(controlled_text)};
+  host_ = std::make_shared<Host>(std::move(control_text), std::move(controlled_text), mode);
   result_ = {};
   active_ = true;
   thread_ = std::thread([host = host_, run = std::move(run)] { host->End(run(*host)); });
@@ -88,6 +111,8 @@ bool RunSession::Start(std::string control_text, std::string controlled_text, Ru
 void RunSession::Frame(RunView& view) {
   if (!active_ || delivering_) return;
   Host::Changes changes = host_->Take();
+  if (!changes.findings.empty()) view.ShowFindings(changes.findings);
+  if (changes.progress) view.ShowProgress(*changes.progress);
   if (!changes.ended) {
     if (changes.caption) view.ShowCaption(*changes.caption);
     if (changes.wait) view.ShowWaitPointer(*changes.wait);
@@ -96,12 +121,23 @@ void RunSession::Frame(RunView& view) {
   delivering_ = true;
   thread_.join();  // its last step was to record the end
   if (changes.caption) view.ShowCaption(*changes.caption);
-  view.PaintCaptionNow();
+  if (!host_->KeepGoing()) view.PaintCaptionNow();
   if (changes.wait) view.ShowWaitPointer(*changes.wait);
   if (changes.message) view.ShowMessage(*changes.message);
   result_ = std::move(changes.result);
   delivering_ = false;
   active_ = false;
+}
+
+void RunSession::Stop(RunView& view) {
+  if (!active_ || delivering_) return;
+  host_->Stop();
+  // Left to end on its own: it reads no more than the pair it is on.
+  thread_.detach();
+  result_ = {};
+  result_.outcome = RunOutcome::kStopped;
+  active_ = false;
+  view.ShowWaitPointer(false);
 }
 
 }  // namespace mirvel
