@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "compare/run.h"
+#include "tests/support/findings_tree.h"
 #include "tests/support/fixture.h"
 #include "tests/support/quiet_host.h"
 
@@ -51,17 +52,11 @@ class FromPlaceHost final : public test::QuietHost {
   const bool keep_going_;
 };
 
-// R and C with three findings around equal files: a differs, b is missing,
-// d differs, the rest equal.
 class FromPlace : public testing::Test {
  protected:
   FromPlace() : control_(dir_.MakeDir("R")), copy_(dir_.MakeDir("C")), list_(dir_ / "TREE.DAT") {
-    for (const char* equal : {"0", "c", "e", "s/f"}) Both(equal);
-    dir_.Write("R/a", "one");
-    dir_.Write("C/a", "two");
-    dir_.Write("R/b", "only here");
-    dir_.Write("R/d", "four");
-    dir_.Write("C/d", "five");
+    test::WriteFindingsTree(
+        [this](const std::string& relative, const char* content) { dir_.Write(relative, content); });
   }
   void Both(const std::string& relative) {
     dir_.Write("R/" + relative, "same");
@@ -79,7 +74,6 @@ class FromPlace : public testing::Test {
   std::string list_;
 };
 
-// Listed in order: s/f (subtrees first), 0, a, b, c, d, e.
 TEST_F(FromPlace, StoppedRunSaysItsFindingAndWhereItsListGoesOn) {
   const RunResult first = FirstRun();
   EXPECT_EQ(first.outcome, RunOutcome::kMismatch);

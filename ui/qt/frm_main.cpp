@@ -13,14 +13,18 @@
 #include "startup/qt/platform.h"
 #include "ui/common/layout.h"
 #include "ui/common/window_run.h"
+#include "ui/common/findings_run.h"
+#include "ui/common/findings_texts.h"
 #include "ui/common/window_texts.h"
 #include "ui/qt/frm_about.h"
 #include "ui/qt/frm_dir.h"
+#include "ui/qt/frm_findings.h"
 #include "ui/qt/frm_main_host.h"
 
 namespace mirvel {
 
-FrmMain::FrmMain(std::string list_path) : run_(WindowRun(std::move(list_path))) {
+FrmMain::FrmMain(std::string list_path)
+    : list_path_(std::move(list_path)), run_(WindowRun(list_path_)) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowIcon(look::ProgramIcon());
   setFont(look::WindowFont());
@@ -39,6 +43,8 @@ FrmMain::FrmMain(std::string list_path) : run_(WindowRun(std::move(list_path))) 
   cmdStart = AddButton("cmdStart", text::kCmdStart);
   cmdAbout = AddButton("cmdAbout", text::kCmdAbout);
   cmdExit = AddButton("cmdExit", text::kCmdExit);
+  cmdAll = AddButton("cmdAll", findings_texts::kCmdAll);
+  cmdAll->hide();
 
   lblMsg = new CaptionLabel(fraMain);
   lblMsg->setObjectName(QStringLiteral("lblMsg"));
@@ -51,12 +57,14 @@ FrmMain::FrmMain(std::string list_path) : run_(WindowRun(std::move(list_path))) 
   setTabOrder(txtOut, cmdStart);
   setTabOrder(cmdStart, cmdAbout);
   setTabOrder(cmdAbout, cmdExit);
+  setTabOrder(cmdExit, cmdAll);
 
   connect(cmdInp, &QPushButton::clicked, this, &FrmMain::cmdInp_Click);
   connect(cmdOut, &QPushButton::clicked, this, &FrmMain::cmdOut_Click);
   connect(cmdStart, &QPushButton::clicked, this, &FrmMain::cmdStart_Click);
   connect(cmdAbout, &QPushButton::clicked, this, &FrmMain::cmdAbout_Click);
   connect(cmdExit, &QPushButton::clicked, this, &FrmMain::cmdExit_Click);
+  connect(cmdAll, &QPushButton::clicked, this, &FrmMain::cmdAll_Click);
   frames_.setInterval(RunSession::kFrame);
   connect(&frames_, &QTimer::timeout, this, &FrmMain::RunFrame);
 
@@ -125,6 +133,7 @@ void FrmMain::ArrangeControls() {
   Place(cmdAbout, p.cmdAbout);
   Place(cmdExit, p.cmdExit);
   Place(lblMsg, p.lblMsg);
+  Place(cmdAll, p.cmdAll);
 }
 
 void FrmMain::resizeEvent(QResizeEvent* event) {
@@ -166,13 +175,25 @@ void FrmMain::cmdStart_Click() {
   // A start during a run is refused: the running run goes on undisturbed.
   const std::string control = platform::ToNative(txtInp->text());
   const std::string controlled = platform::ToNative(txtOut->text());
-  if (session_.Start(control, controlled, run_)) frames_.start();
+  if (session_.Start(control, controlled, run_)) {
+    cmdAll->hide();
+    frames_.start();
+  }
 }
 
 void FrmMain::RunFrame() {
   FrmMainHost host(this, lblMsg);
   session_.Frame(host);
-  if (!session_.Active()) frames_.stop();
+  if (session_.Active()) return;
+  frames_.stop();
+  cmdAll->setVisible(FindingsRun::Offered(session_.Result()));
+}
+
+// Refused during a run, as the other buttons are.
+void FrmMain::cmdAll_Click() {
+  if (Running()) return;
+  if (frmFindings == nullptr) frmFindings = new FrmFindings(this, session_, list_path_);
+  frmFindings->Open(platform::ToNative(txtInp->text()), platform::ToNative(txtOut->text()));
 }
 
 void FrmMain::cmdExit_Click() { platform::EndAtOnce(); }

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "compare/native_fs.h"
+#include "ui/common/findings_layout.h"
 #include "ui/common/findings_model.h"
+#include "tests/support/findings_tree.h"
 #include "ui/common/window_run.h"
 
 namespace mirvel {
@@ -132,6 +134,24 @@ TEST(FindingsModel, FolderOfARowIsItsFilesFolderInTheControlTree) {
   }
 }
 
+// The list takes what the status line and the buttons leave; «Закрыть»
+// follows the right edge, the others only the bottom.
+TEST(ArrangeFindings, ListFillsTheWindowAboveTheStatusAndTheButtons) {
+  using layout::Twips;
+  const layout::FindingsPlaces a = layout::ArrangeFindings(8000, 5000);
+  EXPECT_EQ(a.lstFindings, (Twips{120, 120, 7760, 5000 - 120 - 375 - 120 - 255 - 240}));
+  EXPECT_EQ(a.lblStatus, (Twips{120, 5000 - 120 - 375 - 120 - 255, 7760, 255}));
+  EXPECT_EQ(a.cmdCopy, (Twips{120, 5000 - 495, 1455, 375}));
+  EXPECT_EQ(a.cmdSave, (Twips{1695, 5000 - 495, 1455, 375}));
+  EXPECT_EQ(a.cmdClose, (Twips{8000 - 120 - 1455, 5000 - 495, 1455, 375}));
+  const layout::FindingsPlaces b = layout::ArrangeFindings(8000 + 700, 5000 + 300);
+  EXPECT_EQ(b.lstFindings.width - a.lstFindings.width, 700);
+  EXPECT_EQ(b.lstFindings.height - a.lstFindings.height, 300);
+  EXPECT_EQ(b.cmdClose.left - a.cmdClose.left, 700);
+  EXPECT_EQ(b.cmdSave.left, a.cmdSave.left);
+  EXPECT_EQ(b.cmdSave.top - a.cmdSave.top, 300);
+}
+
 // Records what the findings window is told.
 class RecordingView final : public FindingsView {
  public:
@@ -146,8 +166,7 @@ class RecordingView final : public FindingsView {
   std::vector<std::string> boxes;
 };
 
-// A control tree R with three findings around equal files, its copy C, and
-// the main window's session, which ran once to its first finding.
+// The findings tree, the list's place, and the main window's session.
 class FindingsCheck : public testing::Test {
  protected:
   FindingsCheck()
@@ -156,12 +175,8 @@ class FindingsCheck : public testing::Test {
                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))),
         list_(native::PathText(root_ / "TREE.DAT")) {}
   void SetUp() override {
-    for (const char* equal : {"0", "c", "e", "s/f"}) Both(equal, "same");
-    Write("R/a", "one");
-    Write("C/a", "two");
-    Write("R/b", "only here");
-    Write("R/d", "four");
-    Write("C/d", "five");
+    test::WriteFindingsTree(
+        [this](const std::string& relative, const char* content) { Write(relative, content); });
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -214,7 +229,6 @@ class FindingsCheck : public testing::Test {
   RecordingView view_;
 };
 
-// Listed in order: s/f, 0, a, b, c, d, e.
 TEST_F(FindingsCheck, GoesOnAfterTheLabelsFindingWhichIsTheFirstRow) {
   MainRun(" " + Dir("R") + " ", Dir("C"));
   ASSERT_TRUE(FindingsRun::Offered(session_.Result()));
