@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QUrl>
-#include <algorithm>
 
 #include "startup/qt/look.h"
 #include "startup/qt/platform.h"
@@ -43,6 +42,12 @@ FrmFindings::FrmFindings(QWidget* owner, RunSession& session, std::string list_p
   lstFindings->setUniformRowHeights(true);
   lstFindings->setSelectionMode(QAbstractItemView::SingleSelection);
   lstFindings->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The path takes what the other two columns leave.
+  QHeaderView* header = lstFindings->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(1, QHeaderView::Stretch);
+  lstFindings->setColumnWidth(0, platform::PixelsX(layout::kColumnWhatWidth));
+  lstFindings->setColumnWidth(2, platform::PixelsX(layout::kColumnReasonWidth));
   QPalette white = lstFindings->palette();
   white.setColor(QPalette::Base, look::kWhite);
   white.setColor(QPalette::Text, look::kBlack);
@@ -89,10 +94,6 @@ void FrmFindings::ArrangeControls() {
   for (const auto& [control, at] : places) {
     platform::PlaceControl(control, at.left, at.top, at.width, at.height);
   }
-  const int what = platform::PixelsX(layout::kColumnWhatWidth);
-  const int reason = platform::PixelsX(layout::kColumnReasonWidth);
-  lstFindings->setColumnWidth(0, what);
-  lstFindings->setColumnWidth(1, std::max(what, lstFindings->viewport()->width() - what - reason));
 }
 
 void FrmFindings::resizeEvent(QResizeEvent* event) {
