@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/console.h"
+#include "compare/utf8.h"
 
 namespace mirvel {
 namespace {
@@ -16,46 +17,11 @@ unsigned char Byte(std::string_view text, std::size_t at) {
   return static_cast<unsigned char>(text[at]);
 }
 
-// The length of the well-formed UTF-8 character at the start of text, or 0.
-std::size_t CharacterLength(std::string_view text) {
-  const unsigned char lead = Byte(text, 0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;  // the bounds of the second byte
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char next = Byte(text, i);
-    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 0;
-  }
-  return length;
-}
-
-bool StartsCharacter(unsigned char byte) { return (byte & 0xC0) != 0x80; }
-
-std::size_t Characters(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return StartsCharacter(static_cast<unsigned char>(c)); }));
-}
-
 // The first count characters of text.
 std::string_view Head(std::string_view text, std::size_t count) {
   std::size_t at = 0;
   for (std::size_t seen = 0; at < text.size(); ++at) {
-    if (StartsCharacter(Byte(text, at)) && seen++ == count) break;
+    if (utf8::StartsCharacter(text[at]) && seen++ == count) break;
   }
   return text.substr(0, at);
 }
@@ -65,7 +31,7 @@ std::string_view Tail(std::string_view text, std::size_t count) {
   std::size_t at = text.size();
   for (std::size_t seen = 0; at > 0 && seen < count;) {
     --at;
-    if (StartsCharacter(Byte(text, at))) ++seen;
+    if (utf8::StartsCharacter(text[at])) ++seen;
   }
   return text.substr(at);
 }
@@ -110,7 +76,7 @@ std::string TerminalSafe(std::string_view text) {
   std::string shown;
   shown.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = CharacterLength(text.substr(at));
+    const std::size_t length = utf8::CharacterLength(text.substr(at));
     const unsigned char lead = Byte(text, at);
     const bool control = length == 1 ? (lead < 0x20 && lead != '\n') || lead == 0x7F
                                      : length == 2 && lead == 0xC2 && Byte(text, at + 1) < 0xA0;
@@ -141,10 +107,8 @@ std::string Shown(const std::string& text, bool terminal) {
   return terminal ? TerminalSafe(text) : text;
 }
 
-CheckHost::CheckHost(std::string control, std::string controlled, const Reporting& reporting)
-    : control_(std::move(control)),
-      controlled_(std::move(controlled)),
-      reporting_(reporting),
+CheckHost::CheckHost(const Reporting& reporting)
+    : reporting_(reporting),
       throttle_([this] { Draw(); }, kRedrawInterval) {}
 
 void CheckHost::Finding(const RunFinding& finding) {
@@ -187,11 +151,11 @@ std::string CheckHost::ProgressLine(std::size_t columns) const {
         std::chrono::duration_cast<std::chrono::seconds>(comparing * ((1 - done) / done));
     head += ", осталось " + Clock(left);
   }
-  if (Characters(head) >= columns) return std::string(Head(head, columns));
+  if (utf8::Characters(head) >= columns) return std::string(Head(head, columns));
   if (progress_.relative.empty()) return head;
   std::string path = TerminalSafe(progress_.relative);
-  const std::size_t room = columns - Characters(head) - 3;  // " [" and "]"
-  if (Characters(path) > room) {
+  const std::size_t room = columns - utf8::Characters(head) - 3;  // " [" and "]"
+  if (utf8::Characters(path) > room) {
     if (room < 2) return head;
     path = "…" + std::string(Tail(path, room - 1));
   }

@@ -36,18 +36,14 @@ std::string TerminalSafe(std::string_view text);
 // own bytes otherwise.
 std::string Shown(const std::string& text, bool terminal);
 
-// Plays the two text boxes with two arguments. The progress line is the
-// label on one line, and once the listing is done the files and bytes
-// compared, the percentage and the time left; it is redrawn at most ten
-// times a second, during a long file too.
+// The check's host of a run. The progress line is the label on one line,
+// and once the listing is done the files and bytes compared, the percentage
+// and the time left; it is redrawn at most ten times a second, during a long
+// file too.
 class CheckHost final : public RunHost {
  public:
-  CheckHost(std::string control, std::string controlled, const Reporting& reporting);
+  explicit CheckHost(const Reporting& reporting);
 
-  void SetWaitPointer(bool) override {}
-  std::string ControlText() override { return control_; }
-  std::string ControlledText() override { return controlled_; }
-  void ShowMessage(const std::string&) override {}
   void SetCaption(const std::string& text) override { caption_ = text; }
   void RepaintNow() override { throttle_.Request(); }
   void Pulse() override { throttle_.Pulse(); }
@@ -72,8 +68,6 @@ class CheckHost final : public RunHost {
   void ClearProgress();
   std::string ProgressLine(std::size_t columns) const;
 
-  std::string control_;
-  std::string controlled_;
   Reporting reporting_;
   std::string caption_;
   bool counting_ = false;  // the listing is done: progress_ holds the totals

@@ -182,10 +182,8 @@ int Usage(const std::string& problem) {
 // Makes the private list in the first of folders that lies outside both
 // trees, and drops the folders up to it from folders; returns its path, or
 // "" after saying why.
-std::string MakePrivateList(const std::string& control, const std::string& controlled,
-                            std::vector<std::string>& folders) {
-  const auto folder = mirvel::FirstFolderOutside(folders, mirvel::DirectoryText(control),
-                                                 mirvel::DirectoryText(controlled));
+std::string MakePrivateList(const mirvel::RunFolders& trees, std::vector<std::string>& folders) {
+  const auto folder = mirvel::FirstFolderOutside(folders, trees.control, trees.controlled);
   if (folder == folders.end()) {
     Say("все временные каталоги лежат внутри сравниваемых; укажите файл списка параметром --list");
     return {};
@@ -211,8 +209,9 @@ int Check(const Settings& settings) {
   reporting.progress = reporting.err_terminal && !settings.quiet;
   reporting.summary = settings.stats || reporting.progress;
 
-  const std::string control = console::PathArgument(settings.operands[0]);
-  const std::string controlled = console::PathArgument(settings.operands[1]);
+  const mirvel::RunFolders trees{
+      mirvel::DirectoryText(console::PathArgument(settings.operands[0])),
+      mirvel::DirectoryText(console::PathArgument(settings.operands[1]))};
   const bool private_list = settings.list_path.empty();
   std::vector<std::string> folders = console::TemporaryFolders();
   int status = kTrouble;
@@ -221,15 +220,14 @@ int Check(const Settings& settings) {
   for (bool again = true; again;) {
     again = false;
     const std::string list_path =
-        private_list ? MakePrivateList(control, controlled, folders) : settings.list_path;
+        private_list ? MakePrivateList(trees, folders) : settings.list_path;
     if (list_path.empty()) return kTrouble;
     try {
-      mirvel::CheckHost host(control, controlled, reporting);
+      mirvel::CheckHost host(reporting);
       const mirvel::RunResult result =
-          mirvel::ComparisonRun(host, list_path, settings.jobs).Execute();
+          mirvel::ComparisonRun(host, trees, list_path, settings.jobs).Execute();
       again = private_list && result.list_met_in_tree &&
-              mirvel::FirstFolderOutside(folders, mirvel::DirectoryText(control),
-                                         mirvel::DirectoryText(controlled)) != folders.end();
+              mirvel::FirstFolderOutside(folders, trees.control, trees.controlled) != folders.end();
       if (!again) {
         host.Report(result);
         status = mirvel::ExitStatus(result.outcome);

@@ -82,7 +82,8 @@ std::vector<std::string> TemporaryFolders() {
   std::vector<std::string> folders;
   auto add = [&folders](std::wstring folder) {
     while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
-    const std::string text = win::Utf8(folder);
+    std::string text;
+    if (win::Utf8(folder, text)) return;  // a folder that has no text
     if (!folder.empty() && std::find(folders.begin(), folders.end(), text) == folders.end()) {
       folders.push_back(text);
     }
@@ -122,7 +123,9 @@ std::string MakeTemporaryList(const std::string& folder_text, std::error_code& e
     ::CloseHandle(file);
     g_temp_list = path;
     ::SetConsoleCtrlHandler(OnControl, TRUE);
-    return win::Utf8(path);
+    std::string text;
+    error = win::Utf8(path, text);
+    return text;
   }
   error = {ERROR_FILE_EXISTS, win::Category()};
   return {};
@@ -137,6 +140,15 @@ void RemoveTemporaryList() {
 // The arguments come as UTF-16, whatever the ANSI code page holds.
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
-  for (int i = 0; i < argc; ++i) arguments.push_back(mirvel::native::win::Utf8(argv[i]));
+  for (int i = 0; i < argc; ++i) {
+    std::string argument;
+    if (mirvel::native::win::Utf8(argv[i], argument)) {
+      // A lone surrogate: no text names what the user meant.
+      mirvel::console::Print(stderr, "mirvel-check: в аргументе " + std::to_string(i) +
+                                         " одиночный суррогат UTF-16: это не имя\n");
+      return 2;
+    }
+    arguments.push_back(std::move(argument));
+  }
   return mirvel::console::CheckMain(arguments);
 }

@@ -7,6 +7,8 @@
 #include <random>
 #include <utility>
 
+#include "compare/paths.h"
+
 namespace mirvel {
 namespace {
 
@@ -62,10 +64,6 @@ std::vector<std::string>::const_iterator FirstFolderOutside(
     };
     return !holds(tree) && !holds(other_tree);
   });
-}
-
-bool PathWithin(const std::filesystem::path& path, const std::filesystem::path& tree) {
-  return std::mismatch(tree.begin(), tree.end(), path.begin(), path.end()).first == tree.end();
 }
 
 ListWriter::~ListWriter() {

@@ -40,9 +40,6 @@ std::vector<std::string>::const_iterator FirstFolderOutside(
     const std::vector<std::string>& folders, const std::string& tree,
     const std::string& other_tree);
 
-// Whether path is tree or lies below it, name by name; both resolved alike.
-bool PathWithin(const std::filesystem::path& path, const std::filesystem::path& tree);
-
 // Writes a list file through a buffer, under a fresh name beside its path,
 // and puts it in place only when it is complete.
 class ListWriter {

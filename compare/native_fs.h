@@ -147,7 +147,9 @@ bool NameBefore(const std::string& a, const std::string& b);
 // POSIX; "C:\", "\" or "C:" (the drive's current folder) on Windows.
 bool IsRoot(const std::string& path);
 
-// The path as the standard library's path type, and back.
+// The path as the standard library's path type, and back. On Windows
+// PathText is empty for a path that is no well-formed UTF-16: such a name
+// has no text, and no other is made up for it.
 std::filesystem::path SystemPath(const std::string& path);
 std::string PathText(const std::filesystem::path& path);
 

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include <dirent.h>
@@ -18,6 +17,9 @@
 #include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <unistd.h>
+
+#include "compare/mount_info.h"
+#include "compare/paths.h"
 
 namespace mirvel::native {
 namespace {
@@ -80,62 +82,6 @@ bool Spins(const std::string& device, int depth) {
     if (any) return spins;
   }
   return ReadText(device + "/queue/rotational").starts_with("1");
-}
-
-// One line of /proc/self/mountinfo: the file system's device, the folder
-// of it mounted, and where.
-struct Mount {
-  std::string device;
-  std::string root;
-  std::string point;
-};
-
-// A mountinfo field with its octal escapes ("\040" a space) undone.
-std::string Unescaped(const std::string& field) {
-  std::string text;
-  const auto octal = [&field](std::size_t at) { return field[at] >= '0' && field[at] <= '7'; };
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
-      text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                (field[i + 3] - '0'));
-      i += 3;
-    } else {
-      text += field[i];
-    }
-  }
-  return text;
-}
-
-std::vector<Mount> Mounts() {
-  std::vector<Mount> mounts;
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, point;
-    if (fields >> id >> parent >> device >> root >> point) {
-      mounts.push_back({device, Unescaped(root), Unescaped(point)});
-    }
-  }
-  return mounts;
-}
-
-// Whether path is folder or lies below it; rest is then what follows
-// folder in path: "" or "/" and names.
-bool Under(const std::string& path, const std::string& folder, std::string& rest) {
-  if (folder == "/") {
-    rest = path == "/" ? "" : path;
-    return path.starts_with('/');
-  }
-  if (!path.starts_with(folder) || (path.size() > folder.size() && path[folder.size()] != '/')) {
-    return false;
-  }
-  rest = path.substr(folder.size());
-  return true;
-}
-
-std::string Joined(const std::string& folder, const std::string& rest) {
-  return rest.empty() ? folder : folder == "/" ? rest : folder + rest;
 }
 
 }  // namespace
@@ -262,28 +208,29 @@ std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& res
 }
 
 std::vector<std::string> VisiblePaths(const std::string& canonical) {
+  namespace fs = std::filesystem;
   std::vector<std::string> paths{canonical};
-  const std::vector<Mount> mounts = Mounts();
+  const std::vector<MountEntry> mounts = SystemMounts();
   // The mount canonical lies on: the deepest, the last mounted of equals.
-  const Mount* own = nullptr;
-  std::string rest;
-  for (const Mount& mount : mounts) {
-    std::string below;
-    if (Under(canonical, mount.point, below) &&
+  const MountEntry* own = nullptr;
+  fs::path rest;
+  for (const MountEntry& mount : mounts) {
+    fs::path below;
+    if (PathWithin(canonical, mount.point, &below) &&
         (own == nullptr || mount.point.size() >= own->point.size())) {
       own = &mount;
       rest = below;
     }
   }
   if (own == nullptr) return paths;
-  const std::string in_file_system = Joined(own->root, rest);
-  for (const Mount& mount : mounts) {
-    std::string below;
+  const fs::path in_file_system = rest.empty() ? fs::path(own->root) : fs::path(own->root) / rest;
+  for (const MountEntry& mount : mounts) {
+    fs::path below;
     if (&mount == own || mount.device != own->device ||
-        !Under(in_file_system, mount.root, below)) {
+        !PathWithin(in_file_system, mount.root, &below)) {
       continue;
     }
-    paths.push_back(Joined(mount.point, below));
+    paths.push_back(below.empty() ? mount.point : (fs::path(mount.point) / below).string());
   }
   return paths;
 }

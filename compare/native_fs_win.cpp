@@ -13,6 +13,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include "compare/utf8.h"
 #include "compare/windows_text.h"
 
 namespace mirvel::native {
@@ -74,17 +75,23 @@ std::error_code win::LongPath(const std::string& path, std::wstring& out) {
       // C:b: below that drive's current directory.
       const std::wstring current = FullPath(text.substr(0, 2));
       if (current.empty()) return LastError();
-      return LongPath(Utf8(current) + "\\" + Utf8(text.substr(2)), out);
+      std::string folder;
+      if (const std::error_code error = Utf8(current, folder)) return error;
+      return LongPath(folder + "\\" + path.substr(2), out);
     }
   } else if (!text.empty() && IsSeparator(text[0])) {
     // \b: below the root of the current drive or share.
     const std::wstring current_root = FullPath(L"\\");
     if (current_root.empty()) return LastError();
-    return LongPath(Utf8(current_root) + Utf8(text.substr(1)), out);
+    std::string root_text;
+    if (const std::error_code error = Utf8(current_root, root_text)) return error;
+    return LongPath(root_text + path.substr(1), out);
   } else {
     const std::wstring current = FullPath(L".");
     if (current.empty()) return LastError();
-    return LongPath(Utf8(current) + "\\" + path, out);
+    std::string folder;
+    if (const std::error_code error = Utf8(current, folder)) return error;
+    return LongPath(folder + "\\" + path, out);
   }
 
   std::vector<std::wstring> names;
@@ -306,8 +313,7 @@ std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& res
     full = full.substr(4);
   }
   resolved.id = IdOf(info);
-  resolved.canonical = Utf8(full);
-  return {};
+  return Utf8(full, resolved.canonical);
 }
 
 std::vector<std::string> VisiblePaths(const std::string& canonical) { return {canonical}; }
@@ -339,7 +345,10 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
     const std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
     DWORD attributes = found.dwFileAttributes;
-    const std::string text = Utf8(name);
+    // A name that is no well-formed UTF-16 cannot be named in a list: the
+    // directory cannot be read whole.
+    std::string text;
+    if ((error = Utf8(name, text))) break;
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
       // A link or junction (or a file a driver stands in for): what it leads
       // to decides; a dangling one is left out.
@@ -388,7 +397,7 @@ bool NameBefore(const std::string& a, const std::string& b) {
     const unsigned char y = static_cast<unsigned char>(b[i]);
     // Only a lead byte decides between the ranges; within a sequence, plain
     // byte order is code point order.
-    const bool lead = (x & 0xC0) != 0x80 && (y & 0xC0) != 0x80;
+    const bool lead = utf8::StartsCharacter(a[i]) && utf8::StartsCharacter(b[i]);
     return lead ? rank(x) < rank(y) : x < y;
   }
   return a.size() < b.size();
@@ -408,7 +417,11 @@ std::filesystem::path SystemPath(const std::string& path) {
   return wide;
 }
 
-std::string PathText(const std::filesystem::path& path) { return Utf8(path.native()); }
+std::string PathText(const std::filesystem::path& path) {
+  std::string text;
+  Utf8(path.native(), text);
+  return text;
+}
 
 std::error_code RemoveFile(const std::string& path) {
   std::wstring wide;
@@ -464,7 +477,9 @@ std::string ExecutablePath() {
     if (n < buffer.size()) {
       std::wstring path(buffer.data(), n);
       if (path.rfind(L"\\\\?\\", 0) == 0 && path.rfind(L"\\\\?\\UNC\\", 0) != 0) path.erase(0, 4);
-      return Utf8(path);
+      std::string text;
+      Utf8(path, text);
+      return text;
     }
     buffer.resize(buffer.size() * 2);
   }

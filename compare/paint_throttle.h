@@ -21,7 +21,6 @@ class PaintThrottle {
   void Pulse();
   // Pays an owed paint now.
   void Settle();
-  bool painted() const { return painted_; }
 
  private:
   void Paint(Clock::time_point at);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
@@ -47,11 +48,11 @@ class ProgressMeter {
  public:
   explicit ProgressMeter(RunHost& host) : host_(host), on_(host.WantsProgress()) {}
 
-  // After the listing: the totals, from the list read once more; a run
-  // that takes up a list after taken entries counts only the rest.
-  void Listed(const ListedFile& listed, std::uint64_t entries, std::uint64_t taken) {
+  // After the listing: the totals, from the list read once more.
+  // A run that takes up a list after taken entries counts only the rest.
+  void Listed(const ListedFile& listed, std::uint64_t taken) {
     if (!on_) return;
-    progress_.files_total = entries;
+    progress_.files_total = listed.lines;
     progress_.files_done = taken;
     ListReader list(listed.file);
     std::uint64_t read = 0;
@@ -183,8 +184,17 @@ std::string SplitFirst(std::string& text, const std::string& separator) {
   return before;
 }
 
-ComparisonRun::ComparisonRun(RunHost& host, std::string list_path, unsigned jobs)
-    : host_(host), list_path_(std::move(list_path)), jobs_(jobs) {}
+ComparisonRun::ComparisonRun(RunHost& host, RunFolders folders, std::string list_path,
+                             unsigned jobs)
+    : host_(host), folders_(std::move(folders)), list_path_(std::move(list_path)), jobs_(jobs) {}
+
+// How the pair loop ended without a pair ending the run.
+struct ComparisonRun::PairsEnd {
+  std::optional<std::string> foreign;  // a line not under the control text ended the list
+  std::error_code list_error;          // why the list could not be read to its end
+  // In keep-going mode: kTrouble once a pair could not be read, else the first finding's.
+  std::optional<RunOutcome> found;
+};
 
 std::string FindingRecord(const RunFinding& finding) {
   const char* kind = finding.outcome == RunOutcome::kMismatch        ? "differs"
@@ -209,83 +219,107 @@ RunResult ComparisonRun::Trouble(std::string text) {
   return Box(RunOutcome::kTrouble, std::move(text));
 }
 
-RunResult ComparisonRun::Execute() { return Run(nullptr); }
-
-RunResult ComparisonRun::ExecuteFrom(const RunPlace& place) { return Run(&place); }
-
-RunResult ComparisonRun::Run(const RunPlace* from) {
+RunResult ComparisonRun::Execute() {
   processed_ = 0;
+  ListedFile listed;
+  if (std::optional<RunResult> refused = Prepare(listed)) return std::move(*refused);
+  PairsEnd end;
+  if (std::optional<RunResult> ended = ComparePairs(listed, nullptr, end)) {
+    return std::move(*ended);
+  }
+  return Conclude(listed, end);
+}
+
+RunResult ComparisonRun::ExecuteFrom(const RunPlace& place) {
+  processed_ = 0;
+  ListedFile listed;
+  if (std::optional<RunResult> refused = Reopen(place, listed)) return std::move(*refused);
+  PairsEnd end;
+  if (std::optional<RunResult> ended = ComparePairs(listed, &place, end)) {
+    return std::move(*ended);
+  }
+  return Conclude(listed, end);
+}
+
+std::optional<RunResult> ComparisonRun::Refused() {
   host_.SetWaitPointer(true);
-  const std::string control = DirectoryText(host_.ControlText());
-  const std::string controlled = DirectoryText(host_.ControlledText());
+  const std::string& control = folders_.control;
+  const std::string& controlled = folders_.controlled;
   if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
   if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
-
   if (std::string why = Unsuitable(control, controlled, list_path_); !why.empty()) {
     return Trouble(std::move(why));
   }
+  return std::nullopt;
+}
 
-  ListedFile listed;
-  std::uint64_t entries = 0;
-  if (from != nullptr) {
-    // Only the list that run wrote, looked at before and after it is opened.
-    native::FileId at_path;
-    const bool kept = !native::Identify(list_path_, at_path) && at_path == from->list_id &&
-                      !listed.file.Open(list_path_) &&
-                      !native::Identify(list_path_, at_path) && at_path == from->list_id;
-    if (!kept) {
-      host_.SetWaitPointer(false);
-      RunResult result{RunOutcome::kTrouble, {}, 0};
-      result.list_not_kept = true;
-      return result;
-    }
-    listed.id = from->list_id;
-    entries = from->entries;
-  } else {
-    host_.SetCaption(texts::kBuildingTree);
-    if (const auto failure =
-            BuildTree(control, kPattern, list_path_, [this] { host_.ServiceEvents(); }, &listed)) {
-      RunResult result = Trouble(ListingTrouble(*failure));
-      result.list_met_in_tree = failure->step == ListingStep::kListInTree;
-      return result;
-    }
-    host_.SetCaption(texts::kTreeBuilt);
-    entries = listed.lines;
+std::optional<RunResult> ComparisonRun::Reopen(const RunPlace& place, ListedFile& listed) {
+  if (std::optional<RunResult> refused = Refused()) return refused;
+  // Only the list that run wrote, looked at before and after it is opened.
+  native::FileId at_path;
+  const bool kept = !native::Identify(list_path_, at_path) && at_path == place.list_id &&
+                    !listed.file.Open(list_path_) && !native::Identify(list_path_, at_path) &&
+                    at_path == place.list_id;
+  if (!kept) {
+    host_.SetWaitPointer(false);
+    RunResult result{RunOutcome::kTrouble, {}, 0};
+    result.list_not_kept = true;
+    return result;
   }
+  listed.id = place.list_id;
+  listed.lines = place.entries;
+  return std::nullopt;
+}
+
+std::optional<RunResult> ComparisonRun::Prepare(ListedFile& listed) {
+  if (std::optional<RunResult> refused = Refused()) return refused;
+  const std::string& control = folders_.control;
+  host_.SetCaption(texts::kBuildingTree);
+  if (const auto failure =
+          BuildTree(control, kPattern, list_path_, [this] { host_.ServiceEvents(); }, &listed)) {
+    RunResult result = Trouble(ListingTrouble(*failure));
+    result.list_met_in_tree = failure->step == ListingStep::kListInTree;
+    return result;
+  }
+  host_.SetCaption(texts::kTreeBuilt);
+  return std::nullopt;
+}
+
+std::optional<RunResult> ComparisonRun::ComparePairs(const ListedFile& listed,
+                                                    const RunPlace* from, PairsEnd& end) {
+  const std::string& control = folders_.control;
   ProgressMeter meter(host_);
-  meter.Listed(listed, entries, from != nullptr ? from->taken : 0);
+  meter.Listed(listed, from != nullptr ? from->taken : 0);
 
   // Read back through the listing's own descriptor: the list just written,
   // whatever another program has done at its path since.
   ListReader list(listed.file);
   std::string line;
   if (from != nullptr) {
-    // The entries that run compared are passed over unread.
+    // What the earlier run compared is passed over, and its finding stands.
     while (processed_ < from->taken && list.Next(line)) ++processed_;
+    end.found = from->found;
   }
   const bool keep_going = host_.KeepGoing();
-  OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(control, controlled), keep_going);
+  OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(control, folders_.controlled),
+                          keep_going);
   const std::function<void()> pulse = [this, &meter, &pairs] {
     host_.Pulse();
     if (host_.StopAsked()) pairs.Stop();
     meter.Moved(pairs.HeadCompared());
   };
-  bool list_taken = false;             // the reader has given its last line
-  std::optional<std::string> foreign;  // a line not under the control text ends the list
-  // In keep-going mode: kTrouble once a pair could not be read, else the first finding's.
-  std::optional<RunOutcome> found;
-  if (from != nullptr) found = from->found;
+  bool list_taken = false;  // the reader has given its last line
   for (;;) {
     while (!list_taken && !pairs.Full()) {
       if (!list.Next(line)) {
         list_taken = true;
       } else if (line.compare(0, control.size(), control) != 0) {
-        foreign = line;
+        end.foreign = line;
         list_taken = true;
       } else {
         std::string control_path = line;
         SplitFirst(line, control);
-        pairs.Add({std::move(control_path), JoinPath(controlled, line), line});
+        pairs.Add({std::move(control_path), JoinPath(folders_.controlled, line), line});
       }
     }
     if (host_.StopAsked()) return Stopped();
@@ -306,7 +340,7 @@ RunResult ComparisonRun::Run(const RunPlace* from) {
     RunFinding finding{outcome, std::string(Below(relative)), verdict};
     if (keep_going) {
       host_.Finding(finding);
-      if (!found || outcome == RunOutcome::kTrouble) found = outcome;
+      if (!end.found || outcome == RunOutcome::kTrouble) end.found = outcome;
       continue;
     }
     text += "\n" + verdict;
@@ -315,17 +349,22 @@ RunResult ComparisonRun::Run(const RunPlace* from) {
     host_.RepaintNow();
     RunResult result{outcome, std::move(text), processed_};
     result.finding = std::move(finding);
-    result.place = {list_path_, listed.id, entries, processed_, outcome};
+    result.place = {list_path_, listed.id, listed.lines, processed_, outcome};
     return result;
   }
-  if (foreign) return Trouble(TroubleText(texts::kForeignLine, *foreign, {}));
-  if (const std::error_code error = list.Error()) {
-    return Trouble(TroubleText(texts::kListUnreadable, list_path_, error));
+  end.list_error = list.Error();
+  return std::nullopt;
+}
+
+RunResult ComparisonRun::Conclude(const ListedFile& listed, const PairsEnd& end) {
+  if (end.foreign) return Trouble(TroubleText(texts::kForeignLine, *end.foreign, {}));
+  if (end.list_error) {
+    return Trouble(TroubleText(texts::kListUnreadable, list_path_, end.list_error));
   }
-  if (processed_ != entries) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
-  if (found) {
+  if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
+  if (end.found) {
     host_.SetWaitPointer(false);
-    return {*found, {}, processed_};
+    return {*end.found, {}, processed_};
   }
   // Only this run's own list goes: another run may have put its own there.
   // A list that outlives a successful run misleads no one.

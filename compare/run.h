@@ -9,30 +9,30 @@
 
 namespace mirvel {
 
+struct ListedFile;
 struct RunFinding;
 struct RunProgress;
 
-// What a run needs of its window, or of whatever stands in for one.
-// Texts are UTF-8; directory texts and paths are the names' own bytes.
+// What a run tells its window, or whatever stands in for one. Every hook
+// does nothing by default: a host overrides those it shows. Texts are UTF-8;
+// paths are the names' own bytes. Every call comes on the thread of
+// ComparisonRun::Execute.
 class RunHost {
  public:
   virtual ~RunHost() = default;
 
   // Hourglass while true, the default pointer while false.
-  virtual void SetWaitPointer(bool wait) = 0;
-  // The two text boxes, untrimmed.
-  virtual std::string ControlText() = 0;
-  virtual std::string ControlledText() = 0;
+  virtual void SetWaitPointer(bool /*wait*/) {}
   // A modal box with an OK button and the exclamation-mark icon.
-  virtual void ShowMessage(const std::string& text) = 0;
+  virtual void ShowMessage(const std::string& /*text*/) {}
   // The message label: its text, then its repaint without servicing events.
-  virtual void SetCaption(const std::string& text) = 0;
-  virtual void RepaintNow() = 0;
+  virtual void SetCaption(const std::string& /*text*/) {}
+  virtual void RepaintNow() {}
   // Called now and then while a pair is compared. A host may pay a repaint
   // it owes here; it must not service events.
   virtual void Pulse() {}
   // Processes pending events; the listing calls it once per directory.
-  virtual void ServiceEvents() = 0;
+  virtual void ServiceEvents() {}
 
   // Keep-going mode, which the window never asks for: each pair that is not
   // equal, or cannot be read, goes to Finding instead of ending the run, and
@@ -115,18 +115,19 @@ struct RunProgress {
   std::string relative;           // the pair being compared, as in RunFinding; "" between pairs
 };
 
-// One press of the start button: reads the two boxes through the host, lists
-// the control tree into the list file at list_path, written afresh, reads it
-// back and compares pair by pair. The list is deleted after success and kept
-// after a mismatch. Whatever goes wrong ends the run as kTrouble, never as
-// kSuccess. In keep-going mode a run with findings ends with kTrouble when a
-// pair could not be read, else with the first finding's outcome, and with no
-// last word: the findings have said it. jobs is how many files are read at
-// once, 0 for the automatic count; whatever it is, pairs are reported in list
-// order and every host call happens on the thread of Execute.
+// One press of the start button: checks the two folders and the list path,
+// lists the control tree into the list file at list_path, written afresh,
+// reads it back and compares pair by pair. The list is deleted after success
+// and kept after a mismatch. Whatever goes wrong ends the run as kTrouble,
+// never as kSuccess. In keep-going mode a run with findings ends with
+// kTrouble when a pair could not be read, else with the first finding's
+// outcome, and with no last word: the findings have said it. jobs is how
+// many files are read at once, 0 for the automatic count; whatever it is,
+// pairs are reported in list order and every host call happens on the
+// thread of Execute.
 class ComparisonRun {
  public:
-  ComparisonRun(RunHost& host, std::string list_path, unsigned jobs = 0);
+  ComparisonRun(RunHost& host, RunFolders folders, std::string list_path, unsigned jobs = 0);
   RunResult Execute();
   // Takes up the list a run kept, after the entries it compared: nothing
   // before place.taken is read again, and the list is never removed (that
@@ -136,19 +137,37 @@ class ComparisonRun {
   RunResult ExecuteFrom(const RunPlace& place);
 
  private:
-  RunResult Run(const RunPlace* from);
+  struct PairsEnd;
 
+  // Refuses blank or unusable folders and a list inside either tree.
+  std::optional<RunResult> Refused();
+  // Refuses as Refused does, then lists the control tree into listed. The
+  // run's end when it cannot go on.
+  std::optional<RunResult> Prepare(ListedFile& listed);
+  // Refuses as Refused does, then opens the list place names into listed.
+  std::optional<RunResult> Reopen(const RunPlace& place, ListedFile& listed);
+  // Compares the listed pairs in list order, from the entry after from's
+  // when given, until the list ends, or a pair that is not equal ends the
+  // run (its end is returned), or the host stops it; end says how the list
+  // ended.
+  std::optional<RunResult> ComparePairs(const ListedFile& listed, const RunPlace* from,
+                                        PairsEnd& end);
+  // The end of a run whose list was compared to its end: trouble when the
+  // list was not read whole, else the findings' outcome or success, which
+  // removes this run's list.
+  RunResult Conclude(const ListedFile& listed, const PairsEnd& end);
   RunResult Box(RunOutcome outcome, std::string text);
   RunResult Trouble(std::string text);
   RunResult Stopped();
 
   RunHost& host_;
-  std::string list_path_;
-  unsigned jobs_;
+  const RunFolders folders_;
+  const std::string list_path_;
+  const unsigned jobs_;
   std::uint64_t processed_ = 0;
 };
 
-// A box's text as the run takes it: blanks at both ends removed.
+// A box's text as the window hands it to the run: blanks at both ends removed.
 std::string DirectoryText(const std::string& box);
 
 // Cuts text at the first occurrence of separator: returns what precedes it

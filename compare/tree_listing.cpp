@@ -6,6 +6,7 @@
 
 #include "compare/list_file.h"
 #include "compare/native_fs.h"
+#include "compare/paths.h"
 
 namespace mirvel {
 namespace {
@@ -168,6 +169,24 @@ class Walker {
   // directory is listed already: on the chain, or met earlier by the walk
   // under its resolved path. Proof needs the resolved path; where the
   // directory at that path is known, its identity must agree too.
+  //
+  // The rule: real directories are always walked; a link is walked, under
+  // its own name, unless its target is listed already, in this walk's order.
+  // So each file is listed at least once, and a loop never. A target walked
+  // later is listed twice: the copy must hold it under both names. A link
+  // farm, /c holding
+  //   bin    -> pkgs/tool/bin     pkgs/tool/bin/run, pkgs/tool/notes (real)
+  //   share  -> /e/share          /e/share/doc/readme (outside the tree)
+  //   z-self -> .                 zdoc -> /e/share/doc     zz -> pkgs/tool
+  // is walked bin, pkgs, share, z-self, zdoc, zz and lists
+  //   /c/bin/run                  bin: pkgs comes after bin, not walked yet
+  //   /c/pkgs/tool/bin/run        pkgs: real, so walked again
+  //   /c/pkgs/tool/notes
+  //   /c/share/doc/readme         share: outside the tree, not met before
+  // z-self is the root on the chain (a loop), zdoc lies in share's target,
+  // listed, and zz's target sorts before zz in the same run: all three are
+  // skipped. A target at a listed path but with another identity, or one on
+  // the chain by identity but not by path, cannot be told apart.
   Decision Decide(const native::ResolvedDirectory& target) const {
     namespace fs = std::filesystem;
     const fs::path wanted = native::SystemPath(target.canonical);

@@ -19,8 +19,9 @@ class WindowsCategory final : public std::error_category {
     while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) {
       wide.pop_back();
     }
-    if (wide.empty()) return "ошибка Windows " + std::to_string(code);
-    return Utf8(wide);
+    std::string utf8;
+    if (wide.empty() || Utf8(wide, utf8)) return "ошибка Windows " + std::to_string(code);
+    return utf8;
   }
 
   std::error_condition default_error_condition(int code) const noexcept override {
@@ -86,13 +87,17 @@ std::error_code Wide(std::string_view text, std::wstring& wide) {
   return {};
 }
 
-std::string Utf8(std::wstring_view wide) {
+std::error_code Utf8(std::wstring_view wide, std::string& text) {
+  text.clear();
   if (wide.empty()) return {};
   const int size = static_cast<int>(wide.size());
-  const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), n, nullptr, nullptr);
-  return text;
+  const int n = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), size, nullptr, 0,
+                                      nullptr, nullptr);
+  if (n <= 0) return LastError();
+  text.resize(static_cast<std::size_t>(n));
+  ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), size, text.data(), n, nullptr,
+                        nullptr);
+  return {};
 }
 
 std::error_code ToCodePage(std::string_view text, unsigned code_page, std::string& out) {
@@ -128,8 +133,7 @@ std::error_code FromCodePage(std::string_view text, unsigned code_page, std::str
   if (n <= 0) return LastError();
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
   ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), n);
-  out = Utf8(wide);
-  return {};
+  return Utf8(wide, out);
 }
 
 }  // namespace mirvel::native::win

@@ -14,10 +14,12 @@ const std::error_category& Category();
 // GetLastError() in that category.
 std::error_code LastError();
 
-// UTF-8 to UTF-16; fails on bytes that are not UTF-8.
+// UTF-8 to UTF-16 and back, the one converter of the Windows builds. Each
+// refuses text that is not well formed (bytes that are not UTF-8, a lone
+// surrogate) with errc::illegal_byte_sequence and leaves its output empty:
+// nothing is ever replaced, so a converted path names what was given.
 std::error_code Wide(std::string_view text, std::wstring& wide);
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
-std::string Utf8(std::wstring_view wide);
+std::error_code Utf8(std::wstring_view wide, std::string& text);
 
 // A path in the \\?\ form that the W functions take whatever its length.
 std::error_code LongPath(const std::string& path, std::wstring& out);

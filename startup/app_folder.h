@@ -75,7 +75,7 @@ std::string PrivateTemporaryFolder();
 bool MakeOwnFolder(const std::string& folder);
 
 // The window's list file for a run over the two box texts (trimmed as the
-// run trims them): TREE.DAT in the first of these folders that lies inside
+// window trims them): TREE.DAT in the first of these folders that lies inside
 // neither tree, reached through links as the run reaches them:
 // ListPlace for app_folder, the state folder, PrivateTemporaryFolder. Only
 // folders outside both trees are made, in that order until one is there

@@ -49,15 +49,17 @@ std::string StateFolder() {
   if (size <= 1) return {};
   std::wstring value(size, L'\0');
   value.resize(::GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), size));
-  if (value.empty()) return {};
-  return AddSlash(native::win::Utf8(value)) + "Mirvel" + kSeparator;
+  std::string folder;
+  if (value.empty() || native::win::Utf8(value, folder)) return {};
+  return AddSlash(folder) + "Mirvel" + kSeparator;
 }
 
 std::string PrivateTemporaryFolder() {
   wchar_t folder[MAX_PATH + 1];
   const DWORD n = ::GetTempPathW(MAX_PATH + 1, folder);
-  if (n == 0 || n > MAX_PATH) return {};
-  return AddSlash(native::win::Utf8(std::wstring(folder, n))) + "Mirvel" + kSeparator;
+  std::string text;
+  if (n == 0 || n > MAX_PATH || native::win::Utf8(std::wstring_view(folder, n), text)) return {};
+  return AddSlash(text) + "Mirvel" + kSeparator;
 }
 
 bool MakeOwnFolder(const std::string& folder) {

@@ -7,20 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/mount_info.h"
+
 namespace mirvel::drives {
-
-struct Mount {
-  std::string point;  // the mount point, the file system's own bytes
-  std::string type;   // the file system type
-};
-
-// The mounts of a /proc/self/mountinfo text, in its order, with the octal
-// escapes of the mount points undone. Lines that do not parse are skipped.
-std::vector<Mount> ParseMountInfo(std::string_view text);
 
 // False for pseudo file systems (proc, sysfs, cgroup, devpts...) and for the
 // memory file systems the system keeps under /dev, /run, /proc and /sys.
-bool HoldsData(const Mount& mount);
+bool HoldsData(const MountEntry& mount);
 
 // The drives: "/" first, then the other mount points that hold data, in
 // ascending byte order, each once. Read from the mount table alone: no mount

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 
+#include "compare/windows_text.h"
+
 namespace mirvel::win {
 namespace {
 
@@ -78,22 +80,10 @@ HWND ButtonWithKey(HWND root, wchar_t letter) {
 
 }  // namespace
 
-std::wstring ToWide(const std::string& text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring wide(std::size_t(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), n);
+std::wstring ScreenText(const std::string& text) {
+  std::wstring wide;
+  if (native::win::Wide(text, wide)) return L"?";
   return wide;
-}
-
-std::string ToUtf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string narrow(std::size_t(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), n, nullptr,
-                      nullptr);
-  return narrow;
 }
 
 HBRUSH Brush(COLORREF colour) {
@@ -176,7 +166,7 @@ void SetFontDeep(HWND window, HFONT font) {
 
 void MsgBox(const std::string& text, int style, HWND owner) {
   const UINT flags = MB_OK | (style == kMsgExclamation ? MB_ICONEXCLAMATION : 0);
-  MessageBoxW(owner, ToWide(text).c_str(), L"Mirvel", flags);
+  MessageBoxW(owner, ScreenText(text).c_str(), L"Mirvel", flags);
 }
 
 void SetWaitPointer(bool wait) {

@@ -11,9 +11,11 @@
 
 namespace mirvel::win {
 
-// UTF-8 inside, UTF-16 at every Win32 call.
-std::wstring ToWide(const std::string& text);
-std::string ToUtf8(const std::wstring& text);
+// UTF-8 inside, UTF-16 at every Win32 call, through the one converter
+// (compare/windows_text.h). A text of the program's for a call that shows
+// it: one that is not UTF-8 shows as "?", never with a character made up
+// inside it.
+std::wstring ScreenText(const std::string& text);
 
 // Message box styles.
 inline constexpr int kMsgPlain = 0;         // MB_OK

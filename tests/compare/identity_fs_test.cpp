@@ -9,7 +9,6 @@
 #include "compare/run.h"
 #include "compare/tree_listing.h"
 #include "tests/support/identity_fs.h"
-#include "tests/support/quiet_host.h"
 
 namespace mirvel {
 namespace {
@@ -67,8 +66,9 @@ TEST(RepeatedIdentity, RunIsTroubleNamingTheDirectory) {
       R"({"": {"dir": 1}, "a": {"dir": 2}, "a/deep": {"dir": 2}, "a/deep/f": {"file": "x"}})");
   if (!mount.Mounted()) GTEST_SKIP() << "FUSE cannot be mounted here";
   const test::TempDir dir;
-  test::QuietHost host(mount.path(), dir.MakeDir("empty copy"));
-  const RunResult result = ComparisonRun(host, dir / "TREE.DAT").Execute();
+  RunHost quiet;
+  const RunResult result =
+      ComparisonRun(quiet, {mount.path(), dir.MakeDir("empty copy")}, dir / "TREE.DAT").Execute();
   EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
   EXPECT_EQ(result.last_word, "Подкаталог не удаётся отличить от другого каталога дерева\n" +
                                   mount.path() + "/a/deep\nСравнение не выполнено.");

@@ -9,7 +9,6 @@
 #include "compare/run.h"
 #include "tests/support/findings_tree.h"
 #include "tests/support/fixture.h"
-#include "tests/support/quiet_host.h"
 
 namespace mirvel {
 namespace {
@@ -20,10 +19,9 @@ using test::TempDir;
 constexpr char kMismatch[] = "Несовпадение файлов";
 
 // Records findings as mirvel-check --all does, and the pairs it was told of.
-class FromPlaceHost final : public test::QuietHost {
+class FromPlaceHost final : public RunHost {
  public:
-  FromPlaceHost(std::string control, std::string controlled, bool keep_going = true)
-      : QuietHost(std::move(control), std::move(controlled)), keep_going_(keep_going) {}
+  explicit FromPlaceHost(bool keep_going = true) : keep_going_(keep_going) {}
   bool KeepGoing() override { return keep_going_; }
   void Finding(const RunFinding& finding) override {
     records += FindingRecord(finding) + "\n";
@@ -64,9 +62,10 @@ class FromPlace : public testing::Test {
   }
   // The window's run: stops on the first finding.
   RunResult FirstRun(unsigned jobs = 0) {
-    FromPlaceHost host(control_, copy_, false);
-    return ComparisonRun(host, list_, jobs).Execute();
+    FromPlaceHost host(false);
+    return ComparisonRun(host, Folders(), list_, jobs).Execute();
   }
+  RunFolders Folders() const { return {control_, copy_}; }
 
   TempDir dir_;
   std::string control_;
@@ -86,8 +85,8 @@ TEST_F(FromPlace, StoppedRunSaysItsFindingAndWhereItsListGoesOn) {
   EXPECT_TRUE(fs::exists(list_));
 
   // A run that ends otherwise names no finding.
-  FromPlaceHost same(control_, control_, false);
-  EXPECT_FALSE(ComparisonRun(same, dir_ / "OTHER.DAT").Execute().finding);
+  FromPlaceHost same(false);
+  EXPECT_FALSE(ComparisonRun(same, {control_, control_}, dir_ / "OTHER.DAT").Execute().finding);
 }
 
 // The rest of the findings in list order, at every worker count; nothing
@@ -99,8 +98,8 @@ TEST_F(FromPlace, GoesOnAfterTheFindingWithoutReadingWhatCameBefore) {
     const RunResult first = FirstRun(jobs);
     ASSERT_TRUE(first.finding);
     fs::remove(dir_ / "R/0");  // compared equal before the finding
-    FromPlaceHost host(control_, copy_);
-    const RunResult rest = ComparisonRun(host, list_, jobs).ExecuteFrom(first.place);
+    FromPlaceHost host;
+    const RunResult rest = ComparisonRun(host, Folders(), list_, jobs).ExecuteFrom(first.place);
     EXPECT_EQ(host.records, "missing\tb\ndiffers\td\n");
     EXPECT_EQ(host.compared, (std::vector<std::string>{"b", "c", "d", "e"}));
     EXPECT_EQ(rest.outcome, RunOutcome::kMismatch);
@@ -123,8 +122,8 @@ TEST_F(FromPlace, FindingAtTheEndLeavesNothingToCompare) {
   const RunResult first = FirstRun();
   ASSERT_TRUE(first.finding);
   EXPECT_EQ(first.finding->relative, "e");
-  FromPlaceHost host(control_, copy_);
-  const RunResult rest = ComparisonRun(host, list_).ExecuteFrom(first.place);
+  FromPlaceHost host;
+  const RunResult rest = ComparisonRun(host, Folders(), list_).ExecuteFrom(first.place);
   EXPECT_EQ(rest.outcome, RunOutcome::kMismatch);
   EXPECT_EQ(host.records, "");
   EXPECT_TRUE(host.compared.empty());
@@ -150,8 +149,8 @@ TEST_F(FromPlace, ListNoLongerKeptComparesNothing) {
     } else {
       fs::remove(list_);
     }
-    FromPlaceHost host(control_, copy_);
-    const RunResult rest = ComparisonRun(host, list_).ExecuteFrom(first.place);
+    FromPlaceHost host;
+    const RunResult rest = ComparisonRun(host, Folders(), list_).ExecuteFrom(first.place);
     EXPECT_TRUE(rest.list_not_kept);
     EXPECT_EQ(rest.outcome, RunOutcome::kTrouble);
     EXPECT_EQ(host.records, "");
@@ -166,9 +165,9 @@ TEST_F(FromPlace, ListNoLongerKeptComparesNothing) {
 // A host's stop ends the run with nothing more reported: after a finding,
 // and part way through a long file.
 TEST_F(FromPlace, StopEndsTheRunAtOnce) {
-  FromPlaceHost after_finding(control_, copy_);
+  FromPlaceHost after_finding;
   after_finding.stop_after_findings = 1;
-  const RunResult stopped = ComparisonRun(after_finding, list_, 1).Execute();
+  const RunResult stopped = ComparisonRun(after_finding, Folders(), list_, 1).Execute();
   EXPECT_EQ(stopped.outcome, RunOutcome::kStopped);
   EXPECT_EQ(after_finding.records, "differs\ta\n");
   EXPECT_EQ(after_finding.compared, (std::vector<std::string>{"s/f", "0", "a"}));
@@ -178,9 +177,9 @@ TEST_F(FromPlace, StopEndsTheRunAtOnce) {
   dir_.Write("C/0", big);
   for (const unsigned jobs : {1u, 4u}) {
     SCOPED_TRACE(testing::Message() << jobs << " jobs");
-    FromPlaceHost mid_file(control_, copy_);
+    FromPlaceHost mid_file;
     mid_file.stop_on_pulse = true;
-    const RunResult result = ComparisonRun(mid_file, list_, jobs).Execute();
+    const RunResult result = ComparisonRun(mid_file, Folders(), list_, jobs).Execute();
     EXPECT_EQ(result.outcome, RunOutcome::kStopped);
     EXPECT_EQ(mid_file.records, "");
     EXPECT_LT(mid_file.last.bytes_done, big.size());

@@ -18,7 +18,6 @@
 #include "compare/file_compare.h"
 #include "compare/tree_listing.h"
 #include "tests/support/fixture.h"
-#include "tests/support/quiet_host.h"
 
 namespace mirvel {
 namespace {
@@ -38,18 +37,7 @@ constexpr char kNotCompared[] = "Сравнение не выполнено.";
 // Stands in for the main window and records every call, in order.
 class RecordingHost final : public RunHost {
  public:
-  RecordingHost(std::string control, std::string controlled)
-      : control_(std::move(control)), controlled_(std::move(controlled)) {}
-
   void SetWaitPointer(bool wait) override { calls.push_back(wait ? "wait" : "default pointer"); }
-  std::string ControlText() override {
-    calls.push_back("read control");
-    return control_;
-  }
-  std::string ControlledText() override {
-    calls.push_back("read controlled");
-    return controlled_;
-  }
   void ShowMessage(const std::string& text) override { calls.push_back("box: " + text); }
   void SetCaption(const std::string& text) override {
     calls.push_back("caption: " + text);
@@ -80,10 +68,6 @@ class RecordingHost final : public RunHost {
 
   std::vector<std::string> calls;
   std::string caption;
-
- private:
-  std::string control_;
-  std::string controlled_;
 };
 
 // A control tree R, a copy C and the list file's place.
@@ -96,7 +80,9 @@ class Run : public testing::Test {
     dir_.Write("R/" + relative, content);
     dir_.Write("C/" + relative, content);
   }
-  RunResult Execute(RunHost& host) { return ComparisonRun(host, list_).Execute(); }
+  RunResult Execute(RunHost& host, RunFolders folders) {
+    return ComparisonRun(host, std::move(folders), list_).Execute();
+  }
 
   TempDir dir_;
   std::string control_;
@@ -106,14 +92,13 @@ class Run : public testing::Test {
 
 TEST_F(Run, SuccessCallsTheHostInOrder) {
   Both("x");
-  RecordingHost host(control_ + "/", copy_ + "/");
-  const RunResult result = Execute(host);
+  RecordingHost host;
+  const RunResult result = Execute(host, {control_ + "/", copy_ + "/"});
   EXPECT_EQ(result.outcome, RunOutcome::kSuccess);
   EXPECT_EQ(result.last_word, kOk);
   EXPECT_EQ(result.processed, 1u);
   EXPECT_EQ(host.calls, (std::vector<std::string>{
-                            "wait", "read control", "read controlled",
-                            std::string("caption: ") + kBuilding, "events",
+                            "wait", std::string("caption: ") + kBuilding, "events",
                             std::string("caption: ") + kBuilt, "caption: " + ProgressText("x", 1),
                             "repaint", "default pointer", std::string("box: ") + kOk}));
   EXPECT_FALSE(fs::exists(list_));
@@ -127,34 +112,40 @@ TEST_F(Run, BlankDirectoryTextIsReportedAndNothingWritten) {
   };
   const Case cases[] = {
       {"", "", "Не указан контрольный каталог."},
-      {"   ", "  ", "Не указан контрольный каталог."},
       {"", "/tmp", "Не указан контрольный каталог."},
       {"/tmp", "", "Не указан контролируемый каталог."},
-      {"/tmp", "    ", "Не указан контролируемый каталог."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << '"' << c.control << "\" \"" << c.controlled << '"');
-    RecordingHost host(c.control, c.controlled);
-    Execute(host);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"wait", "read control", "read controlled",
-                                                    "default pointer",
+    RecordingHost host;
+    Execute(host, {c.control, c.controlled});
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"wait", "default pointer",
                                                     std::string("box: ") + c.box}));
     EXPECT_FALSE(fs::exists(list_));
   }
 }
 
-TEST_F(Run, BlanksAroundDirectoryTextsAreIgnored) {
-  Both("sub/x");
-  RecordingHost host("  " + control_ + "/  ", "   " + copy_ + " ");
-  const RunResult result = Execute(host);
-  EXPECT_EQ(result.outcome, RunOutcome::kSuccess);
-  EXPECT_EQ(host.Count("caption: " + ProgressText("sub/x", 1)), 1);
+// The window trims its boxes; the run takes a blank as part of the name.
+TEST_F(Run, FolderTextsAreUsedAsGiven) {
+  Both("x");
+  dir_.Write("R /x", "other");
+  RecordingHost host;
+  const RunResult result = Execute(host, {control_ + " ", copy_});
+  EXPECT_EQ(result.outcome, RunOutcome::kMismatch);
+  EXPECT_EQ(result.last_word, ProgressText("/x", 1) + "\n" + kMismatch);
+}
+
+TEST(DirectoryText, RemovesBlanksAtBothEnds) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""}, {"   ", ""}, {"  /a b/  ", "/a b/"}, {"/a", "/a"}, {"\t/a ", "\t/a"},
+  };
+  for (const auto& [box, text] : cases) EXPECT_EQ(DirectoryText(box), text) << '"' << box << '"';
 }
 
 TEST_F(Run, ControlTreeWithoutFilesSucceeds) {
   dir_.MakeDir("R/empty");
-  RecordingHost host(control_, copy_);
-  const RunResult result = Execute(host);
+  RecordingHost host;
+  const RunResult result = Execute(host, {control_, copy_});
   EXPECT_EQ(result.outcome, RunOutcome::kSuccess);
   EXPECT_EQ(result.processed, 0u);
   EXPECT_EQ(host.caption, kBuilt);
@@ -166,8 +157,8 @@ TEST_F(Run, FirstPairThatDiffersEndsTheRun) {
   dir_.Write("R/a", "one");
   dir_.Write("C/a", "two");
   Both("b");
-  RecordingHost host(control_ + "/", copy_);
-  const RunResult result = Execute(host);
+  RecordingHost host;
+  const RunResult result = Execute(host, {control_ + "/", copy_});
   EXPECT_EQ(result.outcome, RunOutcome::kMismatch);
   EXPECT_EQ(result.processed, 1u);
   const std::string text = ProgressText("a", 1) + "\n" + kMismatch;
@@ -187,8 +178,8 @@ TEST_F(Run, TenthPairShowsItsCount) {
     dir_.Write(std::string("R/") + name, "same");
     dir_.Write(std::string("C/") + name, i == 10 ? "diff" : "same");
   }
-  RecordingHost host(control_ + "/", copy_ + "/");
-  const RunResult result = Execute(host);
+  RecordingHost host;
+  const RunResult result = Execute(host, {control_ + "/", copy_ + "/"});
   EXPECT_EQ(result.outcome, RunOutcome::kMismatch);
   EXPECT_EQ(result.processed, 10u);
   EXPECT_EQ(result.last_word,
@@ -198,11 +189,11 @@ TEST_F(Run, TenthPairShowsItsCount) {
 TEST_F(Run, OnlyControlFilesAreChecked) {
   Both("a");
   dir_.Write("C/only_in_copy", "extra");
-  RecordingHost host(control_, copy_);
-  EXPECT_EQ(Execute(host).outcome, RunOutcome::kSuccess);
+  RecordingHost host;
+  EXPECT_EQ(Execute(host, {control_, copy_}).outcome, RunOutcome::kSuccess);
 
-  RecordingHost same(control_, control_);
-  EXPECT_EQ(Execute(same).outcome, RunOutcome::kSuccess);
+  RecordingHost same;
+  EXPECT_EQ(Execute(same, {control_, control_}).outcome, RunOutcome::kSuccess);
   EXPECT_EQ(same.Boxes(), std::vector<std::string>{kOk});
 }
 
@@ -211,8 +202,8 @@ TEST_F(Run, FileMissingInCopyIsNamed) {
   dir_.Write("R/s/b");
   for (const std::string& controlled : {copy_, copy_ + "/"}) {
     SCOPED_TRACE(controlled);
-    RecordingHost host(control_ + "/", controlled);
-    const RunResult result = Execute(host);
+    RecordingHost host;
+    const RunResult result = Execute(host, {control_ + "/", controlled});
     EXPECT_EQ(result.outcome, RunOutcome::kMissingInCopy);
     EXPECT_EQ(result.last_word, ProgressText("s/b", 1) + "\n" + kMissing);
     EXPECT_TRUE(host.Boxes().empty());
@@ -234,8 +225,9 @@ TEST_F(Run, CopyThatIsNoRegularFileDiffers) {
     tree.Write(name);
     const test::ChildResult child = test::RunChild(
         [&] {
-          RecordingHost host(tree.path() + "/", copy_ + "/");
-          const RunResult result = ComparisonRun(host, list_).Execute();
+          RecordingHost host;
+          const RunResult result =
+              ComparisonRun(host, {tree.path() + "/", copy_ + "/"}, list_).Execute();
           std::fputs(result.last_word.c_str(), stdout);
           return result.outcome == RunOutcome::kMismatch ? 0 : 1;
         },
@@ -257,8 +249,8 @@ TEST_F(Run, ControlledPathTakesExactlyOneSeparator) {
   for (const char* control_end : {"", "/", "//"}) {
     for (const char* copy_end : {"", "/", "//"}) {
       SCOPED_TRACE(testing::Message() << "R" << control_end << " C" << copy_end);
-      RecordingHost host(control_ + control_end, copy_ + copy_end);
-      const RunResult result = Execute(host);
+      RecordingHost host;
+      const RunResult result = Execute(host, {control_ + control_end, copy_ + copy_end});
       EXPECT_EQ(result.outcome, RunOutcome::kSuccess) << result.last_word;
       EXPECT_EQ(result.processed, 2u);
     }
@@ -271,8 +263,8 @@ TEST_F(Run, EventsAreServicedOncePerDirectoryDuringTheListingOnly) {
   Both("c/z");
   Both("top");
   dir_.MakeDir("R/d");
-  RecordingHost host(control_, copy_);
-  EXPECT_EQ(Execute(host).outcome, RunOutcome::kSuccess);
+  RecordingHost host;
+  EXPECT_EQ(Execute(host, {control_, copy_}).outcome, RunOutcome::kSuccess);
   EXPECT_EQ(host.Count("events"), 5);  // R, a, a/b, c, d
   const auto built = std::find(host.calls.begin(), host.calls.end(), std::string("caption: ") + kBuilt);
   EXPECT_EQ(std::count(built, host.calls.end(), "events"), 0);
@@ -280,8 +272,8 @@ TEST_F(Run, EventsAreServicedOncePerDirectoryDuringTheListingOnly) {
 
 TEST_F(Run, PulsesBetweenTheReadsOfALongFile) {
   Both("long", std::string(2 * kReadSize + 1, 'q'));  // three reads
-  RecordingHost host(control_ + "/", copy_);
-  EXPECT_EQ(Execute(host).outcome, RunOutcome::kSuccess);
+  RecordingHost host;
+  EXPECT_EQ(Execute(host, {control_ + "/", copy_}).outcome, RunOutcome::kSuccess);
   const auto progress = std::find(host.calls.begin(), host.calls.end(),
                                   "caption: " + ProgressText("long", 1));
   ASSERT_NE(progress, host.calls.end());
@@ -320,8 +312,8 @@ TEST_F(Run, ListingTroubleIsABoxNamingPathAndReason) {
     c.arrange();
     // A stale list of a run that matched.
     dir_.Write("TREE.DAT", control_ + "/a\r\n");
-    RecordingHost host(c.control, copy_);
-    const RunResult result = ComparisonRun(host, c.list).Execute();
+    RecordingHost host;
+    const RunResult result = ComparisonRun(host, {c.control, copy_}, c.list).Execute();
     EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
     EXPECT_EQ(result.processed, 0u);
     ASSERT_EQ(host.Boxes().size(), 1u);
@@ -365,8 +357,8 @@ TEST_F(Run, ListInsideEitherTreeIsRefusedBeforeAnythingIsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
-    RecordingHost host(c.control, c.controlled);
-    const RunResult result = ComparisonRun(host, c.list).Execute();
+    RecordingHost host;
+    const RunResult result = ComparisonRun(host, {c.control, c.controlled}, c.list).Execute();
     EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
     EXPECT_EQ(result.last_word,
               std::string(c.what) + "\n" + c.list + "\n" + c.tree + "\n" + kNotCompared);
@@ -391,8 +383,8 @@ TEST_F(Run, ControlledDirectoryThatCannotBeOpenedIsTrouble) {
   for (const Case& c : {Case{dir_ / "no copy", "No such file or directory"},
                         Case{file, "Not a directory"}, Case{file + "/", "Not a directory"}}) {
     SCOPED_TRACE(c.controlled);
-    RecordingHost host(control_, c.controlled);
-    const RunResult result = Execute(host);
+    RecordingHost host;
+    const RunResult result = Execute(host, {control_, c.controlled});
     EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
     EXPECT_EQ(result.last_word, "Не удалось открыть контролируемый каталог\n" + c.controlled +
                                     "\n" + c.reason + "\n" + kNotCompared);
@@ -406,34 +398,26 @@ TEST_F(Run, ControlledDirectoryThatCannotBeOpenedIsTrouble) {
 // list has as many lines, of files that match. This run never reads it.
 class ReplacingHost final : public RunHost {
  public:
-  ReplacingHost(std::string control, std::string controlled, std::string list, std::string lines)
-      : control_(std::move(control)),
-        controlled_(std::move(controlled)),
-        list_(std::move(list)),
-        lines_(std::move(lines)) {}
-  void SetWaitPointer(bool) override {}
-  std::string ControlText() override { return control_; }
-  std::string ControlledText() override { return controlled_; }
+  ReplacingHost(std::string list, std::string lines)
+      : list_(std::move(list)), lines_(std::move(lines)) {}
   void ShowMessage(const std::string& text) override { box = text; }
   void SetCaption(const std::string& text) override {
     if (text != kBuilt) return;
     fs::remove(list_);
     std::ofstream(list_, std::ios::binary) << lines_;
   }
-  void RepaintNow() override {}
-  void ServiceEvents() override {}
   std::string box;
 
  private:
-  std::string control_, controlled_, list_, lines_;
+  std::string list_, lines_;
 };
 
 TEST_F(Run, ListReplacedDuringTheListingIsNeverRead) {
   Both("good");
   dir_.Write("R/bad", "original");
   dir_.Write("C/bad", "damaged");
-  ReplacingHost host(control_, copy_, list_, control_ + "/good\r\n" + control_ + "/good\r\n");
-  const RunResult result = ComparisonRun(host, list_).Execute();
+  ReplacingHost host(list_, control_ + "/good\r\n" + control_ + "/good\r\n");
+  const RunResult result = ComparisonRun(host, {control_, copy_}, list_).Execute();
   EXPECT_EQ(result.outcome, RunOutcome::kMismatch) << result.last_word;
   EXPECT_NE(result.last_word.find("[/bad]"), std::string::npos) << result.last_word;
   EXPECT_EQ(host.box, "");
@@ -444,8 +428,8 @@ TEST_F(Run, ListReplacedDuringTheListingIsNeverRead) {
 TEST_F(Run, SuccessDeletesOnlyItsOwnList) {
   Both("good");
   const std::string other = control_ + "/good\r\n";
-  ReplacingHost host(control_, copy_, list_, other);
-  const RunResult result = ComparisonRun(host, list_).Execute();
+  ReplacingHost host(list_, other);
+  const RunResult result = ComparisonRun(host, {control_, copy_}, list_).Execute();
   EXPECT_EQ(result.outcome, RunOutcome::kSuccess) << result.last_word;
   EXPECT_EQ(test::ReadFile(list_), other);
 }
@@ -465,7 +449,7 @@ TEST_F(Run, EveryEndingRestoresThePointer) {
   };
   const Case cases[] = {
       {"", copy_, RunOutcome::kNoControlText, false},
-      {control_, " ", RunOutcome::kNoControlledText, false},
+      {control_, "", RunOutcome::kNoControlledText, false},
       {dir_ / "R2", copy_, RunOutcome::kSuccess, false},
       {control_, copy_, RunOutcome::kMismatch, true},
       {control_, dir_.MakeDir("empty"), RunOutcome::kMissingInCopy, true},
@@ -475,8 +459,8 @@ TEST_F(Run, EveryEndingRestoresThePointer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.control << " " << c.controlled);
     fs::remove(list_);
-    RecordingHost host(c.control, c.controlled);
-    EXPECT_EQ(Execute(host).outcome, c.outcome);
+    RecordingHost host;
+    EXPECT_EQ(Execute(host, {c.control, c.controlled}).outcome, c.outcome);
     host.ExpectPointerRestored();
     EXPECT_EQ(fs::exists(list_), c.list_kept);
     EXPECT_EQ(host.Count(std::string("box: ") + kOk), c.outcome == RunOutcome::kSuccess ? 1 : 0);
@@ -498,8 +482,8 @@ TEST(RunCounts, FortyThousandFilesInOneDirectory) {
   EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), kFiles);
   EXPECT_TRUE(list.ends_with("/" + last + "\r\n"));
 
-  RecordingHost host(control, control + "/");
-  const RunResult result = ComparisonRun(host, list_path).Execute();
+  RecordingHost host;
+  const RunResult result = ComparisonRun(host, {control, control + "/"}, list_path).Execute();
   EXPECT_EQ(result.outcome, RunOutcome::kSuccess);
   EXPECT_EQ(result.processed, static_cast<std::uint64_t>(kFiles));
   EXPECT_EQ(host.Count("caption: " + ProgressText("/" + last, kFiles)), 1);
@@ -567,8 +551,9 @@ TEST(OrderedRun, FirstUnequalPairInListOrderIsReported) {
     for (const unsigned jobs : {1u, 4u, 16u}) {
       SCOPED_TRACE(jobs);
       const int descriptors = test::OpenDescriptorCount();
-      RecordingHost host(dir / "R", dir / "C");
-      const RunResult result = ComparisonRun(host, dir / "TREE.DAT", jobs).Execute();
+      RecordingHost host;
+      const RunResult result =
+          ComparisonRun(host, {dir / "R", dir / "C"}, dir / "TREE.DAT", jobs).Execute();
       EXPECT_EQ(result.last_word, ProgressText(c.reported, static_cast<int>(c.position)) + "\n" +
                                       c.verdict);
       EXPECT_EQ(result.processed, c.position);
@@ -616,14 +601,16 @@ TEST(OrderedRun, EveryWorkerCountAgreesWithOneReader) {
       Sparse(dir / ("C/" + relative), length, bytes);
     }
     std::string reference_list;
-    RecordingHost reference(dir / "R", dir / "C");
-    const RunResult expected = ComparisonRun(reference, dir / "TREE.DAT", 1).Execute();
+    RecordingHost reference;
+    const RunResult expected =
+        ComparisonRun(reference, {dir / "R", dir / "C"}, dir / "TREE.DAT", 1).Execute();
     if (fs::exists(dir / "TREE.DAT")) reference_list = test::ReadFile(dir / "TREE.DAT");
     for (const unsigned jobs : {2u, 3u, 8u, 0u}) {
       SCOPED_TRACE(testing::Message() << jobs << " jobs");
       fs::remove(dir / "TREE.DAT");
-      RecordingHost host(dir / "R", dir / "C");
-      const RunResult result = ComparisonRun(host, dir / "TREE.DAT", jobs).Execute();
+      RecordingHost host;
+      const RunResult result =
+          ComparisonRun(host, {dir / "R", dir / "C"}, dir / "TREE.DAT", jobs).Execute();
       EXPECT_EQ(result.outcome, expected.outcome);
       EXPECT_EQ(result.last_word, expected.last_word);
       EXPECT_EQ(result.processed, expected.processed);
@@ -634,9 +621,8 @@ TEST(OrderedRun, EveryWorkerCountAgreesWithOneReader) {
 }
 
 // Keeps going and records what a run reports of findings and progress.
-class KeepGoingHost final : public test::QuietHost {
+class KeepGoingHost final : public RunHost {
  public:
-  using QuietHost::QuietHost;
   bool KeepGoing() override { return true; }
   void Finding(const RunFinding& finding) override {
     const char* kind = finding.outcome == RunOutcome::kMismatch        ? "differs"
@@ -666,8 +652,8 @@ TEST_F(Run, KeepGoingReportsEveryFindingInListOrder) {
   // Run as a user who cannot read every file, since root reads any.
   const test::ChildResult child = test::RunChild(
       [&] {
-        KeepGoingHost host(control_, copy_ + "/");
-        const RunResult result = ComparisonRun(host, list_).Execute();
+        KeepGoingHost host;
+        const RunResult result = ComparisonRun(host, {control_, copy_ + "/"}, list_).Execute();
         std::printf("%s%d %zu [%s]", host.findings.c_str(), static_cast<int>(result.outcome),
                     static_cast<std::size_t>(result.processed), result.last_word.c_str());
         return 0;
@@ -684,8 +670,8 @@ TEST_F(Run, KeepGoingReportsEveryFindingInListOrder) {
   EXPECT_TRUE(fs::exists(list_));
 
   // Without findings it is an ordinary success.
-  KeepGoingHost host(control_, control_);
-  const RunResult result = Execute(host);
+  KeepGoingHost host;
+  const RunResult result = Execute(host, {control_, control_});
   EXPECT_EQ(result.outcome, RunOutcome::kSuccess);
   EXPECT_EQ(result.last_word, kOk);
   EXPECT_EQ(host.findings, "");
@@ -701,14 +687,16 @@ TEST(OrderedRun, KeepGoingFindsTheSameAtEveryWorkerCount) {
     if (i % 41 == 5) continue;  // missing in the copy
     Sparse(dir / ("C/" + relative), length, {{length / 2, i % 23 == 3 ? 'c' : 'r'}});
   }
-  KeepGoingHost reference(dir / "R", dir / "C");
-  const RunResult expected = ComparisonRun(reference, dir / "TREE.DAT", 1).Execute();
+  KeepGoingHost reference;
+  const RunResult expected =
+      ComparisonRun(reference, {dir / "R", dir / "C"}, dir / "TREE.DAT", 1).Execute();
   EXPECT_EQ(expected.outcome, RunOutcome::kMissingInCopy);
   EXPECT_NE(reference.findings, "");
   for (const unsigned jobs : {2u, 5u, 0u}) {
     SCOPED_TRACE(testing::Message() << jobs << " jobs");
-    KeepGoingHost host(dir / "R", dir / "C");
-    const RunResult result = ComparisonRun(host, dir / "TREE.DAT", jobs).Execute();
+    KeepGoingHost host;
+    const RunResult result =
+        ComparisonRun(host, {dir / "R", dir / "C"}, dir / "TREE.DAT", jobs).Execute();
     EXPECT_EQ(result.outcome, expected.outcome);
     EXPECT_EQ(result.processed, 300u);
     EXPECT_EQ(host.findings, reference.findings);
@@ -723,8 +711,8 @@ TEST_F(Run, ProgressCountsFilesAndBytes) {
   Both("long", std::string(length, 'q'));
   dir_.Write("R/short", "one");
   dir_.Write("C/short", "three");
-  KeepGoingHost host(control_, copy_);
-  EXPECT_EQ(Execute(host).outcome, RunOutcome::kMismatch);
+  KeepGoingHost host;
+  EXPECT_EQ(Execute(host, {control_, copy_}).outcome, RunOutcome::kMismatch);
   ASSERT_FALSE(host.progress.empty());
   const RunProgress& first = host.progress.front();
   EXPECT_EQ(first.files_total, 3u);

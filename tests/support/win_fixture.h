@@ -18,6 +18,12 @@ inline std::wstring Wide(const std::string& text) {
   return wide;
 }
 
+inline std::string Utf8(std::wstring_view wide) {
+  std::string text;
+  if (native::win::Utf8(wide, text)) throw std::runtime_error("not UTF-16");
+  return text;
+}
+
 inline std::wstring LongPath(const std::string& path) {
   std::wstring wide;
   if (native::win::LongPath(path, wide)) throw std::runtime_error("bad path: " + path);
@@ -72,7 +78,7 @@ class TempDir {
                                 std::to_wstring(::GetCurrentProcessId()) + L"-" +
                                 std::to_wstring(counter++);
       if (::CreateDirectoryW(name.c_str(), nullptr)) {
-        path_ = native::win::Utf8(name);
+        if (native::win::Utf8(name, path_)) throw std::runtime_error("no text");
         break;
       }
       if (attempt == 100) throw std::runtime_error("cannot make a temporary directory");

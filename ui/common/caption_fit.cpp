@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <vector>
 
+#include "compare/utf8.h"
+
 namespace mirvel {
 namespace {
 
 constexpr char kEllipsis[] = "\xE2\x80\xA6";  // …
-
-bool Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -26,7 +26,7 @@ std::string FitCaption(const std::string& text,
 
   std::vector<std::size_t> starts;  // where each character of the path starts
   for (std::size_t at = from; at < to; ++at) {
-    if (!Continuation(text[at])) starts.push_back(at);
+    if (utf8::StartsCharacter(text[at])) starts.push_back(at);
   }
   starts.push_back(to);
   const std::size_t characters = starts.size() - 1;

@@ -58,7 +58,9 @@ bool FindingsRun::Start(const std::string& control_text, const std::string& cont
   continued_ = true;
   active_ = session_.Start(
       control_text, controlled_text,
-      [place](RunHost& host) { return ComparisonRun(host, place.list_path).ExecuteFrom(place); },
+      [place](RunHost& host, const RunFolders& folders) {
+        return ComparisonRun(host, folders, place.list_path).ExecuteFrom(place);
+      },
       RunSession::Mode::kEveryFinding);
   view.ShowRows(0);
   view.ShowStatus(model_.Status());

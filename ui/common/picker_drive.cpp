@@ -102,9 +102,11 @@ DirView LookAt(const std::string& path, bool make_current) {
   if (error) return view;
   for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
     std::error_code kind;
-    if (entries->is_directory(kind)) {
-      view.subdirectories.push_back(native::PathText(entries->path().filename()));
-    }
+    if (!entries->is_directory(kind)) continue;
+    // A name without text (not UTF-16 on Windows) could be chosen only as
+    // another one: it is left out.
+    std::string name = native::PathText(entries->path().filename());
+    if (!name.empty()) view.subdirectories.push_back(std::move(name));
   }
   if (error) {
     view.subdirectories.clear();

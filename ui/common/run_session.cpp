@@ -11,8 +11,7 @@ namespace mirvel {
 // what the run asks for, under a lock; the window's thread takes it.
 class RunSession::Host final : public RunHost {
  public:
-  Host(std::string control, std::string controlled, Mode mode)
-      : control_(std::move(control)), controlled_(std::move(controlled)), mode_(mode) {}
+  explicit Host(Mode mode) : mode_(mode) {}
 
   // What changed since the last Take: each item as it stands now.
   struct Changes {
@@ -29,8 +28,6 @@ class RunSession::Host final : public RunHost {
     const std::lock_guard lock(mutex_);
     changes_.wait = wait;
   }
-  std::string ControlText() override { return control_; }
-  std::string ControlledText() override { return controlled_; }
   // The run's closing box: shown once its end is delivered.
   void ShowMessage(const std::string& text) override {
     const std::lock_guard lock(mutex_);
@@ -41,10 +38,8 @@ class RunSession::Host final : public RunHost {
     const std::lock_guard lock(mutex_);
     changes_.caption = text;
   }
-  // The window paints the caption it takes, once a frame.
-  void RepaintNow() override {}
-  // The window's thread services its own events.
-  void ServiceEvents() override {}
+  // RepaintNow and ServiceEvents stay empty: the window paints the caption
+  // it takes once a frame, and services its own events.
 
   bool KeepGoing() override { return mode_ == Mode::kEveryFinding; }
   void Finding(const RunFinding& finding) override {
@@ -82,8 +77,6 @@ class RunSession::Host final : public RunHost {
   }
 
  private:
-  const std::string control_;     // the box texts as they were at the start
-  const std::string controlled_;
   const Mode mode_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
@@ -100,11 +93,13 @@ bool RunSession::Start(std::string control_text, std::string controlled_text, Ru
                        Mode mode) {
   if (active_) return false;
   if (thread_.joinable()) thread_.join();  // ended: its end was delivered
-  folders_ = {DirectoryText(control_text), DirectoryText(controlled_text)};
-  host_ = std::make_shared<Host>(std::move(control_text), std::move(controlled_text), mode);
+  host_ = std::make_shared<Host>(mode);
   result_ = {};
   active_ = true;
-  thread_ = std::thread([host = host_, run = std::move(run)] { host->End(run(*host)); });
+  folders_ = {DirectoryText(control_text), DirectoryText(controlled_text)};
+  thread_ = std::thread([host = host_, folders = folders_, run = std::move(run)] {
+    host->End(run(*host, folders));
+  });
   return true;
 }
 

@@ -35,8 +35,9 @@ class RunView {
 
 class RunSession {
  public:
-  // The run itself, given the host it is to use; ComparisonRun::Execute.
-  using Run = std::function<RunResult(RunHost& host)>;
+  // The run itself, given the host it is to use and the two folders;
+  // ComparisonRun::Execute.
+  using Run = std::function<RunResult(RunHost& host, const RunFolders& folders)>;
   // The window's thread calls Frame no more often.
   static constexpr std::chrono::milliseconds kFrame{16};
 
@@ -53,7 +54,8 @@ class RunSession {
   enum class Mode { kFirstFinding, kEveryFinding };
 
   // Starts run on a thread of its own, with the two box texts as they are
-  // now. False, and nothing starts, while a run is active.
+  // now, trimmed (DirectoryText). False, and nothing starts, while a run is
+  // active.
   bool Start(std::string control_text, std::string controlled_text, Run run,
              Mode mode = Mode::kFirstFinding);
   // Ends an active run for the window at once: asks it to stop and does not

@@ -3,17 +3,23 @@
 #include <utility>
 
 #include "compare/run.h"
+#include "compare/texts.h"
 #include "startup/app_folder.h"
 
 namespace mirvel {
 
 RunSession::Run WindowRun(std::string list_path) {
-  return [list_path = std::move(list_path)](RunHost& host) {
+  return [list_path = std::move(list_path)](RunHost& host, const RunFolders& folders) {
     const std::string path = !list_path.empty()
                                  ? list_path
-                                 : WindowListPath(host.ControlText(), host.ControlledText());
-    return ComparisonRun(host, path).Execute();
+                                 : WindowListPath(folders.control, folders.controlled);
+    return ComparisonRun(host, folders, path).Execute();
   };
+}
+
+std::string UnnamedFolderText(bool control, const std::error_code& why) {
+  return std::string(control ? texts::kRootUnreadable : texts::kControlledUnusable) + "\n" +
+         why.message() + "\n" + texts::kNotCompared;
 }
 
 }  // namespace mirvel

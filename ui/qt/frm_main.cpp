@@ -85,13 +85,7 @@ QLineEdit* FrmMain::AddTextBox(const char* name) {
   return box;
 }
 
-FrmMain::Twips FrmMain::TwipsOf(const QWidget* control) const {
-  const auto found = twips_.find(control);
-  return found == twips_.end() ? Twips{} : found->second;
-}
-
 void FrmMain::Place(QWidget* control, Twips place) {
-  twips_[control] = place;
   platform::PlaceControl(control, place.left, place.top, place.width, place.height);
 }
 
@@ -182,8 +176,8 @@ void FrmMain::cmdStart_Click() {
 }
 
 void FrmMain::RunFrame() {
-  FrmMainHost host(this, lblMsg);
-  session_.Frame(host);
+  RunViewQt view(this, lblMsg);
+  session_.Frame(view);
   if (session_.Active()) return;
   frames_.stop();
   cmdAll->setVisible(FindingsRun::Offered(session_.Result()));

@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "ui/common/run_session.h"
@@ -65,8 +64,6 @@ class FrmMain : public QWidget {
   // True from a start until the run's end has been shown, its box closed.
   // The run works on a thread of its own; the window keeps answering.
   bool Running() const { return session_.Active(); }
-  // The control's place and size in twips; fraMain's is the client area.
-  Twips TwipsOf(const QWidget* control) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -84,7 +81,6 @@ class FrmMain : public QWidget {
   // Once a display frame during a run: what the run asked for.
   void RunFrame();
 
-  std::unordered_map<const QWidget*, Twips> twips_;
   const std::string list_path_;
   RunSession::Run run_;
   RunSession session_;

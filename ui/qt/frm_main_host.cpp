@@ -56,17 +56,17 @@ void CaptionLabel::paintEvent(QPaintEvent* event) {
                         foregroundRole());
 }
 
-FrmMainHost::FrmMainHost(QWidget* window, QLabel* label) : window_(window), label_(label) {}
+RunViewQt::RunViewQt(QWidget* window, QLabel* label) : window_(window), label_(label) {}
 
-void FrmMainHost::ShowCaption(const std::string& text) {
+void RunViewQt::ShowCaption(const std::string& text) {
   label_->setText(platform::FromNative(text));
 }
 
-void FrmMainHost::PaintCaptionNow() { platform::RepaintNow(label_); }
+void RunViewQt::PaintCaptionNow() { platform::RepaintNow(label_); }
 
-void FrmMainHost::ShowWaitPointer(bool wait) { platform::SetWaitPointer(wait); }
+void RunViewQt::ShowWaitPointer(bool wait) { platform::SetWaitPointer(wait); }
 
-void FrmMainHost::ShowMessage(const std::string& text) {
+void RunViewQt::ShowMessage(const std::string& text) {
   platform::MsgBox(text, platform::kMsgExclamation, window_);
 }
 

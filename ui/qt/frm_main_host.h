@@ -1,4 +1,4 @@
-// frmMain as the host of a comparison run: what the run's session hands the
+// What frmMain shows of a comparison run: what the run's session hands the
 // window's thread goes into the label, the pointer and the message box.
 #pragma once
 
@@ -31,9 +31,9 @@ class CaptionLabel final : public QLabel {
   int TextFlags() const;
 };
 
-class FrmMainHost final : public RunView {
+class RunViewQt final : public RunView {
  public:
-  FrmMainHost(QWidget* window, QLabel* label);
+  RunViewQt(QWidget* window, QLabel* label);
 
   void ShowCaption(const std::string& text) override;
   void PaintCaptionNow() override;

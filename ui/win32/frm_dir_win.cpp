@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "compare/native_fs.h"
+#include "compare/windows_text.h"
 #include "startup/win32/win_platform.h"
 #include "ui/common/layout.h"
 #include "ui/common/picker_drive.h"
@@ -28,7 +29,18 @@ picker::DirView LookInTime(const std::string& path, bool make_current) {
   return picker::LookWithin(path, make_current, picker::kLookLimit, &ServiceEventsButInput);
 }
 
-std::string DriveOfPath(const std::string& path) { return ToUtf8(DriveOf(ToWide(path))); }
+// The drive a path lies on, such as L"C:\\"; none for a path that is not
+// UTF-8.
+std::wstring WideDriveOf(const std::string& path) {
+  std::wstring wide;
+  return native::win::Wide(path, wide) ? std::wstring{} : DriveOf(wide);
+}
+
+std::string DriveOfPath(const std::string& path) {
+  std::string drive;
+  native::win::Utf8(WideDriveOf(path), drive);
+  return drive;
+}
 
 }  // namespace
 
@@ -112,7 +124,7 @@ bool FrmDirWin::Show(const picker::DirView& view) {
   SendMessageW(dirBox, WM_SETREDRAW, FALSE, 0);
   SendMessageW(dirBox, LB_RESETCONTENT, 0, 0);
   for (const Entry& e : entries_) {
-    const std::wstring line = std::wstring(std::size_t(e.depth) * 2, L' ') + ToWide(e.name);
+    const std::wstring line = std::wstring(std::size_t(e.depth) * 2, L' ') + ScreenText(e.name);
     SendMessageW(dirBox, LB_ADDSTRING, 0, LPARAM(line.c_str()));
   }
   open_line_ = chain.size() - 1;
@@ -123,7 +135,7 @@ bool FrmDirWin::Show(const picker::DirView& view) {
 }
 
 void FrmDirWin::SetDrive(const std::string& path) {
-  const std::wstring drive = DriveOf(ToWide(path));
+  const std::wstring drive = WideDriveOf(path);
   const auto found = std::find_if(drives_.begin(), drives_.end(),
                                   [&](const Drive& d) { return DriveOf(d.root) == drive; });
   SendMessageW(drvBox, CB_SETCURSEL,
@@ -135,7 +147,8 @@ void FrmDirWin::drvBox_Change() {
   if (index < 0 || std::size_t(index) >= drives_.size()) return;
   // "C:" names the drive's current directory. A drive that is not ready, or
   // does not answer in time: back to the list's drive, silently.
-  const std::string chosen = ToUtf8(drives_[std::size_t(index)].root.substr(0, 2));
+  std::string chosen;
+  native::win::Utf8(drives_[std::size_t(index)].root.substr(0, 2), chosen);  // a letter, ":"
   const picker::DriveChange change = picker::ChangeDrive(chosen, DriveOfPath(path_), &LookInTime);
   if (!Show(change.opened)) SetDrive(change.drive);
 }

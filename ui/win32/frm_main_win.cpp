@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "compare/texts.h"
 #include "startup/win32/win_platform.h"
 #include "ui/common/caption_fit.h"
 #include "ui/common/layout.h"
@@ -46,7 +47,7 @@ class RunViewWin final : public RunView {
     HDC dc = GetDC(label_);
     const HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(label_, WM_GETFONT, 0, 0)));
     RECT needed{0, 0, client.right, 0};
-    const std::wstring wide = ToWide(text);
+    const std::wstring wide = ScreenText(text);
     DrawTextW(dc, wide.c_str(), int(wide.size()), &needed,
               DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
     SelectObject(dc, old);
@@ -232,7 +233,19 @@ void FrmMainWin::cmdAbout_Click() {
 
 void FrmMainWin::cmdStart_Click() {
   // A start during a run is refused: the running run goes on undisturbed.
-  if (session_.Start(TextOf(txtInp), TextOf(txtOut), run_)) {
+  if (session_.Active()) return;
+  // A box holding a lone surrogate names no folder: the check is not made.
+  std::string control, controlled;
+  const std::error_code control_error = TextOf(txtInp, control);
+  const std::error_code controlled_error = TextOf(txtOut, controlled);
+  if (control_error || controlled_error) {
+    const bool control_side = bool(control_error);
+    SetText(lblMsg, texts::kNotCompared);
+    MsgBox(UnnamedFolderText(control_side, control_side ? control_error : controlled_error),
+           kMsgExclamation, hwnd);
+    return;
+  }
+  if (session_.Start(control, controlled, run_)) {
     SetTimer(hwnd, kFrameTimer, UINT(RunSession::kFrame.count()), nullptr);
   }
 }

@@ -1,12 +1,13 @@
 #include "ui/win32/win_controls.h"
 
+#include "compare/windows_text.h"
 #include "startup/win32/win_platform.h"
 
 namespace mirvel::win {
 namespace {
 
 HWND Make(const wchar_t* kind, const std::string& text, DWORD style, HWND parent, int id) {
-  return CreateWindowExW(0, kind, ToWide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+  return CreateWindowExW(0, kind, ScreenText(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
                          parent, reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr),
                          nullptr);
 }
@@ -49,14 +50,14 @@ void RegisterWindowClass(const wchar_t* name, WNDPROC proc, COLORREF background,
   RegisterClassExW(&kind);
 }
 
-std::string TextOf(HWND control) {
-  std::wstring text(std::size_t(GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(std::size_t(GetWindowTextW(control, text.data(), int(text.size()))));
-  return ToUtf8(text);
+std::error_code TextOf(HWND control, std::string& text) {
+  std::wstring wide(std::size_t(GetWindowTextLengthW(control)) + 1, L'\0');
+  wide.resize(std::size_t(GetWindowTextW(control, wide.data(), int(wide.size()))));
+  return native::win::Utf8(wide, text);
 }
 
 void SetText(HWND control, const std::string& text) {
-  SetWindowTextW(control, ToWide(text).c_str());
+  SetWindowTextW(control, ScreenText(text).c_str());
 }
 
 }  // namespace mirvel::win

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <system_error>
 
 namespace mirvel::win {
 
@@ -22,8 +23,10 @@ HWND MakeFrame(HWND parent, int id);
 void RegisterWindowClass(const wchar_t* name, WNDPROC proc, COLORREF background,
                          HICON icon = nullptr);
 
-// The window's text in UTF-8; sets it from UTF-8.
-std::string TextOf(HWND control);
+// The window's text in UTF-8; refused (errc::illegal_byte_sequence, text
+// empty) when it holds a lone surrogate, which no UTF-8 can name. SetText
+// sets it from UTF-8.
+std::error_code TextOf(HWND control, std::string& text);
 void SetText(HWND control, const std::string& text);
 
 // The object a window was made for, kept in its GWLP_USERDATA: set from

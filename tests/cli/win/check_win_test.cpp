@@ -55,11 +55,11 @@ std::wstring EnvironmentWithTemp(const std::wstring& temp) {
   return block + L"TMP=" + temp + L'\0' + L"TEMP=" + temp + L'\0';
 }
 
-// Runs the check; with temp, that is its %TEMP%.
-Ran Check(const std::vector<std::string>& arguments, const std::string& temp = {}) {
+// Runs the check with arguments in UTF-16; with temp, that is its %TEMP%.
+Ran CheckWide(const std::vector<std::wstring>& arguments, const std::string& temp = {}) {
   std::wstring environment = temp.empty() ? std::wstring{} : EnvironmentWithTemp(test::Wide(temp));
   std::wstring command = Quote(CheckProgram());
-  for (const std::string& argument : arguments) command += L" " + Quote(test::Wide(argument));
+  for (const std::wstring& argument : arguments) command += L" " + Quote(argument);
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE read_out, write_out, read_err, write_err;
@@ -99,6 +99,12 @@ Ran Check(const std::vector<std::string>& arguments, const std::string& temp = {
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   return ran;
+}
+
+Ran Check(const std::vector<std::string>& arguments, const std::string& temp = {}) {
+  std::vector<std::wstring> wide;
+  for (const std::string& argument : arguments) wide.push_back(test::Wide(argument));
+  return CheckWide(wide, temp);
 }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
@@ -223,6 +229,15 @@ TEST_F(CheckExe, ANameOutsideTheCodePageIsNamedAndNotCompared) {
   EXPECT_EQ(ran.status, 2u);
   EXPECT_EQ(ran.err, "Имя файла не записывается в кодовой странице системы\r\n" + root +
                          "\\x.txt\r\nСравнение не выполнено.\r\n");
+}
+
+// An argument that is no well-formed UTF-16 names nothing: it is refused,
+// never read with a character made up in its place.
+TEST_F(CheckExe, AnArgumentWithALoneSurrogateIsRefused) {
+  const Ran ran = CheckWide({test::Wide(control_.path()) + L"\\\xD800", test::Wide(copy_.path())});
+  EXPECT_EQ(ran.status, 2u);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(FirstLine(ran.err), "mirvel-check: в аргументе 1 одиночный суррогат UTF-16: это не имя");
 }
 
 TEST_F(CheckExe, ANamedListIsKeptInTheCodePageAfterADifference) {

@@ -18,7 +18,6 @@
 #include "compare/tree_listing.h"
 #include "compare/windows_text.h"
 #include "startup/app_folder.h"
-#include "tests/support/quiet_host.h"
 #include "tests/support/win_fixture.h"
 
 namespace mirvel {
@@ -42,8 +41,8 @@ std::string ListOf(const std::string& root, const TempDir& list_folder,
 
 
 RunResult Check(const std::string& control, const std::string& controlled, const std::string& list) {
-  test::QuietHost host(control, controlled);
-  return ComparisonRun(host, list).Execute();
+  RunHost quiet;
+  return ComparisonRun(quiet, {control, controlled}, list).Execute();
 }
 
 TEST(WindowsPaths, Roots) {
@@ -96,6 +95,29 @@ TEST(WindowsPaths, BytesThatAreNotUtf8AreRefused) {
   EXPECT_TRUE(file.Open("C:\\\xFF.txt"));
 }
 
+// Nothing is replaced either way: what is not well formed is refused.
+TEST(WindowsText, TheConverterRefusesWhatIsNotWellFormed) {
+  const std::wstring lone[] = {L"\xD800", L"a\xDC00" L"b", L"x\xDBFF", L"\xDC00\xD800"};
+  for (const std::wstring& wide : lone) {
+    std::string text = "stale";
+    EXPECT_EQ(native::win::Utf8(wide, text), std::errc::illegal_byte_sequence);
+    EXPECT_EQ(text, "");
+  }
+  const std::string bad[] = {"\xFF", "a\xC0\xAF", "\xED\xA0\x80", "\xE2\x80"};
+  for (const std::string& text : bad) {
+    std::wstring wide = L"stale";
+    EXPECT_EQ(native::win::Wide(text, wide), std::errc::illegal_byte_sequence);
+    EXPECT_EQ(wide, L"");
+  }
+  // A pair of surrogates is one character.
+  std::string text;
+  ASSERT_FALSE(native::win::Utf8(L"\xD83D\xDE00 \x0451", text));
+  EXPECT_EQ(text, "\xF0\x9F\x98\x80 \xD1\x91");
+  std::wstring wide;
+  ASSERT_FALSE(native::win::Wide(text, wide));
+  EXPECT_EQ(wide, L"\xD83D\xDE00 \x0451");
+}
+
 TEST(WindowsPaths, FolderOfTheExecutableEndsWithOneBackslash) {
   struct Case {
     const char* file;
@@ -123,7 +145,7 @@ TEST(WindowsFolders, WritableFolderStateFolderAndMadeFolders) {
   wchar_t local[MAX_PATH + 1];
   const DWORD n = ::GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH + 1);
   ASSERT_GT(n, 0u);
-  EXPECT_EQ(StateFolder(), AddSlash(native::win::Utf8(std::wstring_view(local, n))) + "Mirvel\\");
+  EXPECT_EQ(StateFolder(), AddSlash(test::Utf8(std::wstring_view(local, n))) + "Mirvel\\");
 
   // A state folder is made with every folder above it.
   const std::string state = dir / "Состояние\\Mirvel\\";
@@ -139,7 +161,7 @@ TEST(WindowsFolders, PrivateTemporaryFolderIsMirvelInTheUsersTemp) {
   const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
   ASSERT_GT(n, 0u);
   EXPECT_EQ(PrivateTemporaryFolder(),
-            AddSlash(native::win::Utf8(std::wstring_view(temp, n))) + "Mirvel\\");
+            AddSlash(test::Utf8(std::wstring_view(temp, n))) + "Mirvel\\");
 
   TempDir dir;
   const std::string folder = dir / "Mirvel\\";
@@ -198,6 +220,23 @@ TEST(WindowsListing, ANameOutsideTheCodePageStopsTheCheck) {
     EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
     EXPECT_NE(result.last_word.find(tree / name), std::string::npos) << result.last_word;
   }
+}
+
+// A name that is no well-formed UTF-16 has no text: its directory cannot be
+// listed, and the check is not made.
+TEST(WindowsListing, ANameWithALoneSurrogateStopsTheCheck) {
+  TempDir tree, list;
+  tree.Write("a.txt");
+  const HANDLE file = ::CreateFileW((test::LongPath(tree.path()) + L"\\b\xD800.txt").c_str(),
+                                    GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no such name can be made here";
+  ::CloseHandle(file);
+  native::DirectoryEntries entries;
+  EXPECT_EQ(native::ReadDirectory(tree.path(), entries), std::errc::illegal_byte_sequence);
+
+  const RunResult result = Check(tree.path(), tree.path(), list / "TREE.DAT");
+  EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
+  EXPECT_NE(result.last_word.find(tree.path()), std::string::npos) << result.last_word;
 }
 
 TEST(WindowsListing, ReservedNamesAreListedAndCompared) {

@@ -1,5 +1,5 @@
-// The drives: mount points from mountinfo, which of them hold data, and the
-// drive a path lies on.
+// The drives: which mount points hold data, the drives of the mount table,
+// and the drive a path lies on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,25 +13,6 @@
 namespace mirvel::drives {
 namespace {
 
-TEST(ParseMountInfo, TakesPointAndTypeAndUndoesEscapes) {
-  const std::string text =
-      "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
-      "28 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
-      "40 28 8:17 / /media/usb\\040stick rw master:3 shared:7 - vfat /dev/sdb1 rw\n"
-      "41 28 8:18 / /mnt/back\\134slash rw - ext4 /dev/sdb2 rw\n"
-      "not a mount line\n"
-      "42 28 8:19 / /mnt/short rw\n";
-  const std::vector<Mount> mounts = ParseMountInfo(text);
-  ASSERT_EQ(mounts.size(), 4u);
-  EXPECT_EQ(mounts[0].point, "/proc");
-  EXPECT_EQ(mounts[0].type, "proc");
-  EXPECT_EQ(mounts[1].point, "/");
-  EXPECT_EQ(mounts[1].type, "ext4");
-  EXPECT_EQ(mounts[2].point, "/media/usb stick");
-  EXPECT_EQ(mounts[2].type, "vfat");
-  EXPECT_EQ(mounts[3].point, "/mnt/back\\slash");
-}
-
 struct DataCase {
   const char* type;
   const char* point;
@@ -41,7 +22,10 @@ struct DataCase {
 class HoldsDataTest : public ::testing::TestWithParam<DataCase> {};
 
 TEST_P(HoldsDataTest, PseudoAndSystemMemoryFileSystemsAreNoDrives) {
-  EXPECT_EQ(HoldsData({GetParam().point, GetParam().type}), GetParam().holds_data);
+  MountEntry mount;
+  mount.point = GetParam().point;
+  mount.type = GetParam().type;
+  EXPECT_EQ(HoldsData(mount), GetParam().holds_data);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,10 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Drives, TheRootFirstThenMountPointsOfTheTableEachOnceInByteOrder) {
   const std::vector<std::string> drives = Drives();
-  std::ifstream table("/proc/self/mountinfo");
-  const std::string text{std::istreambuf_iterator<char>(table), {}};
   std::vector<std::string> points;
-  for (const Mount& mount : ParseMountInfo(text)) points.push_back(mount.point);
+  for (const MountEntry& mount : SystemMounts()) points.push_back(mount.point);
   ASSERT_FALSE(drives.empty());
   EXPECT_EQ(drives.front(), "/");
   const std::vector<std::string> rest(drives.begin() + 1, drives.end());

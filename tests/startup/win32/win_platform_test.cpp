@@ -40,11 +40,11 @@ TEST(PixelRectTest, NeighboursMeetAtEveryDpi) {
   }
 }
 
-TEST(TextTest, Utf16AtTheEdgeRoundTrips) {
-  const std::string text = "Контрольный каталог: D:\\Данные\\";
-  EXPECT_EQ(ToUtf8(ToWide(text)), text);
-  EXPECT_EQ(ToWide("Мирвель"), L"Мирвель");
-  EXPECT_EQ(ToWide(""), L"");
+// A text that is not UTF-8 shows as "?", whole: no character is made up in it.
+TEST(TextTest, ScreenTextIsTheTextInUtf16) {
+  EXPECT_EQ(ScreenText("Мирвель"), L"Мирвель");
+  EXPECT_EQ(ScreenText(""), L"");
+  EXPECT_EQ(ScreenText("D:\\\xC0\xAF"), L"?");
 }
 
 TEST(DrivesTest, TextAndDriveOfAPath) {

@@ -4,14 +4,10 @@
 
 #include <string>
 
+#include "compare/utf8.h"
+
 namespace mirvel {
 namespace {
-
-std::size_t Characters(const std::string& line) {
-  std::size_t count = 0;
-  for (const char byte : line) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  return count;
-}
 
 // A label `width` characters wide and `lines` lines high, wrapping anywhere.
 auto Label(std::size_t width, std::size_t lines) {
@@ -19,7 +15,7 @@ auto Label(std::size_t width, std::size_t lines) {
     std::size_t used = 0;
     for (std::size_t start = 0;;) {
       const std::size_t end = std::min(text.find('\n', start), text.size());
-      used += std::max<std::size_t>(1, (Characters(text.substr(start, end - start)) + width - 1) / width);
+      used += std::max<std::size_t>(1, (utf8::Characters(text.substr(start, end - start)) + width - 1) / width);
       if (end == text.size()) break;
       start = end + 1;
     }

@@ -52,7 +52,7 @@ void RunAndEndDuringIt(const fs::path& root, Case c) {
   platform::SetMessageSink([](const std::string&, int) {});
   FrmMain frm((root / "TREE.DAT").string());
   if (c.run == Run::kStuck) {
-    frm.SetRun([](RunHost& host) {
+    frm.SetRun([](RunHost& host, const RunFolders&) {
       host.SetWaitPointer(true);
       std::mutex never;
       std::unique_lock lock(never);

@@ -70,14 +70,11 @@ class FindingsTest : public testing::PlatformFixture {
   std::unique_ptr<FrmMain> frm_;
 };
 
-// In the bottom row at the left, the size of «Выход», last in the tab
-// order; only after a run that stopped on a finding.
+// Last in the tab order (its place is in the main window's layout test);
+// only after a run that stopped on a finding.
 TEST_F(FindingsTest, ButtonShowsOnlyAfterARunThatStoppedOnAFinding) {
   EXPECT_TRUE(frm_->cmdAll->isHidden()) << "at start";
   EXPECT_EQ(frm_->cmdAll->text(), "&Все различия");
-  const FrmMain::Twips client = frm_->TwipsOf(frm_->fraMain);
-  EXPECT_EQ(frm_->TwipsOf(frm_->cmdAll),
-            (FrmMain::Twips{120, client.height - 375 - 150, 1455, 375}));
   EXPECT_EQ(frm_->cmdExit->nextInFocusChain(), frm_->cmdAll);
 
   Run(Dir("R"), Dir("C"));

@@ -255,9 +255,9 @@ class HeldRunTest : public RunTest {
  protected:
   void SetUp() override {
     RunTest::SetUp();
-    frm_->SetRun([this](RunHost& host) {
+    frm_->SetRun([this](RunHost& host, const RunFolders& folders) {
       ++runs_;
-      texts_ = host.ControlText() + "|" + host.ControlledText();
+      texts_ = folders.control + "|" + folders.controlled;
       host.SetWaitPointer(true);
       host.SetCaption("held");
       host.RepaintNow();

@@ -8,11 +8,14 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "startup/qt/look.h"
 #include "ui/qt/frm_main.h"
 #include "ui/qt/frm_main_host.h"
 #include "tests/ui/qt/ui_fixture.h"
+#include "ui/common/layout.h"
 
 namespace mirvel {
 namespace {
@@ -49,6 +52,30 @@ class FrmMainTest : public testing::PlatformFixture {
   }
   QRgb PixelAt(QWidget* control, int x, int y) const {
     return control->grab().toImage().pixel(x, y);
+  }
+  // Where the layout puts the controls for the client area as it is now.
+  layout::MainPlaces Places() const {
+    return layout::ArrangeMain(float(platform::ClientWidth(frm_.get())),
+                               float(platform::ClientHeight(frm_.get())));
+  }
+  // The control and its place in the layout, by name.
+  std::vector<std::pair<QWidget*, Twips>> Placed() const {
+    const layout::MainPlaces p = Places();
+    return {{frm_->fraMain, p.fraMain}, {frm_->cmdInp, p.cmdInp},     {frm_->txtInp, p.txtInp},
+            {frm_->cmdOut, p.cmdOut},   {frm_->txtOut, p.txtOut},     {frm_->cmdStart, p.cmdStart},
+            {frm_->cmdAbout, p.cmdAbout}, {frm_->cmdExit, p.cmdExit}, {frm_->lblMsg, p.lblMsg},
+            {frm_->cmdAll, p.cmdAll}};
+  }
+  // Every control stands on the whole pixels of its place in the layout:
+  // both edges rounded, so neighbours meet where their twips meet.
+  void ExpectLaidOut() const {
+    for (const auto& [control, place] : Placed()) {
+      SCOPED_TRACE(control->objectName().toStdString());
+      const int x = platform::PixelsX(place.left), y = platform::PixelsY(place.top);
+      EXPECT_EQ(control->geometry(),
+                QRect(x, y, platform::PixelsX(place.left + place.width) - x,
+                      platform::PixelsY(place.top + place.height) - y));
+    }
   }
 
   std::unique_ptr<FrmMain> frm_;
@@ -96,70 +123,22 @@ INSTANTIATE_TEST_SUITE_P(Buttons, FrmMainTextTest,
                                            Text{"cmdAbout", "&О программе"},
                                            Text{"cmdExit", "В&ыход"}));
 
-struct Fixed {
-  const char* control;
-  Twips place;  // a left of -1 is laid out
-};
+class FrmMainLayoutTest : public FrmMainTest, public ::testing::WithParamInterface<QSizeF> {};
 
-class FrmMainFixedTest : public FrmMainTest, public ::testing::WithParamInterface<Fixed> {};
-
-// Fixed values from the controls' table, on whole pixels.
-TEST_P(FrmMainFixedTest, FixedPlaceAndSize) {
-  const Fixed& fixed = GetParam();
-  const QWidget* control = Control(fixed.control);
-  ASSERT_NE(control, nullptr);
-  const Twips twips = frm_->TwipsOf(control);
-  if (fixed.place.left >= 0) {
-    EXPECT_FLOAT_EQ(twips.left, fixed.place.left);
-  }
-  EXPECT_FLOAT_EQ(twips.top, fixed.place.top);
-  if (fixed.place.width > 0) {
-    EXPECT_FLOAT_EQ(twips.width, fixed.place.width);
-  }
-  EXPECT_FLOAT_EQ(twips.height, fixed.place.height);
-  EXPECT_EQ(control->y(), platform::PixelsY(twips.top));
-  EXPECT_EQ(control->x(), platform::PixelsX(twips.left));
-  EXPECT_EQ(control->height(),
-            platform::PixelsY(twips.top + twips.height) - platform::PixelsY(twips.top));
-  EXPECT_EQ(control->parentWidget(), frm_->fraMain);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Controls, FrmMainFixedTest,
-    ::testing::Values(Fixed{"cmdInp", {120, 360, 2535, 375}}, Fixed{"txtInp", {2760, 360, 0, 375}},
-                      Fixed{"cmdOut", {120, 960, 2535, 375}}, Fixed{"txtOut", {2760, 960, 0, 375}},
-                      Fixed{"cmdStart", {-1, 3240, 2895, 375}},
-                      Fixed{"lblMsg", {120, 1560, 0, 975}}));
-
-struct Outer {
-  double width;
-  double height;
-};
-
-class FrmMainLayoutTest : public FrmMainTest, public ::testing::WithParamInterface<Outer> {};
-
-TEST_P(FrmMainLayoutTest, LayoutFollowsTheClientArea) {
-  SetOuter(GetParam().width, GetParam().height);
-  const float w = float(platform::ClientWidth(frm_.get()));
-  const float h = float(platform::ClientHeight(frm_.get()));
-  const Twips frame = frm_->TwipsOf(frm_->fraMain);
-  EXPECT_FLOAT_EQ(frame.left, 0);
-  EXPECT_FLOAT_EQ(frame.top, 0);
-  EXPECT_FLOAT_EQ(frame.width, w);
-  EXPECT_FLOAT_EQ(frame.height, h);
+// At each size the controls stand where the layout puts them for the client
+// area, fraMain filling it, every other control in fraMain.
+TEST_P(FrmMainLayoutTest, ControlsStandWhereTheLayoutPutsThem) {
+  SetOuter(GetParam().width(), GetParam().height());
   EXPECT_EQ(frm_->fraMain->geometry(), frm_->rect());
-  EXPECT_FLOAT_EQ(frm_->TwipsOf(frm_->txtInp).width, w - 2760 - 150);
-  EXPECT_FLOAT_EQ(frm_->TwipsOf(frm_->txtOut).width, w - 2760 - 150);
-  EXPECT_FLOAT_EQ(frm_->TwipsOf(frm_->lblMsg).width, w - 120 - 150);
-  EXPECT_FLOAT_EQ(frm_->TwipsOf(frm_->cmdStart).left, (w - 2895) / 2);
-  EXPECT_FLOAT_EQ(frm_->TwipsOf(frm_->cmdAbout).left, w - 1455 - 150);
-  EXPECT_FLOAT_EQ(frm_->TwipsOf(frm_->cmdAbout).top, h - 375 - 150);
-  EXPECT_FLOAT_EQ(frm_->TwipsOf(frm_->cmdExit).left, w - 1455 - 1455 - 300);
-  EXPECT_FLOAT_EQ(frm_->TwipsOf(frm_->cmdExit).top, h - 375 - 150);
-  EXPECT_FLOAT_EQ(frm_->TwipsOf(frm_->cmdInp).left, 120);
-  EXPECT_FLOAT_EQ(frm_->TwipsOf(frm_->cmdOut).left, 120);
+  ExpectLaidOut();
+  for (const auto& [control, place] : Placed()) {
+    if (control != frm_->fraMain) {
+      EXPECT_EQ(control->parentWidget(), frm_->fraMain);
+    }
+  }
   // On screen: the boxes and the label end 150 twips short of the frame's
   // right edge; cmdAbout stands 150 twips in from the right and the bottom.
+  const double w = platform::ClientWidth(frm_.get()), h = platform::ClientHeight(frm_.get());
   const int right_gap = frm_->fraMain->width() - platform::PixelsX(w - 150);
   EXPECT_EQ(frm_->txtInp->geometry().right() + 1 + right_gap, frm_->fraMain->width());
   EXPECT_EQ(frm_->lblMsg->geometry().right() + 1 + right_gap, frm_->fraMain->width());
@@ -169,38 +148,30 @@ TEST_P(FrmMainLayoutTest, LayoutFollowsTheClientArea) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FrmMainLayoutTest,
-                         ::testing::Values(Outer{6800, 5000}, Outer{9000, 5000},
-                                           Outer{6800, 7500}, Outer{12345, 8001},
-                                           Outer{20000, 14000}));
+                         ::testing::Values(QSizeF(6800, 5000), QSizeF(9000, 5000),
+                                           QSizeF(6800, 7500), QSizeF(12345, 8001),
+                                           QSizeF(20000, 14000)));
 
 TEST_F(FrmMainTest, WideningMovesOnlyTheRightHandControls) {
-  const auto before = [&](const QWidget* c) { return frm_->TwipsOf(c); };
-  const Twips inp = before(frm_->txtInp), lbl = before(frm_->lblMsg), start = before(frm_->cmdStart),
-              about = before(frm_->cmdAbout), exit = before(frm_->cmdExit);
   const QRect inp_button = frm_->cmdInp->geometry(), out_button = frm_->cmdOut->geometry();
-  const double n = 1500;  // a whole number of pixels
-  SetOuter(6800 + n, 5000);
-  const double grown = platform::ClientWidth(frm_.get()) - frm_->TwipsOf(frm_->fraMain).width + n;
-  ASSERT_DOUBLE_EQ(frm_->TwipsOf(frm_->txtInp).width - inp.width, grown);
-  EXPECT_DOUBLE_EQ(frm_->TwipsOf(frm_->lblMsg).width - lbl.width, grown);
-  EXPECT_DOUBLE_EQ(frm_->TwipsOf(frm_->cmdAbout).left - about.left, grown);
-  EXPECT_DOUBLE_EQ(frm_->TwipsOf(frm_->cmdExit).left - exit.left, grown);
-  EXPECT_DOUBLE_EQ(frm_->TwipsOf(frm_->cmdStart).left - start.left, grown / 2);
-  EXPECT_FLOAT_EQ(frm_->TwipsOf(frm_->cmdAbout).top, about.top);
+  const QRect start = frm_->cmdStart->geometry(), about = frm_->cmdAbout->geometry();
+  SetOuter(6800 + 1500, 5000);
+  ExpectLaidOut();
   EXPECT_EQ(frm_->cmdInp->geometry(), inp_button);
   EXPECT_EQ(frm_->cmdOut->geometry(), out_button);
+  EXPECT_GT(frm_->cmdStart->x(), start.x());
+  EXPECT_EQ(frm_->cmdAbout->y(), about.y());
 }
 
 TEST_F(FrmMainTest, GrowingTallerMovesOnlyTheBottomButtons) {
-  const Twips about = frm_->TwipsOf(frm_->cmdAbout);
-  const Twips exit = frm_->TwipsOf(frm_->cmdExit);
-  const Twips label = frm_->TwipsOf(frm_->lblMsg);
+  const QRect about = frm_->cmdAbout->geometry();
+  const QRect label = frm_->lblMsg->geometry();
   const QRect start = frm_->cmdStart->geometry();
   SetOuter(6800, 5000 + 1200);
-  EXPECT_FLOAT_EQ(frm_->TwipsOf(frm_->cmdAbout).top - about.top, 1200);
-  EXPECT_FLOAT_EQ(frm_->TwipsOf(frm_->cmdExit).top - exit.top, 1200);
-  EXPECT_FLOAT_EQ(frm_->TwipsOf(frm_->cmdAbout).left, about.left);
-  EXPECT_FLOAT_EQ(frm_->TwipsOf(frm_->lblMsg).height, label.height);
+  ExpectLaidOut();
+  EXPECT_GT(frm_->cmdAbout->y(), about.y());
+  EXPECT_EQ(frm_->cmdAbout->x(), about.x());
+  EXPECT_EQ(frm_->lblMsg->geometry(), label);
   EXPECT_EQ(frm_->cmdStart->geometry(), start);
 }
 
@@ -216,7 +187,7 @@ TEST_P(FrmMainMinimumTest, SpringsBackToTheMinimum) {
   SetOuter(drag.width, drag.height);
   EXPECT_EQ(frm_->frameGeometry().width(), platform::PixelsX(drag.kept_width));
   EXPECT_EQ(frm_->frameGeometry().height(), platform::PixelsY(drag.kept_height));
-  EXPECT_FLOAT_EQ(frm_->TwipsOf(frm_->fraMain).width, platform::ClientWidth(frm_.get()));
+  EXPECT_EQ(frm_->fraMain->geometry(), frm_->rect());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drags, FrmMainMinimumTest,
@@ -245,8 +216,7 @@ TEST_F(FrmMainTest, MaximizedWindowIsLaidOutAcrossTheClientArea) {
   frm_->setWindowState(Qt::WindowMaximized);
   QCoreApplication::processEvents();
   EXPECT_EQ(frm_->fraMain->geometry(), frm_->rect());
-  EXPECT_FLOAT_EQ(frm_->TwipsOf(frm_->txtInp).width,
-                  float(platform::ClientWidth(frm_.get())) - 2760 - 150);
+  ExpectLaidOut();
 }
 
 TEST_F(FrmMainTest, TabGoesRoundTheControlsInOrder) {
