@@ -5,6 +5,8 @@
 #include "compare/texts.h"
 #include "startup/win32/win_platform.h"
 #include "ui/common/caption_fit.h"
+#include "ui/common/findings_run.h"
+#include "ui/common/findings_texts.h"
 #include "ui/common/layout.h"
 #include "ui/common/run_session.h"
 #include "ui/common/window_run.h"
@@ -12,6 +14,7 @@
 #include "ui/win32/control_ids.h"
 #include "ui/win32/frm_about_win.h"
 #include "ui/win32/frm_dir_win.h"
+#include "ui/win32/frm_findings_win.h"
 #include "ui/win32/win_controls.h"
 
 namespace mirvel::win {
@@ -60,7 +63,8 @@ class RunViewWin final : public RunView {
 
 }  // namespace
 
-FrmMainWin::FrmMainWin(std::string list_path) : run_(WindowRun(std::move(list_path))) {
+FrmMainWin::FrmMainWin(std::string list_path)
+    : list_path_(std::move(list_path)), run_(WindowRun(list_path_)) {
   RegisterWindowClass(kClass, &FrmMainWin::Proc, kLightGrey, ProgramIcon());
   CreateWindowExW(WS_EX_CONTROLPARENT, kClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
@@ -69,6 +73,8 @@ FrmMainWin::FrmMainWin(std::string list_path) : run_(WindowRun(std::move(list_pa
   MakeControls();
   Form_Load();
 }
+
+FrmMainWin::~FrmMainWin() = default;
 
 void FrmMainWin::MakeControls() {
   namespace text = window_texts;
@@ -81,6 +87,8 @@ void FrmMainWin::MakeControls() {
   cmdStart = MakeButton(fraMain, kCmdStart, text::kCmdStart);
   cmdAbout = MakeButton(fraMain, kCmdAbout, text::kCmdAbout);
   cmdExit = MakeButton(fraMain, kCmdExit, text::kCmdExit);
+  cmdAll = MakeButton(fraMain, kCmdAll, findings_texts::kCmdAll);
+  ShowWindow(cmdAll, SW_HIDE);
   lblMsg = MakeLabel(fraMain, kLblMsg, "", true, true);
   SetFontDeep(hwnd, WindowFont(dpi_));
 }
@@ -137,7 +145,7 @@ void FrmMainWin::ArrangeControls() {
   const std::pair<HWND, const layout::Twips&> places[] = {
       {cmdInp, p.cmdInp},     {txtInp, p.txtInp},     {cmdOut, p.cmdOut},
       {txtOut, p.txtOut},     {cmdStart, p.cmdStart}, {cmdAbout, p.cmdAbout},
-      {cmdExit, p.cmdExit},   {lblMsg, p.lblMsg}};
+      {cmdExit, p.cmdExit},   {lblMsg, p.lblMsg},     {cmdAll, p.cmdAll}};
   for (const auto& [control, place] : places) PlaceControl(control, place, dpi_);
 }
 
@@ -196,6 +204,7 @@ LRESULT FrmMainWin::Handle(UINT message, WPARAM w, LPARAM l) {
         case kCmdOut: cmdOut_Click(); return 0;
         case kCmdStart: cmdStart_Click(); return 0;
         case kCmdAbout: cmdAbout_Click(); return 0;
+        case kCmdAll: cmdAll_Click(); return 0;
         case kCmdExit: EndAtOnce();
       }
       return 0;
@@ -246,6 +255,7 @@ void FrmMainWin::cmdStart_Click() {
     return;
   }
   if (session_.Start(control, controlled, run_)) {
+    ShowWindow(cmdAll, SW_HIDE);
     SetTimer(hwnd, kFrameTimer, UINT(RunSession::kFrame.count()), nullptr);
   }
 }
@@ -253,7 +263,18 @@ void FrmMainWin::cmdStart_Click() {
 void FrmMainWin::RunFrame() {
   RunViewWin view(hwnd, lblMsg);
   session_.Frame(view);
-  if (!session_.Active()) KillTimer(hwnd, kFrameTimer);
+  if (session_.Active()) return;
+  KillTimer(hwnd, kFrameTimer);
+  ShowWindow(cmdAll, FindingsRun::Offered(session_.Result()) ? SW_SHOWNA : SW_HIDE);
+}
+
+// Refused during a run, as the other buttons are.
+void FrmMainWin::cmdAll_Click() {
+  if (session_.Active()) return;
+  std::string control, controlled;
+  if (TextOf(txtInp, control) || TextOf(txtOut, controlled)) return;
+  if (!findings_) findings_ = std::make_unique<FrmFindingsWin>(hwnd, session_, list_path_);
+  findings_->Open(control, controlled);
 }
 
 }  // namespace mirvel::win

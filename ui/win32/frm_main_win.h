@@ -5,11 +5,14 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ui/common/run_session.h"
 
 namespace mirvel::win {
+
+class FrmFindingsWin;
 
 class FrmMainWin {
  public:
@@ -18,6 +21,7 @@ class FrmMainWin {
   // list file at list_path, or where WindowListPath puts it when that is
   // empty.
   explicit FrmMainWin(std::string list_path = {});
+  ~FrmMainWin();
   FrmMainWin(const FrmMainWin&) = delete;
   FrmMainWin& operator=(const FrmMainWin&) = delete;
 
@@ -40,6 +44,8 @@ class FrmMainWin {
   HWND cmdAbout = nullptr;
   HWND cmdExit = nullptr;
   HWND lblMsg = nullptr;
+  // «Все различия»: shown only after a run that stopped on a finding.
+  HWND cmdAll = nullptr;
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -56,11 +62,14 @@ class FrmMainWin {
   void cmdOut_Click();
   void cmdStart_Click();
   void cmdAbout_Click();
+  void cmdAll_Click();
   // Once a display frame while a run is active: what it asked for.
   void RunFrame();
 
+  const std::string list_path_;
   RunSession::Run run_;
   RunSession session_;
+  std::unique_ptr<FrmFindingsWin> findings_;  // made when first opened
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
 };
 

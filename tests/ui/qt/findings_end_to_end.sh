@@ -142,6 +142,8 @@ setxkbmap -layout ru
 sleep 0.3
 alt_ve
 findings=$(window '^Различия') || fail "«Различия» did not open for the long check"
+# Moved off the main window, which it covers when both are centred.
+xdotool windowmove --sync "$findings" 0 700
 sleep 1
 kill -0 "$first" || fail "the program ended during the long check"
 xdotool windowactivate --sync "$main"
