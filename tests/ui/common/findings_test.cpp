@@ -271,11 +271,12 @@ TEST_F(FindingsCheck, ChangedBoxOrListNoLongerKeptChecksEverythingAgain) {
     ASSERT_TRUE(FindingsRun::Offered(session_.Result()));
     if (c.remove_list) fs::remove(list_);
     FindingsRun findings(session_, list_);
+    view_.shown.clear();
     ASSERT_TRUE(findings.Start(Dir("R"), Dir(c.copy), view_));
     FrameToTheEnd(findings);
     EXPECT_FALSE(findings.Continued());
     EXPECT_EQ(Paths(findings), c.paths);
-    EXPECT_EQ(view_.shown.back(), 0u) << "shown again from the first row";
+    EXPECT_EQ(view_.shown.front(), 0u) << "shown again from the first row";
   }
 }
 
