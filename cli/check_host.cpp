@@ -165,7 +165,10 @@ std::string CheckHost::ProgressLine(std::size_t columns) const {
 void CheckHost::Draw() {
   if (!reporting_.progress) return;
   const std::size_t columns = std::max<std::size_t>(console::Columns(stderr), 2) - 1;
-  console::Print(stderr, "\r" + ProgressLine(columns) + "\x1b[K");
+  std::string line = "\r";  // built by appends: GCC 12 at -O3 warns of "..." + a temporary
+  line += ProgressLine(columns);
+  line += "\x1b[K";
+  console::Print(stderr, line);
   std::fflush(stderr);
   shown_ = true;
 }

@@ -15,6 +15,7 @@
 #include "cli/check_host.h"
 #include "cli/console.h"
 #include "compare/list_file.h"
+#include "compare/native_fs.h"
 #include "compare/run.h"
 
 namespace {
@@ -213,6 +214,9 @@ int Check(const Settings& settings) {
       mirvel::DirectoryText(console::PathArgument(settings.operands[0])),
       mirvel::DirectoryText(console::PathArgument(settings.operands[1]))};
   const bool private_list = settings.list_path.empty();
+  // An interruption leaves the named list as far as it is written, and no
+  // fresh file beside it; the private one goes with its folder.
+  if (!private_list) mirvel::native::OnEndingSignals(mirvel::EndListBeingWritten);
   std::vector<std::string> folders = console::TemporaryFolders();
   int status = kTrouble;
   // A tree that links to a private folder meets the list there: the next
@@ -255,7 +259,13 @@ int mirvel::console::CheckMain(const std::vector<std::string>& arguments) {
   } else if (settings.operands.size() != 2) {
     return Usage("нужны два каталога");
   } else {
-    status = Check(settings);
+    try {
+      status = Check(settings);
+    } catch (const std::exception& failure) {  // out of memory outside a run, say
+      console::RemoveTemporaryList();
+      Say(failure.what());
+      return kTrouble;
+    }
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Say(std::string("не удалось записать стандартный вывод: ") + std::strerror(errno));

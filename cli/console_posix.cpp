@@ -12,6 +12,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "compare/list_file.h"
+#include "compare/native_fs.h"
+
 namespace mirvel::console {
 namespace {
 
@@ -46,11 +49,11 @@ void Sweep() {
   ::rmdir(g_folder_path);
 }
 
-extern "C" void OnEndingSignal(int number) {
+// An ending signal: the list being written goes to its place, then the
+// folder with all it holds.
+void OnEnding() {
+  EndListBeingWritten();
   Sweep();
-  // Ends the program as the signal would have, once this handler returns.
-  ::signal(number, SIG_DFL);
-  ::raise(number);
 }
 
 // Holds the ending signals back while it lives: one that comes meanwhile
@@ -70,18 +73,6 @@ class EndingSignalsHeld {
  private:
   sigset_t before_;
 };
-
-void CatchEndingSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnEndingSignal;
-  sigemptyset(&action.sa_mask);
-  for (int number : kEndingSignals) sigaddset(&action.sa_mask, number);
-  for (int number : kEndingSignals) {
-    struct sigaction inherited {};
-    if (::sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
-    ::sigaction(number, &action, nullptr);
-  }
-}
 
 }  // namespace
 
@@ -128,7 +119,7 @@ std::string MakeTemporaryList(const std::string& folder, std::error_code& error)
   }
   std::memcpy(g_folder_path, path.c_str(), path.size() + 1);
   g_folder_fd = fd;
-  CatchEndingSignals();
+  native::OnEndingSignals(OnEnding);
   return path + "/TREE.DAT";
 }
 

@@ -1,6 +1,7 @@
 #include "compare/list_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -66,9 +67,37 @@ std::vector<std::string>::const_iterator FirstFolderOutside(
   });
 }
 
+// A writer's fresh file and its path, for an ending that cannot wait.
+struct PendingList {
+  std::string fresh;
+  std::string path;
+};
+
+namespace {
+
+// Who takes it (the writer when done, or the ending) is the one to let it go.
+std::atomic<PendingList*> g_pending{nullptr};
+
+}  // namespace
+
+void EndListBeingWritten() {
+  if (const PendingList* pending = g_pending.exchange(nullptr)) {
+    native::MoveOnto(pending->fresh, pending->path);
+  }
+}
+
 ListWriter::~ListWriter() {
   if (file_ != nullptr) std::fclose(file_);
   if (!fresh_path_.empty()) native::RemoveFile(fresh_path_);
+  Forget();
+}
+
+// After the fresh file is in place or gone: an ending no longer moves it.
+void ListWriter::Forget() {
+  if (pending_ == nullptr) return;
+  PendingList* mine = pending_;
+  if (g_pending.compare_exchange_strong(mine, nullptr)) delete pending_;
+  pending_ = nullptr;  // else the ending took it, and the program is ending
 }
 
 std::error_code ListWriter::Create(const std::string& path) {
@@ -77,16 +106,23 @@ std::error_code ListWriter::Create(const std::string& path) {
   std::random_device random;
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
   path_ = path;
+  buffer_.reserve(kBufferSize + kBufferSize / 4);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string fresh = path + ".";
     for (int i = 0; i < 6; ++i) fresh += kLetters[pick(random)];
+    // Known to an ending from just before it exists: an ending never meets a
+    // file of this writer's that it does not know of.
+    auto pending = std::make_unique<PendingList>(PendingList{fresh, path});
+    PendingList* none = nullptr;
+    if (g_pending.compare_exchange_strong(none, pending.get())) pending_ = pending.release();
     // Created here or not at all, never an existing file or a link's target.
     const std::error_code error = native::CreateNewFile(fresh, file_);
     if (!error) {
       fresh_path_ = std::move(fresh);
-      std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
+      std::setvbuf(file_, nullptr, _IONBF, 0);
       return {};
     }
+    Forget();
     if (error != std::errc::file_exists) return error;
   }
   return std::make_error_code(std::errc::file_exists);
@@ -94,27 +130,36 @@ std::error_code ListWriter::Create(const std::string& path) {
 
 std::error_code ListWriter::Write(std::string_view path) {
   if (const std::error_code error = native::ToListText(path, text_)) return error;
-  if (std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size() ||
-      std::fputs(kLineEnd, file_) < 0) {
-    return LastError();
-  }
+  buffer_ += text_;
+  buffer_ += kLineEnd;
   ++lines_;
-  return {};
+  return buffer_.size() >= kBufferSize ? Flush() : std::error_code{};
+}
+
+std::error_code ListWriter::Flush() {
+  const std::size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  const bool whole = written == buffer_.size();
+  buffer_.clear();
+  return whole ? std::error_code{} : LastError();
 }
 
 std::error_code ListWriter::ReadBack(native::ReadOnlyFile& file) {
+  if (const std::error_code error = Flush()) return error;
   if (std::fflush(file_) != 0) return LastError();
   return file.OpenSame(file_);
 }
 
 std::error_code ListWriter::Commit() {
+  if (file_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
+  std::error_code error = Flush();
   std::FILE* file = std::exchange(file_, nullptr);
-  if (file == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
-  std::error_code error;
-  if (std::fflush(file) != 0 || std::ferror(file) != 0) error = LastError();
+  if ((std::fflush(file) != 0 || std::ferror(file) != 0) && !error) error = LastError();
   if (std::fclose(file) != 0 && !error) error = LastError();
   if (!error) std::filesystem::rename(native::SystemPath(fresh_path_), native::SystemPath(path_), error);
-  if (!error) fresh_path_.clear();
+  if (!error) {
+    fresh_path_.clear();
+    Forget();
+  }
   return error;
 }
 

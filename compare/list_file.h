@@ -40,8 +40,11 @@ std::vector<std::string>::const_iterator FirstFolderOutside(
     const std::vector<std::string>& folders, const std::string& tree,
     const std::string& other_tree);
 
-// Writes a list file through a buffer, under a fresh name beside its path,
-// and puts it in place only when it is complete.
+struct PendingList;
+
+// Writes a list file through a buffer of whole lines, under a fresh name
+// beside its path, and puts it in place only when it is complete, or when
+// the program ends at once meanwhile (EndListBeingWritten).
 class ListWriter {
  public:
   ListWriter() = default;
@@ -68,12 +71,24 @@ class ListWriter {
   std::uint64_t Lines() const { return lines_; }
 
  private:
-  std::FILE* file_ = nullptr;
+  // Writes the whole lines the buffer holds.
+  std::error_code Flush();
+  void Forget();
+
+  std::FILE* file_ = nullptr;  // unbuffered: the file only ever gets whole lines
   std::string path_;
   std::string fresh_path_;  // empty once committed or removed
   std::uint64_t lines_ = 0;
-  std::string text_;  // the line being written, as the list holds it
+  std::string text_;    // the line being written, as the list holds it
+  std::string buffer_;  // whole lines not yet written
+  PendingList* pending_ = nullptr;  // while EndListBeingWritten may move the fresh file
 };
+
+// For a program that ends at once, or on a signal: puts the list a
+// ListWriter is writing in place under its own name, as far as it is
+// written, so that no fresh file outlives the program. Safe in a signal
+// handler on POSIX, and from any thread. One writer at a time is known.
+void EndListBeingWritten();
 
 // Reads a list file through a buffer, one path at a time.
 class ListReader {

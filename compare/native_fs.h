@@ -161,6 +161,17 @@ std::error_code RemoveFile(const std::string& path);
 // anything stands at path.
 std::error_code CreateNewFile(const std::string& path, std::FILE*& file);
 
+// Renames the file at from onto to, replacing what is there, also while it
+// is open. Safe in a signal handler on POSIX.
+bool MoveOnto(const std::string& from, const std::string& to);
+
+// Has on_end run when a signal ends the program, which then ends as the
+// signal would have: on POSIX a hang-up, interrupt, quit, termination or
+// broken pipe, each caught only when it was not ignored at start. on_end
+// must be safe in a signal handler; the last one given is run. Nothing on
+// Windows, whose programs are ended otherwise.
+void OnEndingSignals(void (*on_end)());
+
 // A path as the list file holds it, and back: the same text on POSIX, the
 // ANSI code page on Windows. Fails with errc::illegal_byte_sequence for a
 // name the list's encoding cannot hold.

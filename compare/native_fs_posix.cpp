@@ -1,6 +1,8 @@
 #include "compare/native_fs.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -316,6 +318,38 @@ std::error_code RemoveFile(const std::string& path) {
 std::error_code CreateNewFile(const std::string& path, std::FILE*& file) {
   file = std::fopen(path.c_str(), "w+bx");
   return file != nullptr ? std::error_code{} : LastError();
+}
+
+bool MoveOnto(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+namespace {
+
+std::atomic<void (*)()> g_on_end{nullptr};
+
+extern "C" void OnEndingSignal(int number) {
+  if (void (*const on_end)() = g_on_end.load()) on_end();
+  // Ends the program as the signal would have, once this handler returns.
+  ::signal(number, SIG_DFL);
+  ::raise(number);
+}
+
+}  // namespace
+
+void OnEndingSignals(void (*on_end)()) {
+  static constexpr int kEnding[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
+  g_on_end = on_end;
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  for (int number : kEnding) sigaddset(&action.sa_mask, number);
+  for (int number : kEnding) {
+    struct sigaction inherited {};
+    if (::sigaction(number, nullptr, &inherited) != 0) continue;
+    if (inherited.sa_handler == SIG_IGN || inherited.sa_handler == OnEndingSignal) continue;
+    ::sigaction(number, &action, nullptr);
+  }
 }
 
 std::error_code ToListText(std::string_view path, std::string& text) {

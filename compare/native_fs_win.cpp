@@ -461,6 +461,14 @@ std::error_code CreateNewFile(const std::string& path, std::FILE*& file) {
   return {};
 }
 
+bool MoveOnto(const std::string& from, const std::string& to) {
+  std::wstring wide_from, wide_to;
+  return !win::LongPath(from, wide_from) && !win::LongPath(to, wide_to) &&
+         ::MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+void OnEndingSignals(void (*)()) {}
+
 std::error_code ToListText(std::string_view path, std::string& text) {
   return win::ToCodePage(path, ::GetACP(), text);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <new>
 #include <system_error>
 
 #include "compare/native_fs.h"
@@ -34,8 +36,8 @@ bool RangesPay(const OpenPair& pair) { return pair.Cached() != native::InMemory:
 // does the owner's thread, and all must fit under the open files limit.
 unsigned WorkersFor(unsigned jobs) {
   const unsigned limit = native::OpenFilesLimit();
-  const unsigned threads = limit > kOtherFiles ? (limit - kOtherFiles) / 2 : 1;
-  return jobs > 1 ? std::min(jobs, threads - 1) : 0;
+  const unsigned threads = limit > kOtherFiles ? (limit - kOtherFiles) / 2 : 0;
+  return jobs > 1 && threads > 1 ? std::min(jobs, threads - 1) : 0;
 }
 
 }  // namespace
@@ -121,22 +123,39 @@ OrderedComparison::Job OrderedComparison::NextRange(bool head_only) {
   return job;
 }
 
+// Does job; a job that cannot get the memory it needs ends its pair as not
+// readable, so that no exception leaves a worker and no pair is left undone.
 void OrderedComparison::Do(Job job, const BufferPair& small, const std::function<void()>& pulse) {
+  FileComparison outcome;
+  try {
+    outcome = Compare(job, small, pulse);
+  } catch (const std::bad_alloc&) {
+    outcome = {Comparison::kUnreadable, Side::kControl,
+               std::make_error_code(std::errc::not_enough_memory)};
+  }
+  Finish(*job.slot, job.range, outcome);
+}
+
+// The outcome of job's range.
+FileComparison OrderedComparison::Compare(Job job, const BufferPair& small,
+                                          const std::function<void()>& pulse) {
   Slot& slot = *job.slot;
   if (job.range == 0) {
     auto pair = std::make_unique<OpenPair>();
     if (const auto known = pair->Open(slot.paths.control, slot.paths.controlled, true)) {
-      return Finish(slot, 0, *known);
+      return *known;
     }
     // Asked before the read-ahead advice: the probe advises against it.
     const bool split = workers_ > 0 && pair->Length() > kSplitAbove && RangesPay(*pair);
     if (pair->Length() > kAdviseAbove) pair->AdviseSequential();
     slot.pair = std::move(pair);
     if (split) {
+      const std::uint64_t ranges = (slot.pair->Length() + kRangeSize - 1) / kRangeSize;
       std::lock_guard lock(mutex_);
-      slot.ranges = (slot.pair->Length() + kRangeSize - 1) / kRangeSize;
-      slot.results.resize(slot.ranges);
+      // What may fail for want of memory comes first: the pair stays whole.
+      slot.results.resize(ranges);
       split_.push_back(&slot);
+      slot.ranges = ranges;
       any_split_ = true;
       StartWorkers();
       work_.notify_all();
@@ -157,21 +176,36 @@ void OrderedComparison::Do(Job job, const BufferPair& small, const std::function
       pool_.pop_back();
     }
   }
-  if (pooled && !big) big = std::make_unique<BufferPair>(kReadSize);
-  FileComparison outcome{Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
-  if (!Past(slot, job.range)) {
-    outcome = slot.pair->Compare(begin, end, (big ? *big : small).Buffers(),
-                                 [&](std::uint64_t compared) {
-                                   slot.compared.fetch_add(compared, std::memory_order_relaxed);
-                                   if (pulse) pulse();
-                                   return !Past(slot, job.range);
-                                 });
+  if (pooled && !big) {
+    try {
+      big = std::make_unique<BufferPair>(kReadSize);
+    } catch (const std::bad_alloc&) {
+      // The small buffers serve, slower; the pool keeps its place.
+    }
   }
-  if (pooled) {
+  // The place taken from the pool goes back to it, whatever the read ends in:
+  // the pool never grows.
+  const auto give_back = [&] {
+    if (!pooled) return;
     std::lock_guard lock(mutex_);
     pool_.push_back(std::move(big));
+  };
+  FileComparison outcome{Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
+  try {
+    if (!Past(slot, job.range)) {
+      outcome = slot.pair->Compare(begin, end, (big ? *big : small).Buffers(),
+                                   [&](std::uint64_t compared) {
+                                     slot.compared.fetch_add(compared, std::memory_order_relaxed);
+                                     if (pulse) pulse();
+                                     return !Past(slot, job.range);
+                                   });
+    }
+  } catch (...) {
+    give_back();
+    throw;
   }
-  Finish(slot, job.range, outcome);
+  give_back();
+  return outcome;
 }
 
 // Records a range's outcome. A pair in ranges takes that of its first range
@@ -242,14 +276,21 @@ FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse) {
 void OrderedComparison::StartWorkers() {
   if (started_.exchange(true)) return;
   try {
+    threads_.reserve(workers_);
     while (threads_.size() < workers_) threads_.emplace_back([this] { Work(); });
-  } catch (const std::system_error&) {
-    // Fewer workers; the owner's thread still does every head pair.
+  } catch (const std::exception&) {
+    // Fewer workers, for want of threads or memory; the owner's thread still
+    // does every head pair.
   }
 }
 
 void OrderedComparison::Work() {
-  const BufferPair small(kSmallRead);
+  std::unique_ptr<BufferPair> small;
+  try {
+    small = std::make_unique<BufferPair>(kSmallRead);
+  } catch (const std::bad_alloc&) {
+    return;  // one worker fewer
+  }
   for (;;) {
     Job job;
     // A short spin first: the window is refilled in batches, soon.
@@ -263,7 +304,7 @@ void OrderedComparison::Work() {
       --idle_;
     }
     if (stop_) return;
-    Do(job, small, {});
+    Do(job, *small, {});
   }
 }
 

@@ -87,6 +87,7 @@ class OrderedComparison {
   Job Claim(bool head_only);
   Job NextRange(bool head_only);
   void Do(Job job, const BufferPair& small, const std::function<void()>& pulse);
+  FileComparison Compare(Job job, const BufferPair& small, const std::function<void()>& pulse);
   void Finish(Slot& slot, std::uint64_t range, FileComparison outcome);
   void Done(Slot& slot);
   bool Past(const Slot& slot, std::uint64_t range) const;

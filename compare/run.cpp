@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -74,10 +75,12 @@ class ProgressMeter {
     progress_.bytes_done = pair_start_ + compared;
     host_.Progress(progress_);
   }
-  void End(bool equal) {
+  // A pair counts its control length once it has ended, equal or not: how
+  // far its comparison got depends on which thread took it.
+  void End() {
     if (!on_) return;
     ++progress_.files_done;
-    if (equal) progress_.bytes_done = pair_start_ + pair_length_;
+    progress_.bytes_done = pair_start_ + pair_length_;
     progress_.relative.clear();
     host_.Progress(progress_);
   }
@@ -105,10 +108,16 @@ std::string TroubleText(const char* what, const std::string& path, const std::er
     for (char& c : line) {
       if (c == '\r' || c == '\n') c = '?';
     }
-    text += "\n" + line;
+    text += '\n';
+    text += line;
   }
-  if (error) text += "\n" + error.message();
-  return text + "\n" + texts::kNotCompared;
+  if (error) {
+    text += '\n';
+    text += error.message();
+  }
+  text += '\n';
+  text += texts::kNotCompared;
+  return text;
 }
 
 std::string ListingTrouble(const ListingError& failure) {
@@ -219,8 +228,37 @@ RunResult ComparisonRun::Trouble(std::string text) {
   return Box(RunOutcome::kTrouble, std::move(text));
 }
 
+RunResult CutShort(RunHost& host, std::exception_ptr failure) {
+  std::string text;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    text = TroubleText(texts::kNoMemory, {}, std::make_error_code(std::errc::not_enough_memory));
+  } catch (const std::system_error& error) {
+    text = TroubleText(texts::kNoResources, {}, error.code());
+  } catch (...) {
+    text = TroubleText(texts::kRunFailed, {}, {});
+  }
+  host.SetCaption(texts::kNotCompared);
+  host.SetWaitPointer(false);
+  host.ShowMessage(text);
+  return {RunOutcome::kTrouble, std::move(text)};
+}
+
+// Whatever is made on the way is gone before the box: the memory it held
+// too, and the workers are joined.
 RunResult ComparisonRun::Execute() {
   processed_ = 0;
+  try {
+    return Steps();
+  } catch (...) {
+    RunResult result = CutShort(host_, std::current_exception());
+    result.processed = processed_;
+    return result;
+  }
+}
+
+RunResult ComparisonRun::Steps() {
   ListedFile listed;
   if (std::optional<RunResult> refused = Prepare(listed)) return std::move(*refused);
   PairsEnd end;
@@ -332,7 +370,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(const ListedFile& listed,
     meter.Begin(relative, pairs.Head().control);
     const FileComparison comparison = pairs.TakeHead(pulse);
     if (host_.StopAsked()) return Stopped();
-    meter.End(comparison.result == Comparison::kEqual);
+    meter.End();
     if (comparison.result == Comparison::kEqual) continue;
 
     std::string verdict;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -110,7 +111,9 @@ std::string FindingRecord(const RunFinding& finding);
 struct RunProgress {
   std::uint64_t files_done = 0;   // pairs compared to their end, equal or not
   std::uint64_t files_total = 0;  // files listed
-  std::uint64_t bytes_done = 0;   // control bytes compared, the current pair's blocks included
+  // The control lengths of the pairs ended, equal or not, and the current
+  // pair's control bytes compared so far.
+  std::uint64_t bytes_done = 0;
   std::uint64_t bytes_total = 0;  // the listed control files' lengths just after the listing
   std::string relative;           // the pair being compared, as in RunFinding; "" between pairs
 };
@@ -137,6 +140,7 @@ class ComparisonRun {
   RunResult ExecuteFrom(const RunPlace& place);
 
  private:
+  RunResult Steps();
   struct PairsEnd;
 
   // Refuses blank or unusable folders and a list inside either tree.
@@ -166,6 +170,11 @@ class ComparisonRun {
   const unsigned jobs_;
   std::uint64_t processed_ = 0;
 };
+
+// Ends on host a run that an exception cut short, for want of memory or of
+// a thread say, as one that could not be made (kTrouble): the label says so
+// and the box says why. Execute ends so itself; this is for whoever runs it.
+RunResult CutShort(RunHost& host, std::exception_ptr failure);
 
 // A box's text as the window hands it to the run: blanks at both ends removed.
 std::string DirectoryText(const std::string& box);

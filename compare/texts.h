@@ -37,5 +37,8 @@ inline constexpr char kDirectoryChanged[] = "Подкаталог заменён
 inline constexpr char kControlledUnusable[] = "Не удалось открыть контролируемый каталог";
 inline constexpr char kListChanged[] = "Файл списка изменён во время сравнения";
 inline constexpr char kNameNotInList[] = "Имя файла не записывается в кодовой странице системы";
+inline constexpr char kNoMemory[] = "Не хватило памяти";
+inline constexpr char kNoResources[] = "Не хватило ресурсов системы";
+inline constexpr char kRunFailed[] = "Сравнение прервано ошибкой программы";
 
 }  // namespace mirvel::texts

@@ -62,9 +62,10 @@ struct ListedFile {
 // a fresh name in list_path's folder and renamed onto list_path only when it
 // is complete; a link, folder or other kind at list_path is refused and left
 // alone. A failure part way ends the walk at once and removes the fresh file,
-// leaving list_path as it was. Meeting the fresh file inside the tree is such
-// a failure. Returns the failure, or nothing when the list is complete; then
-// fills listed, when given.
+// leaving list_path as it was; a program that ends at once meanwhile puts
+// what is written in place (EndListBeingWritten). Meeting the fresh file
+// inside the tree is such a failure. Returns the failure, or nothing when
+// the list is complete; then fills listed, when given.
 std::optional<ListingError> BuildTree(const std::string& root, const std::string& pattern,
                                       const std::string& list_path,
                                       const std::function<void()>& service_events = {},

@@ -23,6 +23,8 @@
 #include <thread>
 #include <utility>
 
+#include "compare/list_file.h"
+
 namespace mirvel::platform {
 namespace {
 
@@ -330,6 +332,7 @@ void EndAtOnce() {
   for (int i = 0; i < 100 && !*flushed; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  EndListBeingWritten();
   _exit(0);
 }
 

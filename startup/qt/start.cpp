@@ -1,5 +1,7 @@
 #include "startup/qt/start.h"
 
+#include "compare/list_file.h"
+#include "compare/native_fs.h"
 #include "startup/app_folder.h"
 #include "startup/qt/platform.h"
 #include "startup/qt/single_instance.h"
@@ -17,6 +19,7 @@ void Main() {
     return;
   }
   SetUpFolders();
+  native::OnEndingSignals(EndListBeingWritten);
   auto* main_window = new FrmMain;
   main_window->setAttribute(Qt::WA_DeleteOnClose);
   platform::ShowModeless(main_window);

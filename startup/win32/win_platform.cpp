@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 
+#include "compare/list_file.h"
 #include "compare/windows_text.h"
 
 namespace mirvel::win {
@@ -227,7 +228,10 @@ void RunModal(HWND owner, const bool& done) {
   }
 }
 
-void EndAtOnce() { ExitProcess(0); }
+void EndAtOnce() {
+  EndListBeingWritten();
+  ExitProcess(0);
+}
 
 const wchar_t* FrameClass() {
   static const wchar_t* name = [] {

@@ -601,17 +601,29 @@ TEST_F(Check, TreeLinkingToThePrivateFolderIsCheckedThroughTheNextFolder) {
 }
 
 // When the tree links to every temporary folder, the last one met is told.
-// In a mount namespace of its own, with every temporary folder empty.
+// In a mount namespace of its own, with every temporary folder empty: the
+// real ones, which other programs use, cannot be walked; where root may not
+// make one, a user namespace may.
 TEST_F(Check, TreeLinkingToEveryTemporaryFolderIsToldOnce) {
   const std::string script =
       "for d in /tmp /var/tmp /dev/shm; do mount -t tmpfs tmpfs $d || exit 125; done; "
       "mkdir /tmp/R /tmp/C && ln -s /tmp /tmp/R/a && ln -s /var/tmp /tmp/R/b && "
       "ln -s /dev/shm /tmp/R/c && echo 1 >/dev/shm/x && echo 1 >/tmp/C/x; "
       "unset TMPDIR; exec \"$0\" /tmp/R /tmp/C";
-  const ChildResult result = mirvel::test::RunProgram(
-      {"/usr/bin/unshare", "--mount", "--propagation", "private", "sh", "-c", script, MIRVEL_CHECK});
-  if (result.exit_code == 125 || result.exit_code == 127 || result.err.starts_with("unshare")) {
-    GTEST_SKIP() << "no mount namespace here";
+  const auto unmade = [](const ChildResult& result) {
+    return result.exit_code == 125 || result.exit_code == 127 || result.err.starts_with("unshare");
+  };
+  ChildResult result;
+  for (const std::vector<std::string>& ways : {std::vector<std::string>{"--mount"},
+                                              {"--user", "--map-root-user", "--mount"}}) {
+    std::vector<std::string> argv{"/usr/bin/unshare"};
+    argv.insert(argv.end(), ways.begin(), ways.end());
+    argv.insert(argv.end(), {"--propagation", "private", "sh", "-c", script, MIRVEL_CHECK});
+    if (!unmade(result = mirvel::test::RunProgram(argv))) break;
+  }
+  if (unmade(result)) {
+    GTEST_SKIP() << "this system lets the test make neither a mount namespace nor a user "
+                    "namespace with one: " << result.err;
   }
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_TRUE(result.err.starts_with("Файл списка лежит внутри контрольного каталога\n"
@@ -720,6 +732,69 @@ int Ended(pid_t pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return status;
+}
+
+// Whether a list's fresh file (its name, a dot, six letters) lies under dir.
+bool FreshListUnder(const std::string& dir) {
+  std::error_code error;
+  for (auto entry = fs::recursive_directory_iterator(dir, error);
+       entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.size() == 15 && name.starts_with("TREE.DAT.")) return true;
+  }
+  return false;
+}
+
+// Termination during the listing, with a named list and with the private
+// one: the named list holds, under its own name, the whole lines the
+// listing had written (the start of the full list), the private one goes
+// with its folder, and no fresh file is left beside either.
+TEST_F(Check, TerminationDuringTheListingLeavesNoFreshFile) {
+  const TempDir trees(mirvel::test::MemoryFolder());  // many directories, made and gone fast
+  const std::string control = trees.MakeDir("R");
+  for (int i = 0; i < 30000; ++i) {
+    fs::create_directories(control + "/d" + std::to_string(i / 100) + "/e" + std::to_string(i % 100));
+  }
+  for (int i = 0; i < 300; ++i) trees.Write("R/d" + std::to_string(i) + "/f");
+  const std::string list = dir_.MakeDir("lists") + "/TREE.DAT";
+  ASSERT_EQ(Run({"--list", list, control, copy_}).exit_code, 1);  // missing: the list stays
+  const std::string full = mirvel::test::ReadFile(list);
+  ASSERT_FALSE(full.empty());
+  fs::remove(list);
+
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "named list" : "private list");
+    std::vector<std::string> argv{MIRVEL_CHECK, "--quiet", control, copy_};
+    if (named) argv.insert(argv.begin() + 1, {"--list", list});
+    std::vector<char*> args;
+    for (std::string& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::setenv("TMPDIR", tmp_.c_str(), 1);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+    const std::string watched = named ? dir_ / "lists" : tmp_;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!FreshListUnder(watched) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    ::kill(pid, SIGTERM);
+    const int status = Ended(pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_FALSE(FreshListUnder(dir_.path()));
+    EXPECT_TRUE(fs::is_empty(tmp_)) << "a private list was left behind";
+    if (named) {
+      ASSERT_TRUE(fs::exists(list)) << "no list under its name";
+      const std::string written = mirvel::test::ReadFile(list);
+      EXPECT_TRUE(written.empty() || written.ends_with("\r\n"));
+      EXPECT_EQ(full.compare(0, written.size(), written), 0);
+      fs::remove(list);
+    }
+    EXPECT_EQ(Entries(dir_ / "lists"), std::vector<std::string>{});
+  }
 }
 
 // A signal ignored at start stays ignored; one that ends the check removes

@@ -25,7 +25,9 @@ status() {
   echo "$code"
 }
 
-for case in "40 32" "40 256" "16 8" "12 4"; do
+# Down to a limit that holds no worker, whose files the caller's thread
+# still reads alone.
+for case in "40 32" "40 256" "16 8" "12 4" "11 32"; do
   read -r limit jobs <<<"$case"
   code=$(status "$limit" "$jobs")
   [[ $code == 0 ]] || fail "ulimit -n $limit, --jobs $jobs: exit $code: $(cat "$dir/errors")"

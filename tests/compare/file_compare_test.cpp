@@ -304,16 +304,26 @@ TEST(OpenPair, CachedTellsPairsMostlyInMemory) {
     if (written == native::InMemory::kUnknown) GTEST_SKIP() << "the kernel does not tell";
     EXPECT_EQ(written, native::InMemory::kYes);
 
-    bool dropped = true;
-    for (const auto& [drop, path] : {std::pair{c.control, control}, std::pair{c.copy, copy}}) {
-      if (drop) dropped = DropPages(path, c.from, c.length ? c.length : kLength - c.from) && dropped;
-    }
+    const off_t length = c.length ? c.length : kLength - c.from;
+    const auto drop = [&] {
+      return (!c.control || DropPages(control, c.from, length)) &&
+             (!c.copy || DropPages(copy, c.from, length));
+    };
     // The advice is only advice: a busy kernel may keep pages it was told to drop.
-    if (!dropped) continue;
-    // A page that is not in memory may still come in time when the device is
-    // quick: the answer can only err towards "in memory", never away from it.
-    if (c.expected == native::InMemory::kYes) {
-      EXPECT_EQ(pair.Cached(), c.expected);
+    if (!drop()) continue;
+    // A page that is not in memory may still come in time, through the
+    // read-ahead an earlier question started, when the device is quick: the
+    // answer can err towards "in memory", never away from it. So "not in
+    // memory" must come in a few tries, each after a fresh drop.
+    native::InMemory answer = pair.Cached();
+    bool dropped = true;
+    for (int tries = 1; dropped && answer != c.expected && c.expected == native::InMemory::kNo &&
+                        tries < 5;
+         ++tries) {
+      if ((dropped = drop())) answer = pair.Cached();
+    }
+    if (dropped) {
+      EXPECT_EQ(answer, c.expected);
     }
     // What is not in memory is still compared.
     EXPECT_EQ(pair.Compare(0, pair.Length(), BufferPair(kReadSize).Buffers()).result,

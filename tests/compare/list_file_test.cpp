@@ -1,6 +1,7 @@
 #include "compare/list_file.h"
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,57 @@ TEST(FirstFolderOutside, SkipsFoldersInEitherTreeMadeOrStillToBeMade) {
     const auto found = FirstFolderOutside(c.folders, c.tree, c.other_tree);
     EXPECT_EQ(found == c.folders.end() ? -1 : found - c.folders.begin(), c.expected);
   }
+}
+
+// An ending at once while the list is written puts what the file holds in
+// place under the list's name: whole lines only, and no fresh file beside.
+TEST(ListWriter, EndingMidwayLeavesTheWholeLinesUnderTheListsName) {
+  TempDir dir;
+  const std::string path = dir / "TREE.DAT";
+  dir.Write("TREE.DAT", "an older list\r\n");
+  std::string lines;
+  {
+    ListWriter writer;
+    ASSERT_FALSE(writer.Create(path));
+    for (int i = 0; i < 5000; ++i) {  // past the buffer, so some reach the file
+      const std::string line = dir / ("a file of the tree, number " + std::to_string(i));
+      ASSERT_FALSE(writer.Write(line));
+      lines += line + "\r\n";
+    }
+    EndListBeingWritten();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"TREE.DAT"});
+    const std::string written = test::ReadFile(path);
+    EXPECT_FALSE(written.empty());
+    EXPECT_TRUE(written.ends_with("\r\n"));
+    EXPECT_LT(written.size(), lines.size());
+    EXPECT_EQ(lines.compare(0, written.size(), written), 0);
+  }
+  EXPECT_TRUE(fs::exists(path)) << "the writer, gone, removed what the ending put in place";
+}
+
+// An ending after the writers are done, one committed and one abandoned,
+// moves nothing: the abandoned one's fresh file is gone with it.
+TEST(ListWriter, EndingAfterTheWritersAreDoneMovesNothing) {
+  TempDir dir;
+  const std::string path = dir / "TREE.DAT";
+  {
+    ListWriter writer;
+    ASSERT_FALSE(writer.Create(path));
+    ASSERT_FALSE(writer.Write("line"));
+    ASSERT_FALSE(writer.Commit());
+  }
+  {
+    ListWriter abandoned;
+    ASSERT_FALSE(abandoned.Create(path));
+    ASSERT_FALSE(abandoned.Write("other"));
+  }
+  EndListBeingWritten();
+  EXPECT_EQ(test::ReadFile(path), "line\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -467,6 +469,65 @@ TEST_F(Run, EveryEndingRestoresThePointer) {
   }
 }
 
+// Throws what it is given from the listing's event servicing, or from the
+// n-th progress report.
+class ThrowingHost final : public RunHost {
+ public:
+  ThrowingHost(std::function<void()> raise, int listing_or_progress)
+      : raise_(std::move(raise)), at_(listing_or_progress) {}
+  void ServiceEvents() override {
+    if (at_ == 0) raise_();
+  }
+  bool WantsProgress() override { return true; }
+  void Progress(const RunProgress&) override {
+    if (--at_ == 0) raise_();
+  }
+  void ShowMessage(const std::string& text) override { box = text; }
+
+  std::string box;
+
+ private:
+  std::function<void()> raise_;
+  int at_;
+};
+
+// An exception anywhere in a run, on the run's thread while workers read,
+// ends it as a check not made that says why; the workers are joined and no
+// fresh list is left beside the list's path.
+TEST_F(Run, AnExceptionEndsTheRunAsNotMadeAndLeavesNothingBehind) {
+  for (int i = 0; i < 100; ++i) Both("f" + std::to_string(i), std::string(i * 100, 'x'));
+  const std::error_code no_memory = std::make_error_code(std::errc::not_enough_memory);
+  const std::error_code no_thread = std::make_error_code(std::errc::resource_unavailable_try_again);
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+    int at;  // 0: in the listing, else the progress report that throws
+    std::string box;
+  };
+  const Case cases[] = {
+      {"no memory while listing", [] { throw std::bad_alloc(); }, 0,
+       "Не хватило памяти\n" + no_memory.message()},
+      {"no memory while comparing", [] { throw std::bad_alloc(); }, 60,
+       "Не хватило памяти\n" + no_memory.message()},
+      {"no thread while comparing", [&] { throw std::system_error(no_thread); }, 60,
+       "Не хватило ресурсов системы\n" + no_thread.message()},
+      {"anything else", [] { throw 7; }, 60, "Сравнение прервано ошибкой программы"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(list_);
+    ThrowingHost host(c.raise, c.at);
+    const RunResult result = ComparisonRun(host, {control_, copy_}, list_, 8).Execute();
+    EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
+    EXPECT_EQ(result.last_word, c.box + "\n" + kNotCompared);
+    EXPECT_EQ(host.box, result.last_word);
+    EXPECT_EQ(fs::exists(list_), c.at != 0);
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with("TREE.DAT.")) << entry.path();
+    }
+  }
+}
+
 TEST(RunCounts, FortyThousandFilesInOneDirectory) {
   constexpr int kFiles = 40000;
   const TempDir dir(test::MemoryFolder());
@@ -700,7 +761,10 @@ TEST(OrderedRun, KeepGoingFindsTheSameAtEveryWorkerCount) {
     EXPECT_EQ(result.outcome, expected.outcome);
     EXPECT_EQ(result.processed, 300u);
     EXPECT_EQ(host.findings, reference.findings);
+    // Each pair's bytes once, whichever thread compared it and how far.
+    EXPECT_EQ(host.progress.back().bytes_done, reference.progress.back().bytes_done);
   }
+  EXPECT_EQ(reference.progress.back().bytes_done, reference.progress.back().bytes_total);
 }
 
 // The totals come after the listing; the bytes move between the reads of a
@@ -727,7 +791,7 @@ TEST_F(Run, ProgressCountsFilesAndBytes) {
   EXPECT_EQ(during_long, (std::vector<std::uint64_t>{4, 4 + kReadSize, 4 + 2 * kReadSize}));
   const RunProgress& last = host.progress.back();
   EXPECT_EQ(last.files_done, 3u);
-  EXPECT_EQ(last.bytes_done, 4u + length);  // the short pair differs in length: nothing compared
+  EXPECT_EQ(last.bytes_done, 4u + length + 3u);  // a pair that differs in length counts too
   EXPECT_EQ(last.relative, "");
 }
 

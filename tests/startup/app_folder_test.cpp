@@ -334,8 +334,8 @@ TEST(MakeOwnFolder, MakesOrAcceptsOnlyAFolderPrivateToTheUser) {
        false, 0755},
       {"a link to the user's private folder",
        [](const std::string& f) {
-         ::mkdir((f + ".real").c_str(), 0700);
-         ::symlink((f + ".real").c_str(), f.c_str());
+         ASSERT_EQ(::mkdir((f + ".real").c_str(), 0700), 0);
+         ASSERT_EQ(::symlink((f + ".real").c_str(), f.c_str()), 0);
        },
        false, 0777},
       {"a file",

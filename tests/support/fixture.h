@@ -143,6 +143,31 @@ inline bool DropReadOverride() {
   return ::syscall(SYS_capset, &header, data) == 0;
 }
 
+// Takes CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH out of the calling thread's
+// effective set while it lives, and gives them back when it goes: file modes
+// bind the thread as they bind a user, also where the test must stay in
+// this process. Held() is false when the system refuses.
+class ReadOverrideSuspended {
+ public:
+  ReadOverrideSuspended() {
+    if (::syscall(SYS_capget, &header_, before_) != 0) return;
+    __user_cap_data_struct without[2] = {before_[0], before_[1]};
+    without[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    held_ = ::syscall(SYS_capset, &header_, without) == 0;
+  }
+  ReadOverrideSuspended(const ReadOverrideSuspended&) = delete;
+  ReadOverrideSuspended& operator=(const ReadOverrideSuspended&) = delete;
+  ~ReadOverrideSuspended() {
+    if (held_) ::syscall(SYS_capset, &header_, before_);
+  }
+  bool Held() const { return held_; }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct before_[2]{};
+  bool held_ = false;
+};
+
 struct ChildOptions {
   bool without_read_override = false;
   std::chrono::milliseconds timeout{20000};

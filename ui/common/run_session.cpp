@@ -97,10 +97,29 @@ bool RunSession::Start(std::string control_text, std::string controlled_text, Ru
   result_ = {};
   active_ = true;
   folders_ = {DirectoryText(control_text), DirectoryText(controlled_text)};
-  thread_ = std::thread([host = host_, folders = folders_, run = std::move(run)] {
-    host->End(run(*host, folders));
-  });
+  try {
+    thread_ = std::thread([host = host_, folders = folders_, run = std::move(run)] {
+      host->End(Ended(*host, folders, run));
+    });
+  } catch (...) {
+    // No thread for it: the run ends at once, as one that could not be made.
+    host_->End(CutShort(*host_, std::current_exception()));
+  }
   return true;
+}
+
+// The run's end; an exception ends it as one that could not be made, never
+// the program.
+RunResult RunSession::Ended(RunHost& host, const RunFolders& folders, const Run& run) {
+  try {
+    return run(host, folders);
+  } catch (...) {
+    try {
+      return CutShort(host, std::current_exception());
+    } catch (...) {
+      return {};  // kTrouble, and nothing more can be said
+    }
+  }
 }
 
 void RunSession::Frame(RunView& view) {
@@ -114,7 +133,7 @@ void RunSession::Frame(RunView& view) {
     return;
   }
   delivering_ = true;
-  thread_.join();  // its last step was to record the end
+  if (thread_.joinable()) thread_.join();  // its last step was to record the end
   if (changes.caption) view.ShowCaption(*changes.caption);
   if (!host_->KeepGoing()) view.PaintCaptionNow();
   if (changes.wait) view.ShowWaitPointer(*changes.wait);
@@ -127,8 +146,8 @@ void RunSession::Frame(RunView& view) {
 void RunSession::Stop(RunView& view) {
   if (!active_ || delivering_) return;
   host_->Stop();
-  // Left to end on its own: it reads no more than the pair it is on.
-  thread_.detach();
+  // Left to end on its own, which it does at its next read.
+  if (thread_.joinable()) thread_.detach();
   result_ = {};
   result_.outcome = RunOutcome::kStopped;
   active_ = false;

@@ -76,6 +76,7 @@ class RunSession {
 
  private:
   class Host;
+  static RunResult Ended(RunHost& host, const RunFolders& folders, const Run& run);
 
   std::shared_ptr<Host> host_;  // shared with the run's thread
   std::thread thread_;

@@ -2,14 +2,22 @@
 // at each frame, the run's end, refusals, and real runs through it.
 #include "ui/common/run_session.h"
 
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -140,6 +148,65 @@ TEST(RunSession, AStartWhileARunIsActiveIsRefusedAlsoDuringItsBox) {
   ASSERT_TRUE(session.Start("c", "d", second));
   FrameToTheEnd(session, view);
   EXPECT_EQ(second_runs, 1);
+}
+
+// A run that throws, or one that gets no thread, ends as a check not made
+// that says why; the program goes on.
+TEST(RunSession, ARunThatThrowsEndsAsNotMade) {
+  RunSession session;
+  RecordingView view;
+  ASSERT_TRUE(session.Start("a", "b", [](RunHost&, const RunFolders&) -> RunResult {
+    throw std::bad_alloc();
+  }));
+  FrameToTheEnd(session, view);
+  const std::string box = "Не хватило памяти\n" +
+                          std::make_error_code(std::errc::not_enough_memory).message() +
+                          "\nСравнение не выполнено.";
+  // A frame may come between the end's steps: the box comes last, with the end.
+  const std::vector<std::string> calls = view.Take();
+  const auto has = [&calls](const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+  };
+  EXPECT_TRUE(has("caption Сравнение не выполнено."));
+  EXPECT_TRUE(has("default"));
+  EXPECT_TRUE(has("paint"));
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "box " + box);
+  EXPECT_EQ(session.Result().outcome, RunOutcome::kTrouble);
+  EXPECT_EQ(session.Result().last_word, box);
+}
+
+TEST(RunSession, ARunWithoutAThreadEndsAsNotMade) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Room for no thread's stack, of a size no stack kept from an earlier
+    // thread has.
+    pthread_attr_t big;
+    pthread_attr_init(&big);
+    pthread_attr_setstacksize(&big, std::size_t{256} << 20);
+    pthread_setattr_default_np(&big);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlimit room{static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (1 << 20),
+                      RLIM_INFINITY};
+    ::setrlimit(RLIMIT_AS, &room);
+    bool ran = false;
+    RunSession session;
+    RecordingView view;
+    const bool started = session.Start("a", "b", [&ran](RunHost&, const RunFolders&) {
+      ran = true;
+      return RunResult{RunOutcome::kSuccess, "ran"};
+    });
+    while (session.Active()) session.Frame(view);
+    const std::vector<std::string> calls = view.Take();
+    const bool told = !calls.empty() && calls.back().starts_with("box Не хватило ресурсов системы\n");
+    ::_exit(started && !ran && told && session.Result().outcome == RunOutcome::kTrouble ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the program ended on a signal: " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(RunSession, ASessionGoneBeforeItsRunEndsDoesNotWaitForIt) {

@@ -1,7 +1,7 @@
 // The real end at once during a run: the program ends inside the close or
 // the exit button, whatever the run's thread is doing, with the list file as
-// far as it was written. Each case runs the window in a child process of its
-// own.
+// far as it was written under its own name and no fresh file beside it. Each
+// case runs the window in a child process of its own.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,14 +81,20 @@ void RunAndEndDuringIt(const fs::path& root, Case c) {
 class EndDuringListingTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("mirvel-end-listing-" + std::to_string(::getpid()));
+    // In memory: 30 000 directories are made and removed fast, and listed
+    // long enough for the end to meet the listing.
+    const fs::path memory = ::access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+    root_ = memory / ("mirvel-end-listing-" + std::to_string(::getpid()));
     fs::remove_all(root_);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 300; ++i) {
       char relative[32];
       std::snprintf(relative, sizeof relative, "d%03d/f.txt", i);
       for (const char* side : {"control/", "copy/"}) {
         fs::create_directories((root_ / side / relative).parent_path());
         std::ofstream(root_ / side / relative) << "same";
+      }
+      for (int j = 0; j < 100; ++j) {
+        fs::create_directory((root_ / "control" / relative).parent_path() / ("e" + std::to_string(j)));
       }
       all_.push_back((root_ / "control").string() + "/" + relative);
     }
@@ -120,22 +126,20 @@ TEST_P(EndDuringListingTest, ProgramEndsAtOnceAndTheListStaysAsWritten) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
-  // The list stays as far as it was written: whole in place when the end
-  // met the comparison, else the part written under the fresh name it is
-  // written under (the stuck run writes none).
+  // The list stays as far as it was written, in whole lines, under its own
+  // name; nothing else is left beside it (the stuck run writes none).
   std::string full;
   for (const std::string& line : all_) full += line + "\r\n";
   for (const auto& entry : fs::directory_iterator(root_)) {
     const std::string name = entry.path().filename().string();
-    if (!name.starts_with("TREE.DAT")) continue;
+    if (name == "control" || name == "copy") continue;
+    ASSERT_EQ(name, "TREE.DAT") << "left beside the list";
+    EXPECT_EQ(GetParam().run, Run::kReal);
     std::ifstream list(entry.path(), std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(list)), {});
-    if (name == "TREE.DAT") {
-      EXPECT_EQ(content, full);
-    } else {
-      EXPECT_LE(content.size(), full.size()) << name;
-      EXPECT_EQ(full.compare(0, content.size(), content), 0) << name << ": " << content;
-    }
+    EXPECT_LE(content.size(), full.size());
+    EXPECT_TRUE(content.empty() || content.ends_with("\r\n")) << content;
+    EXPECT_EQ(full.compare(0, content.size(), content), 0) << content;
   }
 }
 

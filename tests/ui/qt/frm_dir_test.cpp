@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fixture.h"
 #include "tests/ui/qt/dialog_fixture.h"
 #include "startup/qt/look.h"
 #include "ui/qt/dir_list_box.h"
@@ -237,19 +238,23 @@ TEST_F(FrmDirTest, ADriveThatIsNotReadyRevertsSilently) {
   EXPECT_TRUE(dialog->isVisible());
 }
 
-// Root lists every directory: these run unprivileged (unprivileged.sh).
+// A directory that can be entered, not listed. Root, who lists every
+// directory, does without that right here; the tests run as a user too
+// (unprivileged.sh).
 class CannotBeListedTest : public FrmDirTest {
  protected:
   void SetUp() override {
     FrmDirTest::SetUp();
-    if (::geteuid() == 0) GTEST_SKIP() << "root lists every directory";
-    // Entered, not listed.
+    if (::geteuid() == 0 && !as_user_.Held()) GTEST_SKIP() << "root's read override cannot be put aside here";
     ASSERT_EQ(::chmod(Dir("locked").c_str(), 0311), 0);
   }
   void TearDown() override {
     ::chmod(Path("locked").c_str(), 0755);
     FrmDirTest::TearDown();
   }
+
+ private:
+  const test::ReadOverrideSuspended as_user_;
 };
 
 TEST_F(CannotBeListedTest, TheListStaysWhereItWas) {
