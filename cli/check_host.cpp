@@ -69,7 +69,6 @@ double Done(const RunProgress& progress) {
   return static_cast<double>(progress.files_done) / static_cast<double>(progress.files_total);
 }
 
-
 }  // namespace
 
 std::string TerminalSafe(std::string_view text) {
@@ -114,8 +113,8 @@ CheckHost::CheckHost(const Reporting& reporting)
 void CheckHost::Finding(const RunFinding& finding) {
   if (reporting_.quiet) return;
   const bool terminal = reporting_.out_terminal;
-  std::string record =
-      FindingRecord({finding.outcome, Shown(finding.relative, terminal), Shown(finding.reason, terminal)});
+  std::string record = FindingRecord(
+      {finding.outcome, Shown(finding.relative, terminal), Shown(finding.reason, terminal)});
   record += reporting_.record_end;
   ClearProgress();
   console::Print(stdout, record);

@@ -1,10 +1,10 @@
 // A run that takes up the list a stopped run kept, from the pair after its
 // finding; and a run its host stops.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "compare/run.h"
 #include "tests/support/findings_tree.h"
@@ -53,8 +53,9 @@ class FromPlaceHost final : public RunHost {
 class FromPlace : public testing::Test {
  protected:
   FromPlace() : control_(dir_.MakeDir("R")), copy_(dir_.MakeDir("C")), list_(dir_ / "TREE.DAT") {
-    test::WriteFindingsTree(
-        [this](const std::string& relative, const char* content) { dir_.Write(relative, content); });
+    test::WriteFindingsTree([this](const std::string& relative, const char* content) {
+      dir_.Write(relative, content);
+    });
   }
   void Both(const std::string& relative) {
     dir_.Write("R/" + relative, "same");
@@ -192,7 +193,8 @@ TEST(FindingRecord, KindTabPathAndReasonForUnreadable) {
     const char* record;
   } cases[] = {
       {{RunOutcome::kMismatch, "d/x", kMismatch}, "differs\td/x"},
-      {{RunOutcome::kMissingInCopy, "y", "Файл отсутствует в контролируемом каталоге"}, "missing\ty"},
+      {{RunOutcome::kMissingInCopy, "y", "Файл отсутствует в контролируемом каталоге"},
+       "missing\ty"},
       {{RunOutcome::kTrouble, "z", "Не читается контрольный файл: Permission denied"},
        "unreadable\tz\tНе читается контрольный файл: Permission denied"},
   };

@@ -67,8 +67,8 @@ bool FindingsRun::Start(const std::string& control_text, const std::string& cont
   return active_;
 }
 
-bool FindingsRun::StartWhole(const std::string& control_text,
-                             const std::string& controlled_text, FindingsView& view) {
+bool FindingsRun::StartWhole(const std::string& control_text, const std::string& controlled_text,
+                             FindingsView& view) {
   model_.Reset(DirectoryText(control_text));
   continued_ = false;
   active_ = session_.Start(control_text, controlled_text, WindowRun(list_path_),

@@ -37,7 +37,8 @@ FrmFindings::FrmFindings(QWidget* owner, RunSession& session, std::string list_p
   lstFindings = new QTreeWidget(this);
   lstFindings->setObjectName(QStringLiteral("lstFindings"));
   lstFindings->setColumnCount(3);
-  lstFindings->setHeaderLabels({Qt8(text::kColumnWhat), Qt8(text::kColumnPath), Qt8(text::kColumnReason)});
+  lstFindings->setHeaderLabels(
+      {Qt8(text::kColumnWhat), Qt8(text::kColumnPath), Qt8(text::kColumnReason)});
   lstFindings->setRootIsDecorated(false);
   lstFindings->setUniformRowHeights(true);
   lstFindings->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -80,17 +81,21 @@ void FrmFindings::Form_Load() {
   platform::SetOuterHeight(this, layout::kFindingsHeight);
   setMinimumSize(platform::PixelsX(layout::kFindingsMinClientWidth),
                  platform::PixelsY(layout::kFindingsMinClientHeight));
-  platform::SetOuterLeft(this, layout::Centred(platform::ScreenWidth(), platform::OuterWidth(this)));
-  platform::SetOuterTop(this, layout::Centred(platform::ScreenHeight(), platform::OuterHeight(this)));
+  platform::SetOuterLeft(this,
+                         layout::Centred(platform::ScreenWidth(), platform::OuterWidth(this)));
+  platform::SetOuterTop(this,
+                        layout::Centred(platform::ScreenHeight(), platform::OuterHeight(this)));
   ArrangeControls();
 }
 
 void FrmFindings::ArrangeControls() {
   const layout::FindingsPlaces p = layout::ArrangeFindings(float(platform::ClientWidth(this)),
                                                            float(platform::ClientHeight(this)));
-  const std::pair<QWidget*, const layout::Twips&> places[] = {
-      {lstFindings, p.lstFindings}, {lblStatus, p.lblStatus}, {cmdCopy, p.cmdCopy},
-      {cmdSave, p.cmdSave},         {cmdClose, p.cmdClose}};
+  const std::pair<QWidget*, const layout::Twips&> places[] = {{lstFindings, p.lstFindings},
+                                                              {lblStatus, p.lblStatus},
+                                                              {cmdCopy, p.cmdCopy},
+                                                              {cmdSave, p.cmdSave},
+                                                              {cmdClose, p.cmdClose}};
   for (const auto& [control, at] : places) {
     platform::PlaceControl(control, at.left, at.top, at.width, at.height);
   }
@@ -127,7 +132,8 @@ void FrmFindings::ShowRows(std::size_t kept) {
   QList<QTreeWidgetItem*> items;
   for (std::size_t row = kept; row < rows.size(); ++row) {
     QStringList cells;
-    for (const std::string& cell : FindingsModel::Cells(rows[row])) cells << platform::FromNative(cell);
+    for (const std::string& cell : FindingsModel::Cells(rows[row]))
+      cells << platform::FromNative(cell);
     items << new QTreeWidgetItem(cells);
   }
   lstFindings->addTopLevelItems(items);
@@ -168,9 +174,9 @@ void FrmFindings::cmdCopy_Click() {
 
 void FrmFindings::cmdSave_Click() {
   const QString name = Qt8(text::kSaveName);
-  const QString path = QFileDialog::getSaveFileName(
-      this, Qt8(text::kSave).remove(u'&'), QDir::home().filePath(name),
-      Qt8(text::kSaveFilter) + QStringLiteral(" (*.txt)"));
+  const QString path =
+      QFileDialog::getSaveFileName(this, Qt8(text::kSave).remove(u'&'), QDir::home().filePath(name),
+                                   Qt8(text::kSaveFilter) + QStringLiteral(" (*.txt)"));
   if (path.isEmpty()) return;
   const std::string native = platform::ToNative(path);
   if (const std::error_code error = run_.Model().Save(native)) {

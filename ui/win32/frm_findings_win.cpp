@@ -39,12 +39,12 @@ FrmFindingsWin::FrmFindingsWin(HWND owner, RunSession& session, std::string list
                   GetModuleHandleW(nullptr), this);
   dpi_ = Dpi(hwnd);
   // Made in the tab order.
-  lstFindings = CreateWindowExW(
-      0, L"LISTBOX", L"",
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY |
-          LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
-      0, 0, 0, 0, hwnd, reinterpret_cast<HMENU>(INT_PTR(ids::kLstFindings)),
-      GetModuleHandleW(nullptr), nullptr);
+  lstFindings =
+      CreateWindowExW(0, L"LISTBOX", L"",
+                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_HSCROLL |
+                          LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
+                      0, 0, 0, 0, hwnd, reinterpret_cast<HMENU>(INT_PTR(ids::kLstFindings)),
+                      GetModuleHandleW(nullptr), nullptr);
   lblStatus = MakeLabel(hwnd, ids::kLblStatus, "", false, false);
   cmdCopy = MakeButton(hwnd, ids::kCmdCopy, text::kCopy);
   cmdSave = MakeButton(hwnd, ids::kCmdSave, text::kSave);
@@ -76,9 +76,11 @@ void FrmFindingsWin::ArrangeControls() {
   GetClientRect(hwnd, &client);
   const layout::FindingsPlaces p =
       layout::ArrangeFindings(Twips(client.right, dpi_), Twips(client.bottom, dpi_));
-  const std::pair<HWND, const layout::Twips&> places[] = {
-      {lstFindings, p.lstFindings}, {lblStatus, p.lblStatus}, {cmdCopy, p.cmdCopy},
-      {cmdSave, p.cmdSave},         {cmdClose, p.cmdClose}};
+  const std::pair<HWND, const layout::Twips&> places[] = {{lstFindings, p.lstFindings},
+                                                          {lblStatus, p.lblStatus},
+                                                          {cmdCopy, p.cmdCopy},
+                                                          {cmdSave, p.cmdSave},
+                                                          {cmdClose, p.cmdClose}};
   for (const auto& [control, place] : places) PlaceControl(control, place, dpi_);
   // The columns as tab stops, in dialog units: the path after the kind, the
   // reason at the right.
@@ -114,9 +116,9 @@ LRESULT CALLBACK FrmFindingsWin::Proc(HWND window, UINT message, WPARAM w, LPARA
 LRESULT FrmFindingsWin::Handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_GETMINMAXINFO: {
-      const RECT outer = OuterForClient(Pixels(layout::kFindingsMinClientWidth, dpi_),
-                                        Pixels(layout::kFindingsMinClientHeight, dpi_), kStyle,
-                                        kExStyle, dpi_);
+      const RECT outer =
+          OuterForClient(Pixels(layout::kFindingsMinClientWidth, dpi_),
+                         Pixels(layout::kFindingsMinClientHeight, dpi_), kStyle, kExStyle, dpi_);
       reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = {outer.right - outer.left,
                                                           outer.bottom - outer.top};
       return 0;
@@ -128,8 +130,7 @@ LRESULT FrmFindingsWin::Handle(UINT message, WPARAM w, LPARAM l) {
       SetBkMode(HDC(w), TRANSPARENT);
       SetTextColor(HDC(w), GetSysColor(COLOR_WINDOWTEXT));
       return LRESULT(Brush(kLightGrey));
-    case WM_CTLCOLORBTN:
-      return LRESULT(Brush(kLightGrey));
+    case WM_CTLCOLORBTN: return LRESULT(Brush(kLightGrey));
     case WM_COMMAND:
       if (LOWORD(w) == ids::kLstFindings) {
         if (HIWORD(w) == LBN_DBLCLK) lstFindings_DblClick();
@@ -148,9 +149,7 @@ LRESULT FrmFindingsWin::Handle(UINT message, WPARAM w, LPARAM l) {
         if (!run_.Active()) KillTimer(hwnd, kFrameTimer);
       }
       return 0;
-    case WM_CLOSE:
-      Close();
-      return 0;
+    case WM_CLOSE: Close(); return 0;
   }
   return DefWindowProcW(hwnd, message, w, l);
 }

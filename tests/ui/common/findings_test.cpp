@@ -2,8 +2,6 @@
 // records, and real checks through the main window's session: going on from
 // where its run stopped, a changed box or a list no longer kept starting
 // over, and closing the window stopping the check.
-#include "ui/common/findings_run.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,9 +13,10 @@
 #include <vector>
 
 #include "compare/native_fs.h"
+#include "tests/support/findings_tree.h"
 #include "ui/common/findings_layout.h"
 #include "ui/common/findings_model.h"
-#include "tests/support/findings_tree.h"
+#include "ui/common/findings_run.h"
 #include "ui/common/window_run.h"
 
 namespace mirvel {

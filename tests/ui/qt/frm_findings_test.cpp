@@ -1,4 +1,6 @@
 // «Все различия» in the main window and the findings window «Различия».
+#include "ui/qt/frm_findings.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
@@ -13,7 +15,6 @@
 #include "startup/qt/platform.h"
 #include "tests/support/findings_tree.h"
 #include "tests/ui/qt/ui_fixture.h"
-#include "ui/qt/frm_findings.h"
 #include "ui/qt/frm_main.h"
 
 namespace mirvel {
@@ -105,7 +106,8 @@ TEST_F(FindingsTest, ShowsEveryFindingCopiesTheRecordsAndOpensAFolder) {
   EXPECT_TRUE(std::filesystem::exists(list_));
 
   QTest::mouseClick(findings->cmdCopy, Qt::LeftButton);
-  EXPECT_EQ(QApplication::clipboard()->text(), "missing\ts/g\ndiffers\ta\nmissing\tb\ndiffers\td\n");
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            "missing\ts/g\ndiffers\ta\nmissing\tb\ndiffers\td\n");
 
   std::vector<QUrl> opened;
   findings->OpenFolder = [&](const QUrl& folder) { opened.push_back(folder); };
