@@ -107,6 +107,12 @@ shot "$main" findings_main_window
 alt_ve
 findings=$(window '^Различия') || fail "Alt+В did not open «Различия»"
 sleep 1
+# 9000 x 6000 twips with its frame, centred on 1280 x 1024.
+read -r x y w h < <(client "$findings")
+read -r fl fr ft fb < <(xprop -id "$findings" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+w=$((w + fl + fr)) h=$((h + ft + fb)) x=$((x - fl)) y=$((y - ft))
+((w == 600 && h == 400 && 2 * x + w >= 1278 && 2 * x + w <= 1282 &&
+  2 * y + h >= 1022 && 2 * y + h <= 1026)) || fail "«Различия» ${w}x$h at $x,$y"
 shot "$findings" findings_window
 xdotool windowactivate --sync "$findings"
 xdotool key --clearmodifiers alt+Cyrillic_ka

@@ -117,6 +117,10 @@ shot "$main" windows_findings_main_window
 label=$(text "$M" $lblMsg)
 keys "$main" alt+Cyrillic_ve
 findings=$(window "^$F\$") || fail "Alt+В did not open «Различия»"
+# 9000 x 6000 twips with its frame, centred on 1280 x 1024.
+read -r left top w h < <(probe outer "$F")
+((w == 600 && h == 400 && 2 * left + w >= 1279 && 2 * left + w <= 1281 &&
+  2 * top + h >= 1023 && 2 * top + h <= 1025)) || fail "«Различия» ${w}x$h at $left,$top"
 text_matches "$F" $lblStatus "Различий: 2, отсутствует: 1, не проверено: 0" ||
   fail "status: $(text "$F" $lblStatus)"
 [[ $(probe items "$F" $lstFindings) == $'Несовпадение\ta\nОтсутствует\tb\nНесовпадение\td' ]] ||
