@@ -170,7 +170,9 @@ void FrmMain::cmdStart_Click() {
   const std::string control = platform::ToNative(txtInp->text());
   const std::string controlled = platform::ToNative(txtOut->text());
   if (session_.Start(control, controlled, run_)) {
+    // What they show belongs to the run before.
     cmdAll->hide();
+    if (frmFindings != nullptr) frmFindings->hide();
     frames_.start();
   }
 }

@@ -255,7 +255,9 @@ void FrmMainWin::cmdStart_Click() {
     return;
   }
   if (session_.Start(control, controlled, run_)) {
+    // What they show belongs to the run before.
     ShowWindow(cmdAll, SW_HIDE);
+    if (findings_) ShowWindow(findings_->hwnd, SW_HIDE);
     SetTimer(hwnd, kFrameTimer, UINT(RunSession::kFrame.count()), nullptr);
   }
 }

@@ -121,6 +121,9 @@ TEST_F(FindingsTest, ShowsEveryFindingCopiesTheRecordsAndOpensAFolder) {
   EXPECT_FALSE(findings->isVisible());
   EXPECT_EQ(OpenToTheEnd(), findings);
   EXPECT_EQ(Rows(findings).size(), 4u);
+  // A new run closes it: its rows belong to the run before.
+  Run(Dir("R"), Dir("R"));
+  EXPECT_FALSE(findings->isVisible());
 }
 
 // During the check the main window refuses a start as during any run, and
