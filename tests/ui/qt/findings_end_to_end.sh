@@ -3,15 +3,17 @@
 # xdotool: the button absent at start; a run to the first of three findings
 # around equal files; Alt+В opening «Различия»; Alt+К putting exactly the
 # three records of mirvel-check --all on the clipboard, in list order; Esc
-# closing it; the button absent after a success; «Выход» during a long
-# continued check ending the program within a second.
+# closing it; the button absent after a success; during a long continued
+# check the hourglass over the main window only, and «Выход» ending the
+# program within a second.
 #
-#   findings_end_to_end.sh MIRVEL [SHOT_DIR]
+#   findings_end_to_end.sh MIRVEL CURSOR_PROBE [SHOT_DIR]
 #
 # With SHOT_DIR (or MIRVEL_SHOTS) set, screenshots go there.
 set -euo pipefail
 mirvel=$(realpath "$1")
-shots=${2:-${MIRVEL_SHOTS:-}}
+probe=$(realpath "$2")
+shots=${3:-${MIRVEL_SHOTS:-}}
 [[ -z $shots ]] || shots=$(realpath -m "$shots")
 work=$(mktemp -d)
 source "$(dirname "$0")/../../support/x_session.sh"
@@ -88,6 +90,10 @@ x_session_pids+=($first)
 main=$(window '^Мирвель$') || fail "the main window did not open"
 sleep 0.5
 read -r _ _ client_w client_h < <(client "$main")
+# The pointer over the main window while nothing runs.
+xdotool mousemove --window "$main" $((client_w / 2)) 20
+sleep 0.3
+idle=$("$probe")
 setxkbmap -layout ru
 sleep 0.3
 button_absent || fail "«Все различия» shows at start"
@@ -152,6 +158,13 @@ findings=$(window '^Различия') || fail "«Различия» did not ope
 xdotool windowmove --sync "$findings" 0 700
 sleep 1
 kill -0 "$first" || fail "the program ended during the long check"
+xdotool mousemove --window "$main" $((client_w / 2)) 20
+sleep 0.3
+[[ $("$probe") != "$idle" ]] || fail "no hourglass over the main window during the long check"
+xdotool mousemove --window "$findings" 300 100
+sleep 0.3
+[[ $("$probe") == "$idle" ]] || fail "the hourglass over «Различия»"
+pass "the hourglass over the main window, not over «Различия»"
 xdotool windowactivate --sync "$main"
 click $((client_w * 15 - 1455 - 1455 - 300 + 1455 / 2)) $((client_h * 15 - 150 - 375 / 2))
 for _ in $(seq 10); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done

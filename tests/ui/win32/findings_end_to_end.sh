@@ -4,8 +4,8 @@
 # around equal files; Alt+В opening «Различия» with the three rows in list
 # order; Alt+К putting exactly the three records of mirvel-check --all on
 # the clipboard, CR LF ended; Esc closing it; the button absent after a
-# success; «Выход» during a long continued check ending the program within
-# a second.
+# success; during a long continued check the hourglass over the main window
+# only, and «Выход» ending the program within a second.
 #
 #   findings_end_to_end.sh MIRVEL_EXE WINDOW_PROBE_EXE [SHOT_DIR]
 #
@@ -162,6 +162,17 @@ findings=$(window "^$F\$") || fail "«Различия» did not open for the lo
 # Moved off the main window, which it covers when both are centred.
 xdotool windowmove --sync "$findings" 0 700
 sleep 1
+# The pointer as X shows it (the Win32 cursor of another process cannot be
+# asked for under wine).
+pointer() { "$(dirname "$0")/x_pointer.py"; }
+xdotool mousemove --window "$findings" 300 100
+sleep 0.3
+idle=$(pointer)
+xdotool mousemove --window "$main" 200 20
+busy=$idle
+for _ in $(seq 20); do busy=$(pointer); [[ $busy != "$idle" ]] && break; sleep 0.1; done
+[[ $busy != "$idle" ]] || fail "no hourglass over the main window during the long check"
+pass "the hourglass over the main window, not over «Различия»"
 [[ $(text "$F" $lblStatus) == "Проверено файлов: "* ]] || fail "the long check ended: $(text "$F" $lblStatus)"
 click "$main" "$M" $cmdExit
 for _ in $(seq 10); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
