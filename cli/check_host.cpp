@@ -97,7 +97,8 @@ int ExitStatus(RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::kSuccess: return kSame;
     case RunOutcome::kMismatch:
-    case RunOutcome::kMissingInCopy: return kDifferent;
+    case RunOutcome::kMissingInCopy:
+    case RunOutcome::kExtraInCopy: return kDifferent;
     default: return kTrouble;
   }
 }
@@ -195,8 +196,11 @@ void CheckHost::Report(const RunResult& result) {
   std::snprintf(seconds, sizeof seconds, "%.2f", elapsed.count());
   console::Print(stderr, "Сравнено файлов: " + std::to_string(progress_.files_done) + " из " +
                              std::to_string(progress_.files_total) +
-                             ", байт: " + std::to_string(progress_.bytes_done) + ", время: " +
-                             seconds + " с\n");
+                             ", байт: " + std::to_string(progress_.bytes_done) +
+                             (reporting_.excluding
+                                  ? ", исключено: " + std::to_string(result.excluded)
+                                  : std::string{}) +
+                             ", время: " + seconds + " с\n");
 }
 
 }  // namespace mirvel

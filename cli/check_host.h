@@ -26,6 +26,7 @@ struct Reporting {
   bool summary = false;        // files, bytes and time on standard error at the end
   bool out_terminal = false;   // standard output is a terminal: names are escaped there
   bool err_terminal = false;   // the same for standard error
+  bool excluding = false;      // the summary tells how many entries were left out
 };
 
 // text as a terminal may show it: every control character (C0 but the line

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -14,9 +16,11 @@
 
 #include "cli/check_host.h"
 #include "cli/console.h"
+#include "compare/exclusions.h"
 #include "compare/list_file.h"
 #include "compare/native_fs.h"
 #include "compare/run.h"
+#include "compare/sha256.h"
 
 namespace {
 
@@ -27,6 +31,8 @@ using mirvel::kTrouble;
 
 constexpr char kUsage[] =
     "Использование: mirvel-check [ПАРАМЕТР]... КОНТРОЛЬНЫЙ КОНТРОЛИРУЕМЫЙ\n"
+    "  или:         mirvel-check [ПАРАМЕТР]... --write-sums ФАЙЛ КОНТРОЛЬНЫЙ\n"
+    "  или:         mirvel-check [ПАРАМЕТР]... --check-sums ФАЙЛ КОНТРОЛИРУЕМЫЙ\n"
     "Проверяет, что каждый файл контрольного каталога, с подкаталогами,\n"
     "есть в контролируемом каталоге и совпадает с ним байт в байт.\n"
     "\n"
@@ -48,6 +54,18 @@ constexpr char kUsage[] =
     "                   умолчанию один на вращающемся диске, иначе по числу ядер,\n"
     "                   до 32; не больше, чем вмещает предел открытых файлов\n"
     "                   (ulimit -n): по два на каждый\n"
+    "      --exclude ШАБЛОН  не сравнивать файлы и подкаталоги, подходящие под\n"
+    "                   шаблон (можно несколько раз): шаблон без «/» подходит к имени\n"
+    "                   на любой глубине, «/» в начале привязывает его к корню,\n"
+    "                   «/» в конце оставляет только подкаталоги; «*», «?» и «[...]»\n"
+    "                   не переходят через «/», «**» переходит\n"
+    "      --exclude-from ФАЙЛ  шаблоны из файла, по одному в строке; пустые строки\n"
+    "                   и строки с «#» в начале пропускаются\n"
+    "      --extras     сообщить и о том, что есть только в контролируемом каталоге:\n"
+    "                     extra<TAB>ПУТЬ                   файл или подкаталог\n"
+    "      --write-sums ФАЙЛ  записать контрольные суммы SHA-256 файлов каталога\n"
+    "                   в ФАЙЛ, в виде, который читает «sha256sum -c»\n"
+    "      --check-sums ФАЙЛ  проверить каталог по контрольным суммам из ФАЙЛА\n"
     "  -h, --help       эта справка\n"
     "      --version    версия\n"
     "\n"
@@ -57,7 +75,21 @@ constexpr char kUsage[] =
     "Код возврата: 0 все файлы совпали, 1 файл отличается или отсутствует в копии,\n"
     "2 сравнение не выполнено (с --all: хотя бы один файл не прочитан).\n";
 
-enum class Option { kAll, kNull, kQuiet, kStats, kList, kJobs, kHelp, kVersion };
+enum class Option {
+  kAll,
+  kNull,
+  kQuiet,
+  kStats,
+  kList,
+  kJobs,
+  kExclude,
+  kExcludeFrom,
+  kExtras,
+  kWriteSums,
+  kCheckSums,
+  kHelp,
+  kVersion,
+};
 
 struct OptionEntry {
   char short_name;  // '\0' when it has none
@@ -73,6 +105,11 @@ constexpr OptionEntry kOptions[] = {
     {'\0', "stats", false, Option::kStats},
     {'\0', "list", true, Option::kList},
     {'j', "jobs", true, Option::kJobs},
+    {'\0', "exclude", true, Option::kExclude},
+    {'\0', "exclude-from", true, Option::kExcludeFrom},
+    {'\0', "extras", false, Option::kExtras},
+    {'\0', "write-sums", true, Option::kWriteSums},
+    {'\0', "check-sums", true, Option::kCheckSums},
     {'h', "help", false, Option::kHelp},
     {'\0', "version", false, Option::kVersion},
 };
@@ -86,6 +123,11 @@ struct Settings {
   bool version = false;
   std::string list_path;  // "" without --list
   unsigned jobs = 0;      // 0: automatic
+  bool extras = false;
+  std::vector<std::string> excludes;       // patterns
+  std::vector<std::string> exclude_files;  // files of patterns
+  mirvel::RunOptions::Sums sums = mirvel::RunOptions::Sums::kNone;
+  std::string manifest;
   std::vector<std::string> operands;
 };
 
@@ -108,6 +150,27 @@ std::string Take(const OptionEntry& entry, const std::string& value, Settings& s
       if (value.empty()) return "после «--list» нужен путь файла списка";
       settings.list_path = console::PathArgument(value);
       break;
+    case Option::kExclude:
+      if (value.empty()) return "после «--exclude» нужен шаблон";
+      settings.excludes.push_back(value);
+      break;
+    case Option::kExcludeFrom:
+      if (value.empty()) return "после «--exclude-from» нужен путь файла шаблонов";
+      settings.exclude_files.push_back(console::PathArgument(value));
+      break;
+    case Option::kExtras: settings.extras = true; break;
+    case Option::kWriteSums:
+    case Option::kCheckSums: {
+      const bool write = entry.option == Option::kWriteSums;
+      const std::string shown = write ? "«--write-sums»" : "«--check-sums»";
+      if (value.empty()) return "после " + shown + " нужен путь файла контрольных сумм";
+      if (settings.sums != mirvel::RunOptions::Sums::kNone) {
+        return "«--write-sums» и «--check-sums» даются по одному разу и не вместе";
+      }
+      settings.sums = write ? mirvel::RunOptions::Sums::kWrite : mirvel::RunOptions::Sums::kCheck;
+      settings.manifest = console::PathArgument(value);
+      break;
+    }
   }
   return {};
 }
@@ -180,6 +243,24 @@ int Usage(const std::string& problem) {
   return kTrouble;
 }
 
+// Reads the patterns of --exclude and --exclude-from; "" or what could not
+// be read.
+std::string ReadExclusions(const Settings& settings, mirvel::Exclusions& exclusions) {
+  for (const std::string& pattern : settings.excludes) exclusions.Add(pattern);
+  for (const std::string& path : settings.exclude_files) {
+    std::ifstream file(mirvel::native::SystemPath(path), std::ios::binary);
+    std::ostringstream text;
+    if (file) text << file.rdbuf();
+    if (!file || file.bad()) {
+      return "не удалось прочитать файл шаблонов " + path + ": " + std::strerror(errno);
+    }
+    std::string_view patterns = text.view();
+    if (patterns.starts_with("\xEF\xBB\xBF")) patterns.remove_prefix(3);  // a BOM
+    for (const std::string& pattern : mirvel::PatternLines(patterns)) exclusions.Add(pattern);
+  }
+  return {};
+}
+
 // Makes the private list in the first of folders that lies outside both
 // trees, and drops the folders up to it from folders; returns its path, or
 // "" after saying why.
@@ -210,9 +291,36 @@ int Check(const Settings& settings) {
   reporting.progress = reporting.err_terminal && !settings.quiet;
   reporting.summary = settings.stats || reporting.progress;
 
-  const mirvel::RunFolders trees{
-      mirvel::DirectoryText(console::PathArgument(settings.operands[0])),
-      mirvel::DirectoryText(console::PathArgument(settings.operands[1]))};
+  mirvel::RunOptions options;
+  mirvel::Exclusions exclusions;
+  if (std::string problem = ReadExclusions(settings, exclusions); !problem.empty()) {
+    Say(problem);
+    return kTrouble;
+  }
+  reporting.excluding = !exclusions.Empty();
+  options.exclusions = &exclusions;
+  options.extras = settings.extras;
+  options.sums = settings.sums;
+  options.manifest = settings.manifest;
+  if (settings.sums != mirvel::RunOptions::Sums::kNone) {
+    try {
+      mirvel::MakeSha256();
+    } catch (const std::exception& failure) {
+      Say(std::string("SHA-256 недоступен: ") + failure.what());
+      return kTrouble;
+    }
+    options.digests = mirvel::MakeSha256;
+  }
+  // With a manifest one directory: the tree it is written of, or checked.
+  const auto operand = [&](std::size_t index) {
+    return mirvel::DirectoryText(console::PathArgument(settings.operands[index]));
+  };
+  mirvel::RunFolders trees;
+  switch (settings.sums) {
+    case mirvel::RunOptions::Sums::kNone: trees = {operand(0), operand(1)}; break;
+    case mirvel::RunOptions::Sums::kWrite: trees.control = operand(0); break;
+    case mirvel::RunOptions::Sums::kCheck: trees.controlled = operand(0); break;
+  }
   const bool private_list = settings.list_path.empty();
   // An interruption leaves the named list as far as it is written, and no
   // fresh file beside it; the private one goes with its folder.
@@ -229,7 +337,7 @@ int Check(const Settings& settings) {
     try {
       mirvel::CheckHost host(reporting);
       const mirvel::RunResult result =
-          mirvel::ComparisonRun(host, trees, list_path, settings.jobs).Execute();
+          mirvel::ComparisonRun(host, trees, list_path, settings.jobs, options).Execute();
       again = private_list && result.list_met_in_tree &&
               mirvel::FirstFolderOutside(folders, trees.control, trees.controlled) != folders.end();
       if (!again) {
@@ -256,8 +364,14 @@ int mirvel::console::CheckMain(const std::vector<std::string>& arguments) {
     Print(stdout, kUsage);
   } else if (settings.version) {
     Print(stdout, "mirvel-check " MIRVEL_VERSION "\n");
-  } else if (settings.operands.size() != 2) {
+  } else if (settings.sums == mirvel::RunOptions::Sums::kNone && settings.operands.size() != 2) {
     return Usage("нужны два каталога");
+  } else if (settings.sums != mirvel::RunOptions::Sums::kNone && settings.operands.size() != 1) {
+    return Usage(settings.sums == mirvel::RunOptions::Sums::kWrite
+                     ? "с «--write-sums» нужен один каталог: контрольный"
+                     : "с «--check-sums» нужен один каталог: контролируемый");
+  } else if (settings.sums == mirvel::RunOptions::Sums::kWrite && settings.extras) {
+    return Usage("«--extras» не даётся с «--write-sums»");
   } else {
     try {
       status = Check(settings);

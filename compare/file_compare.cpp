@@ -142,6 +142,34 @@ FileComparison OpenPair::CompareToRealEnd(std::uint64_t offset, ReadBuffers buff
   }
 }
 
+std::optional<FileComparison> OpenFile::Open(const std::string& path, Side side, bool listed) {
+  side_ = side;
+  if (const std::error_code error = file_.Open(path, listed)) return Trouble(side, error);
+  if (file_.Replaced()) return Trouble(side, CompareError::kReplaced);
+  if (!file_.IsRegular()) {
+    if (side == Side::kControlled) return Outcome(Comparison::kDifferent);
+    return Trouble(side, CompareError::kNotRegularFile);
+  }
+  return std::nullopt;
+}
+
+FileComparison OpenFile::Hash(FileDigest& digest, std::span<char> buffer,
+                              const BetweenReads& between_reads) const {
+  for (std::uint64_t offset = 0;;) {
+    std::size_t got = 0;
+    if (const std::error_code error = file_.ReadAt(offset, buffer.data(), buffer.size(), got)) {
+      return Trouble(side_, error);
+    }
+    digest.Update(buffer.data(), got);
+    offset += got;
+    if (got < buffer.size()) {
+      if (offset < Length()) return Trouble(side_, CompareError::kShrank);
+      return Outcome(Comparison::kEqual);
+    }
+    if (between_reads && !between_reads(got)) return Trouble(side_, CompareError::kStopped);
+  }
+}
+
 FileComparison FilesEqual(const std::string& control_path, const std::string& controlled_path,
                           const BetweenReads& between_reads) {
   OpenPair pair;

@@ -1,6 +1,7 @@
 // Byte-for-byte comparison of two files.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -101,6 +102,38 @@ class OpenPair {
 
   native::ReadOnlyFile control_;
   native::ReadOnlyFile controlled_;
+};
+
+// A file's SHA-256.
+using Sha256Digest = std::array<unsigned char, 32>;
+
+// A digest of bytes fed to it in order; the hashing seam makes them.
+class FileDigest {
+ public:
+  virtual ~FileDigest() = default;
+  virtual void Update(const char* bytes, std::size_t count) = 0;
+  virtual Sha256Digest Finish() = 0;
+};
+using DigestMaker = std::unique_ptr<FileDigest> (*)();
+
+// One file of a side, open read-only, to be hashed; closed when it goes.
+class OpenFile {
+ public:
+  // Opens path. Returns the outcome when it is known without reading: the
+  // file cannot be opened, or is no regular file (a control file that is
+  // none cannot be read; a controlled one differs, as in a pair); else
+  // nothing. listed: as for OpenPair::Open.
+  std::optional<FileComparison> Open(const std::string& path, Side side, bool listed = false);
+  std::uint64_t Length() const { return file_.Size(); }
+  void AdviseSequential() const { file_.AdviseSequential(); }
+  // Feeds the whole file, to its real end, to digest: kEqual once hashed.
+  // A file that ends before its stated length is kShrank.
+  FileComparison Hash(FileDigest& digest, std::span<char> buffer,
+                      const BetweenReads& between_reads = {}) const;
+
+ private:
+  native::ReadOnlyFile file_;
+  Side side_ = Side::kControl;
 };
 
 // Compares the control file with the controlled file, both opened read-only

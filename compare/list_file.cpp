@@ -86,21 +86,21 @@ void EndListBeingWritten() {
   }
 }
 
-ListWriter::~ListWriter() {
+FreshFile::~FreshFile() {
   if (file_ != nullptr) std::fclose(file_);
   if (!fresh_path_.empty()) native::RemoveFile(fresh_path_);
   Forget();
 }
 
 // After the fresh file is in place or gone: an ending no longer moves it.
-void ListWriter::Forget() {
+void FreshFile::Forget() {
   if (pending_ == nullptr) return;
   PendingList* mine = pending_;
   if (g_pending.compare_exchange_strong(mine, nullptr)) delete pending_;
   pending_ = nullptr;  // else the ending took it, and the program is ending
 }
 
-std::error_code ListWriter::Create(const std::string& path) {
+std::error_code FreshFile::Create(const std::string& path) {
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
@@ -112,9 +112,11 @@ std::error_code ListWriter::Create(const std::string& path) {
     for (int i = 0; i < 6; ++i) fresh += kLetters[pick(random)];
     // Known to an ending from just before it exists: an ending never meets a
     // file of this writer's that it does not know of.
-    auto pending = std::make_unique<PendingList>(PendingList{fresh, path});
-    PendingList* none = nullptr;
-    if (g_pending.compare_exchange_strong(none, pending.get())) pending_ = pending.release();
+    if (kept_on_end_) {
+      auto pending = std::make_unique<PendingList>(PendingList{fresh, path});
+      PendingList* none = nullptr;
+      if (g_pending.compare_exchange_strong(none, pending.get())) pending_ = pending.release();
+    }
     // Created here or not at all, never an existing file or a link's target.
     const std::error_code error = native::CreateNewFile(fresh, file_);
     if (!error) {
@@ -128,32 +130,41 @@ std::error_code ListWriter::Create(const std::string& path) {
   return std::make_error_code(std::errc::file_exists);
 }
 
-std::error_code ListWriter::Write(std::string_view path) {
-  if (const std::error_code error = native::ToListText(path, text_)) return error;
-  buffer_ += text_;
-  buffer_ += kLineEnd;
-  ++lines_;
-  return buffer_.size() >= kBufferSize ? Flush() : std::error_code{};
-}
-
-std::error_code ListWriter::Flush() {
+std::error_code FreshFile::Write(std::string_view record) {
+  buffer_ += record;
+  if (buffer_.size() < kBufferSize) return {};
   const std::size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
   const bool whole = written == buffer_.size();
   buffer_.clear();
   return whole ? std::error_code{} : LastError();
 }
 
-std::error_code ListWriter::ReadBack(native::ReadOnlyFile& file) {
-  if (const std::error_code error = Flush()) return error;
-  if (std::fflush(file_) != 0) return LastError();
-  return file.OpenSame(file_);
+std::error_code FreshFile::Flush() {
+  if (file_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
+  const std::size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  const bool whole = written == buffer_.size();
+  buffer_.clear();
+  if (!whole) return LastError();
+  return std::fflush(file_) != 0 ? LastError() : std::error_code{};
 }
 
-std::error_code ListWriter::Commit() {
+std::error_code ListWriter::Write(std::string_view path) {
+  if (const std::error_code error = native::ToListText(path, text_)) return error;
+  text_ += kLineEnd;
+  ++lines_;
+  return file_.Write(text_);
+}
+
+std::error_code ListWriter::ReadBack(native::ReadOnlyFile& file) {
+  if (const std::error_code error = file_.Flush()) return error;
+  return file.OpenSame(file_.Stream());
+}
+
+std::error_code FreshFile::Commit() {
   if (file_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
   std::error_code error = Flush();
   std::FILE* file = std::exchange(file_, nullptr);
-  if ((std::fflush(file) != 0 || std::ferror(file) != 0) && !error) error = LastError();
+  if (std::ferror(file) != 0 && !error) error = LastError();
   if (std::fclose(file) != 0 && !error) error = LastError();
   if (!error) std::filesystem::rename(native::SystemPath(fresh_path_), native::SystemPath(path_), error);
   if (!error) {
@@ -163,8 +174,8 @@ std::error_code ListWriter::Commit() {
   return error;
 }
 
-ListReader::ListReader(const native::ReadOnlyFile& file)
-    : file_(file), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+ListReader::ListReader(const native::ReadOnlyFile& file, bool list_text)
+    : file_(file), buffer_(std::make_unique<char[]>(kBufferSize)), list_text_(list_text) {}
 
 bool ListReader::Next(std::string& path) {
   path.clear();
@@ -182,6 +193,7 @@ bool ListReader::Next(std::string& path) {
       end_ = got;
     }
     started = true;
+    ended_ = false;
     const char* start = buffer_.get() + begin_;
     const auto* line_feed = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
     const std::size_t taken = line_feed != nullptr ? std::size_t(line_feed - start) : end_ - begin_;
@@ -189,11 +201,12 @@ bool ListReader::Next(std::string& path) {
     begin_ += taken;
     if (line_feed != nullptr) {
       ++begin_;
+      ended_ = true;
       break;
     }
   }
   if (!path.empty() && path.back() == '\r') path.pop_back();
-  return !(error_ = native::FromListText(path));
+  return !list_text_ || !(error_ = native::FromListText(path));
 }
 
 }  // namespace mirvel

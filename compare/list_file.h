@@ -42,46 +42,65 @@ std::vector<std::string>::const_iterator FirstFolderOutside(
 
 struct PendingList;
 
-// Writes a list file through a buffer of whole lines, under a fresh name
-// beside its path, and puts it in place only when it is complete, or when
-// the program ends at once meanwhile (EndListBeingWritten).
-class ListWriter {
+// A file written under a fresh name beside its path, through a buffer of
+// whole records, and put in place only when it is complete. A file made
+// kept_on_end is put in place as far as it is written when the program ends
+// at once meanwhile (EndListBeingWritten); any other is removed.
+class FreshFile {
  public:
-  ListWriter() = default;
-  ListWriter(const ListWriter&) = delete;
-  ListWriter& operator=(const ListWriter&) = delete;
+  explicit FreshFile(bool kept_on_end = false) : kept_on_end_(kept_on_end) {}
+  FreshFile(const FreshFile&) = delete;
+  FreshFile& operator=(const FreshFile&) = delete;
   // Removes the fresh file unless it was put in place.
-  ~ListWriter();
+  ~FreshFile();
 
   // Creates a new file exclusively in path's folder, under path's name and a
   // random suffix: nothing at path is touched until Commit.
   std::error_code Create(const std::string& path);
+  // Adds one whole record; the file only ever gets whole records.
+  std::error_code Write(std::string_view record);
+  // Writes what the buffer holds, and flushes the stream.
+  std::error_code Flush();
+  // The stream, open for reading too; until Commit.
+  std::FILE* Stream() const { return file_; }
+  // Flushes, closes and renames the file onto path; reports any write that
+  // failed on the way. On failure the fresh file is removed.
+  std::error_code Commit();
+  // Where the file is being written, until Commit.
+  const std::string& FreshPath() const { return fresh_path_; }
+
+ private:
+  void Forget();
+
+  bool kept_on_end_;
+  std::FILE* file_ = nullptr;  // unbuffered: the buffer below is the only one
+  std::string path_;
+  std::string fresh_path_;  // empty once committed or removed
+  std::string buffer_;      // whole records not yet written
+  PendingList* pending_ = nullptr;  // while EndListBeingWritten may move the fresh file
+};
+
+// Writes a list file under a fresh name beside its path, and puts it in
+// place only when it is complete, or when the program ends at once meanwhile.
+class ListWriter {
+ public:
+  std::error_code Create(const std::string& path) { return file_.Create(path); }
   std::error_code Write(std::string_view path);
   // Opens what was written for reading, through this writer's own
   // descriptor: the reader then reads this file, whatever has happened at
   // its path since. Before Commit.
   std::error_code ReadBack(native::ReadOnlyFile& file);
-  // Flushes, closes and renames the file onto path; reports any write that
-  // failed on the way. On failure the fresh file is removed.
-  std::error_code Commit();
+  std::error_code Commit() { return file_.Commit(); }
 
   // Where the list is being written, until Commit.
-  const std::string& FreshPath() const { return fresh_path_; }
+  const std::string& FreshPath() const { return file_.FreshPath(); }
   // How many lines went into the file.
   std::uint64_t Lines() const { return lines_; }
 
  private:
-  // Writes the whole lines the buffer holds.
-  std::error_code Flush();
-  void Forget();
-
-  std::FILE* file_ = nullptr;  // unbuffered: the file only ever gets whole lines
-  std::string path_;
-  std::string fresh_path_;  // empty once committed or removed
+  FreshFile file_{true};
   std::uint64_t lines_ = 0;
-  std::string text_;    // the line being written, as the list holds it
-  std::string buffer_;  // whole lines not yet written
-  PendingList* pending_ = nullptr;  // while EndListBeingWritten may move the fresh file
+  std::string text_;  // the line being written, as the list holds it
 };
 
 // For a program that ends at once, or on a signal: puts the list a
@@ -93,11 +112,15 @@ void EndListBeingWritten();
 // Reads a list file through a buffer, one path at a time.
 class ListReader {
  public:
-  explicit ListReader(const native::ReadOnlyFile& file);
+  // list_text: lines hold paths as the list does; else they are taken as
+  // their bytes.
+  explicit ListReader(const native::ReadOnlyFile& file, bool list_text = true);
   // The next path, without its line end; false at the end or on an error.
   bool Next(std::string& path);
   // After Next returned false: why, or nothing at the end of the file.
   std::error_code Error() const { return error_; }
+  // Whether the line Next gave last had its line end.
+  bool Ended() const { return ended_; }
 
  private:
   const native::ReadOnlyFile& file_;
@@ -106,6 +129,8 @@ class ListReader {
   std::size_t begin_ = 0;     // of what the buffer holds and Next has not taken
   std::size_t end_ = 0;
   std::error_code error_;
+  bool list_text_ = true;
+  bool ended_ = true;
 };
 
 }  // namespace mirvel

@@ -143,6 +143,10 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
 // units of the system's names (bytes on POSIX, UTF-16 on Windows).
 bool NameBefore(const std::string& a, const std::string& b);
 
+// A name as this system's file names are told apart: the same bytes on
+// POSIX; on Windows, whose names ignore letter case, in upper case.
+std::string FoldCase(std::string_view name);
+
 // Whether path is a root, which takes no separator before a name: "/" on
 // POSIX; "C:\", "\" or "C:" (the drive's current folder) on Windows.
 bool IsRoot(const std::string& path);

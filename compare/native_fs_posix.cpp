@@ -299,6 +299,8 @@ std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries
 
 bool NameBefore(const std::string& a, const std::string& b) { return a < b; }
 
+std::string FoldCase(std::string_view name) { return std::string(name); }
+
 bool IsRoot(const std::string& path) {
   return !path.empty() && path.find_first_not_of('/') == std::string::npos;
 }

@@ -405,6 +405,20 @@ bool NameBefore(const std::string& a, const std::string& b) {
 
 // C:\ and \ are roots; C: alone, that drive's current folder, likewise takes
 // a name straight after it (C:a.txt), as "C:\a.txt" would name another file.
+std::string FoldCase(std::string_view name) {
+  std::wstring wide;
+  if (Wide(name, wide) || wide.empty()) return std::string(name);
+  const int size = static_cast<int>(wide.size());
+  std::wstring upper(wide.size(), L'\0');
+  if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), size, upper.data(), size,
+                      nullptr, nullptr, 0) != size) {
+    return std::string(name);
+  }
+  std::string folded;
+  if (Utf8(upper, folded)) return std::string(name);
+  return folded;
+}
+
 bool IsRoot(const std::string& path) {
   if (path == "\\" || path == "/") return true;
   return (path.size() == 2 || (path.size() == 3 && (path[2] == '\\' || path[2] == '/'))) &&

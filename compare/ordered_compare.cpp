@@ -47,8 +47,12 @@ unsigned AutomaticJobs(const std::string& control, const std::string& controlled
   return std::min(native::UsableProcessors(), kMostJobs);
 }
 
-OrderedComparison::OrderedComparison(unsigned jobs, bool keep_going)
-    : workers_(WorkersFor(jobs)), keep_going_(keep_going), ring_(kWindow), own_small_(kSmallRead) {
+OrderedComparison::OrderedComparison(unsigned jobs, bool keep_going, DigestMaker digests)
+    : workers_(WorkersFor(jobs)),
+      keep_going_(keep_going),
+      digests_(digests),
+      ring_(kWindow),
+      own_small_(kSmallRead) {
   pool_.resize(std::min<std::size_t>(kPoolBuffers, workers_ + 1));  // allocated on first use
 }
 
@@ -123,6 +127,54 @@ OrderedComparison::Job OrderedComparison::NextRange(bool head_only) {
   return job;
 }
 
+OrderedComparison::Lease::Lease(OrderedComparison& owner, std::uint64_t bytes) : owner_(owner) {
+  if (bytes < kSmallRead) return;
+  {
+    std::lock_guard lock(owner_.mutex_);
+    if (!(pooled_ = !owner_.pool_.empty())) return;
+    big_ = std::move(owner_.pool_.back());
+    owner_.pool_.pop_back();
+  }
+  if (big_) return;
+  try {
+    big_ = std::make_unique<BufferPair>(kReadSize);
+  } catch (const std::bad_alloc&) {
+    // The small buffers serve, slower; the pool keeps its place.
+  }
+}
+
+OrderedComparison::Lease::~Lease() {
+  if (!pooled_) return;
+  std::lock_guard lock(owner_.mutex_);
+  owner_.pool_.push_back(std::move(big_));
+}
+
+FileComparison OrderedComparison::Hash(Slot& slot, const BufferPair& small,
+                                       const std::function<void()>& pulse) {
+  const bool checking = slot.paths.expected.has_value();
+  OpenFile file;
+  if (const auto known = checking ? file.Open(slot.paths.controlled, Side::kControlled)
+                                  : file.Open(slot.paths.control, Side::kControl, true)) {
+    return *known;
+  }
+  if (file.Length() > kAdviseAbove) file.AdviseSequential();
+  const Lease lease(*this, file.Length());
+  const std::span<char> buffer = lease.Or(small).Buffers().mine;
+  FileComparison outcome{Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
+  if (Past(slot, 0)) return outcome;
+  const std::unique_ptr<FileDigest> digest = digests_();
+  outcome = file.Hash(*digest, buffer.first(buffer.size() - 1), [&](std::uint64_t hashed) {
+    slot.compared.fetch_add(hashed, std::memory_order_relaxed);
+    if (pulse) pulse();
+    return !Past(slot, 0);
+  });
+  if (outcome.result == Comparison::kEqual) {
+    slot.digest = digest->Finish();
+    if (checking && slot.digest != *slot.paths.expected) outcome.result = Comparison::kDifferent;
+  }
+  return outcome;
+}
+
 // Does job; a job that cannot get the memory it needs ends its pair as not
 // readable, so that no exception leaves a worker and no pair is left undone.
 void OrderedComparison::Do(Job job, const BufferPair& small, const std::function<void()>& pulse) {
@@ -140,6 +192,7 @@ void OrderedComparison::Do(Job job, const BufferPair& small, const std::function
 FileComparison OrderedComparison::Compare(Job job, const BufferPair& small,
                                           const std::function<void()>& pulse) {
   Slot& slot = *job.slot;
+  if (digests_) return Hash(slot, small, pulse);
   if (job.range == 0) {
     auto pair = std::make_unique<OpenPair>();
     if (const auto known = pair->Open(slot.paths.control, slot.paths.controlled, true)) {
@@ -167,45 +220,15 @@ FileComparison OrderedComparison::Compare(Job job, const BufferPair& small,
   const std::uint64_t ranges = slot.ranges;
   const std::uint64_t begin = ranges > 1 ? job.range * kRangeSize : 0;
   const std::uint64_t end = ranges > 1 ? std::min(length, begin + kRangeSize) : length;
-  std::unique_ptr<BufferPair> big;
-  bool pooled = false;
-  if (end - begin >= kSmallRead) {
-    std::lock_guard lock(mutex_);
-    if ((pooled = !pool_.empty())) {
-      big = std::move(pool_.back());
-      pool_.pop_back();
-    }
+  const Lease lease(*this, end - begin);
+  if (Past(slot, job.range)) {
+    return {Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
   }
-  if (pooled && !big) {
-    try {
-      big = std::make_unique<BufferPair>(kReadSize);
-    } catch (const std::bad_alloc&) {
-      // The small buffers serve, slower; the pool keeps its place.
-    }
-  }
-  // The place taken from the pool goes back to it, whatever the read ends in:
-  // the pool never grows.
-  const auto give_back = [&] {
-    if (!pooled) return;
-    std::lock_guard lock(mutex_);
-    pool_.push_back(std::move(big));
-  };
-  FileComparison outcome{Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
-  try {
-    if (!Past(slot, job.range)) {
-      outcome = slot.pair->Compare(begin, end, (big ? *big : small).Buffers(),
-                                   [&](std::uint64_t compared) {
-                                     slot.compared.fetch_add(compared, std::memory_order_relaxed);
-                                     if (pulse) pulse();
-                                     return !Past(slot, job.range);
-                                   });
-    }
-  } catch (...) {
-    give_back();
-    throw;
-  }
-  give_back();
-  return outcome;
+  return slot.pair->Compare(begin, end, lease.Or(small).Buffers(), [&](std::uint64_t compared) {
+    slot.compared.fetch_add(compared, std::memory_order_relaxed);
+    if (pulse) pulse();
+    return !Past(slot, job.range);
+  });
 }
 
 // Records a range's outcome. A pair in ranges takes that of its first range
@@ -247,7 +270,8 @@ void OrderedComparison::Done(Slot& slot) {
   }
 }
 
-FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse) {
+FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse,
+                                           Sha256Digest* digest) {
   Slot& head = At(head_);
   while (!head.done.load()) {
     // A worker may still write the slot: it is left to the destructor.
@@ -269,6 +293,7 @@ FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse) {
     if (!done && pulse) pulse();
   }
   ++head_;
+  if (digest != nullptr) *digest = head.digest;
   return head.outcome;
 }
 

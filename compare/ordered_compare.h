@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,9 @@ struct PairPaths {
   std::string control;
   std::string controlled;
   std::string relative;  // what the run shows for the pair
+  // When files are hashed: the digest the controlled file must have; without
+  // it the control file is hashed.
+  std::optional<Sha256Digest> expected;
 };
 
 // How many files are read at once when the caller does not say: one on a
@@ -34,10 +38,13 @@ unsigned AutomaticJobs(const std::string& control, const std::string& controlled
 // order as they are added, and big files in ranges; the workers start only once enough pairs wait, or a big file is
 // met, so a small tree pays for no pool. Unless keep_going, work past a pair
 // known not to be equal is never started; what runs stops when this object
-// goes.
+// goes. With digests each pair's one file is hashed instead, by the same
+// readers, whole: a controlled file checked against its expected digest
+// (kDifferent when it has another), or a control file, whose digest
+// TakeHead gives.
 class OrderedComparison {
  public:
-  explicit OrderedComparison(unsigned jobs, bool keep_going = false);
+  explicit OrderedComparison(unsigned jobs, bool keep_going = false, DigestMaker digests = nullptr);
   OrderedComparison(const OrderedComparison&) = delete;
   OrderedComparison& operator=(const OrderedComparison&) = delete;
   // Stops all work, closes every file and joins the workers.
@@ -55,8 +62,9 @@ class OrderedComparison {
   std::uint64_t HeadCompared() { return At(head_).compared.load(std::memory_order_relaxed); }
   // Waits for the head pair's outcome and takes the pair off the window.
   // Meanwhile the caller's thread works on the head pair when no worker
-  // has, and runs pulse between its reads or, waiting, every few ms.
-  FileComparison TakeHead(const std::function<void()>& pulse);
+  // has, and runs pulse between its reads or, waiting, every few ms. A
+  // control file's digest, once hashed, goes to digest when given.
+  FileComparison TakeHead(const std::function<void()>& pulse, Sha256Digest* digest = nullptr);
   // Ends all work soon: no pair is started, reads part way give up, and
   // TakeHead returns at once, with kStopped for a head pair not done. The
   // window takes nothing more after.
@@ -76,6 +84,7 @@ class OrderedComparison {
     std::vector<FileComparison> results;
     std::atomic<std::uint64_t> first_unequal_range{UINT64_MAX};
     std::atomic<std::uint64_t> compared{0};
+    Sha256Digest digest{};  // of the hashed file, once done
   };
   struct Job {
     Slot* slot = nullptr;
@@ -88,6 +97,23 @@ class OrderedComparison {
   Job NextRange(bool head_only);
   void Do(Job job, const BufferPair& small, const std::function<void()>& pulse);
   FileComparison Compare(Job job, const BufferPair& small, const std::function<void()>& pulse);
+  FileComparison Hash(Slot& slot, const BufferPair& small, const std::function<void()>& pulse);
+  // A pair of kReadSize buffers from the pool for a read of bytes, given back
+  // when the lease ends, whatever the read ends in: the pool never grows. It
+  // holds none when small buffers serve, or the pool or the memory is short.
+  class Lease {
+   public:
+    Lease(OrderedComparison& owner, std::uint64_t bytes);
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease();
+    const BufferPair& Or(const BufferPair& small) const { return big_ ? *big_ : small; }
+
+   private:
+    OrderedComparison& owner_;
+    bool pooled_ = false;
+    std::unique_ptr<BufferPair> big_;
+  };
   void Finish(Slot& slot, std::uint64_t range, FileComparison outcome);
   void Done(Slot& slot);
   bool Past(const Slot& slot, std::uint64_t range) const;
@@ -96,6 +122,7 @@ class OrderedComparison {
 
   const unsigned workers_;
   const bool keep_going_;
+  const DigestMaker digests_;
   std::vector<Slot> ring_;               // the window, by list position
   std::uint64_t head_ = 0;               // list position of the head pair
   std::atomic<std::uint64_t> added_{0};  // pairs put in the window so far

@@ -1,6 +1,7 @@
 #include "compare/run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -8,9 +9,13 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
+#include "compare/exclusions.h"
+#include "compare/extras.h"
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
+#include "compare/manifest.h"
 #include "compare/native_fs.h"
 #include "compare/ordered_compare.h"
 #include "compare/texts.h"
@@ -49,24 +54,32 @@ class ProgressMeter {
  public:
   explicit ProgressMeter(RunHost& host) : host_(host), on_(host.WantsProgress()) {}
 
-  // After the listing: the totals, from the list read once more.
-  // A run that takes up a list after taken entries counts only the rest.
-  void Listed(const ListedFile& listed, std::uint64_t taken) {
+  bool On() const { return on_; }
+  // After the listing: the totals, from the list read once more. A run
+  // that takes up a list after taken entries counts only the rest.
+  void Listed(const ListedFile& listed, std::uint64_t taken = 0) {
     if (!on_) return;
-    progress_.files_total = listed.lines;
-    progress_.files_done = taken;
-    ListReader list(listed.file);
+    std::uint64_t bytes = 0;
     std::uint64_t read = 0;
+    ListReader list(listed.file);
     for (std::string path; list.Next(path);) {
-      if (read++ >= taken) progress_.bytes_total += Length(path);
+      if (read++ >= taken) bytes += Length(path);
     }
+    progress_.files_done = taken;
+    Totals(listed.lines, bytes);
+  }
+  void Totals(std::uint64_t files, std::uint64_t bytes) {
+    if (!on_) return;
+    progress_.files_total = files;
+    progress_.bytes_total = bytes;
     host_.Progress(progress_);
   }
-  void Begin(const std::string& relative, const std::string& control_path) {
+  // A pair begins; path is the file whose bytes count.
+  void Begin(const std::string& relative, const std::string& path) {
     if (!on_) return;
     progress_.relative = Below(relative);
     pair_start_ = progress_.bytes_done;
-    pair_length_ = Length(control_path);
+    pair_length_ = Length(path);
     host_.Progress(progress_);
   }
   // While the pair is compared: compared bytes of it so far.
@@ -176,6 +189,78 @@ RunOutcome Verdict(const FileComparison& comparison, std::string& line) {
   return RunOutcome::kTrouble;
 }
 
+// The finding for an extra, its last line its reason.
+RunFinding ExtraFinding(const Extra& extra) {
+  switch (extra.kind) {
+    case Extra::Kind::kFile: return {RunOutcome::kExtraInCopy, extra.relative, texts::kExtraFile};
+    case Extra::Kind::kFolder: return {RunOutcome::kExtraInCopy, extra.relative, texts::kExtraFolder};
+    case Extra::Kind::kUnreadable: break;
+  }
+  return {RunOutcome::kTrouble, extra.relative, texts::kCopyFolderUnreadable + extra.error.message()};
+}
+
+// A manifest to check, read through once before the check: every line must
+// parse and end. Held open for the check's own pass.
+struct Manifest {
+  native::ReadOnlyFile file;
+  std::uint64_t lines = 0;
+  std::uint64_t bytes = 0;  // the controlled files' lengths, when asked
+};
+
+// Whether the exclusions leave out the manifest's file at relative, or a
+// folder above it.
+bool ManifestExcludes(const Exclusions* exclusions, const std::string& relative) {
+  if (exclusions == nullptr || exclusions->Empty()) return false;
+  for (std::size_t end = relative.find(kSeparator); end != std::string::npos;
+       end = relative.find(kSeparator, end + 1)) {
+    if (exclusions->Excludes(std::string_view(relative).substr(0, end), true)) return true;
+  }
+  return exclusions->Excludes(relative, false);
+}
+
+// Reads the manifest at path through; "" or why the check cannot be made.
+// names, when given, learns every name the exclusions keep; with
+// count_bytes the controlled files' lengths are summed.
+std::string ReadManifest(const std::string& path, const std::string& controlled,
+                         const Exclusions* exclusions, bool count_bytes, ManifestExtras* names,
+                         Manifest& manifest) {
+  if (const std::error_code error = manifest.file.Open(path)) {
+    return TroubleText(texts::kSumsUnreadable, path, error);
+  }
+  if (!manifest.file.IsRegular()) {
+    return TroubleText(texts::kSumsUnreadable, path, CompareError::kNotRegularFile);
+  }
+  ListReader reader(manifest.file, false);
+  Sha256Digest digest;
+  std::string relative;
+  for (std::string line; reader.Next(line);) {
+    ++manifest.lines;
+    if (!reader.Ended() || !ParseSumLine(line, digest, relative)) {
+      return TroubleText(texts::kSumsMalformed, path + ":" + std::to_string(manifest.lines), {});
+    }
+    if (ManifestExcludes(exclusions, relative)) continue;
+    if (names != nullptr) names->Add(relative, manifest.lines);
+    if (count_bytes) manifest.bytes += Length(JoinPath(controlled, relative));
+  }
+  if (const std::error_code error = reader.Error()) {
+    return TroubleText(texts::kSumsUnreadable, path, error);
+  }
+  return {};
+}
+
+// Why a manifest cannot be written at path for the tree control, or "";
+// else creates its fresh file.
+std::string NoManifest(const std::string& path, const std::string& control, FreshFile& sums) {
+  if (LiesInsideTree(path, control)) return TroubleText(texts::kSumsInTree, path, {}, control);
+  std::error_code error;
+  const auto at_path = std::filesystem::symlink_status(native::SystemPath(path), error);
+  if (std::filesystem::exists(at_path) && !std::filesystem::is_regular_file(at_path)) {
+    return TroubleText(texts::kSumsNotAFile, path, {});
+  }
+  if ((error = sums.Create(path))) return TroubleText(texts::kSumsNotWritten, path, error);
+  return {};
+}
+
 }  // namespace
 
 std::string DirectoryText(const std::string& box) {
@@ -194,11 +279,26 @@ std::string SplitFirst(std::string& text, const std::string& separator) {
 }
 
 ComparisonRun::ComparisonRun(RunHost& host, RunFolders folders, std::string list_path,
-                             unsigned jobs)
-    : host_(host), folders_(std::move(folders)), list_path_(std::move(list_path)), jobs_(jobs) {}
+                             unsigned jobs, RunOptions options)
+    : host_(host),
+      folders_(std::move(folders)),
+      list_path_(std::move(list_path)),
+      jobs_(jobs),
+      options_(std::move(options)) {}
+
+// What the run prepares for its pairs: the list of the tree walked, or the
+// manifest to check; a manifest's fresh file; the extras found.
+struct ComparisonRun::Material {
+  ListedFile listed;
+  bool walked = false;  // a tree was listed into listed
+  Manifest manifest;
+  FreshFile sums;
+  std::vector<Extra> extras;
+};
 
 // How the pair loop ended without a pair ending the run.
 struct ComparisonRun::PairsEnd {
+  std::uint64_t lines = 0;             // lines of a manifest read
   std::optional<std::string> foreign;  // a line not under the control text ended the list
   std::error_code list_error;          // why the list could not be read to its end
   // In keep-going mode: kTrouble once a pair could not be read, else the first finding's.
@@ -206,12 +306,20 @@ struct ComparisonRun::PairsEnd {
 };
 
 std::string FindingRecord(const RunFinding& finding) {
-  const char* kind = finding.outcome == RunOutcome::kMismatch        ? "differs"
-                     : finding.outcome == RunOutcome::kMissingInCopy ? "missing"
-                                                                     : "unreadable";
+  const char* kind = "unreadable";
+  switch (finding.outcome) {
+    case RunOutcome::kMismatch: kind = "differs"; break;
+    case RunOutcome::kMissingInCopy: kind = "missing"; break;
+    case RunOutcome::kExtraInCopy: kind = "extra"; break;
+    default: break;
+  }
   std::string record = kind;
-  record += '\t' + finding.relative;
-  if (finding.outcome == RunOutcome::kTrouble) record += '\t' + finding.reason;
+  record += '\t';
+  record += finding.relative;
+  if (finding.outcome == RunOutcome::kTrouble) {
+    record += '\t';
+    record += finding.reason;
+  }
   return record;
 }
 
@@ -219,7 +327,9 @@ std::string FindingRecord(const RunFinding& finding) {
 RunResult ComparisonRun::Box(RunOutcome outcome, std::string text) {
   host_.SetWaitPointer(false);
   host_.ShowMessage(text);
-  return {outcome, std::move(text), processed_};
+  RunResult result{outcome, std::move(text), processed_};
+  result.excluded = excluded_;
+  return result;
 }
 
 // Ends a run that could not be made: the label stops claiming work.
@@ -245,12 +355,16 @@ RunResult CutShort(RunHost& host, std::exception_ptr failure) {
   return {RunOutcome::kTrouble, std::move(text)};
 }
 
+RunResult ComparisonRun::Execute() { return Guarded(nullptr); }
+
+RunResult ComparisonRun::ExecuteFrom(const RunPlace& place) { return Guarded(&place); }
+
 // Whatever is made on the way is gone before the box: the memory it held
 // too, and the workers are joined.
-RunResult ComparisonRun::Execute() {
+RunResult ComparisonRun::Guarded(const RunPlace* from) {
   processed_ = 0;
   try {
-    return Steps();
+    return Steps(from);
   } catch (...) {
     RunResult result = CutShort(host_, std::current_exception());
     result.processed = processed_;
@@ -258,28 +372,21 @@ RunResult ComparisonRun::Execute() {
   }
 }
 
-RunResult ComparisonRun::Steps() {
-  ListedFile listed;
-  if (std::optional<RunResult> refused = Prepare(listed)) return std::move(*refused);
+RunResult ComparisonRun::Steps(const RunPlace* from) {
+  excluded_ = 0;
+  Material material;
+  if (std::optional<RunResult> refused =
+          from != nullptr ? Reopen(*from, material) : Prepare(material)) {
+    return std::move(*refused);
+  }
   PairsEnd end;
-  if (std::optional<RunResult> ended = ComparePairs(listed, nullptr, end)) {
+  if (std::optional<RunResult> ended = ComparePairs(material, from, end)) {
     return std::move(*ended);
   }
-  return Conclude(listed, end);
+  return Conclude(material, end);
 }
 
-RunResult ComparisonRun::ExecuteFrom(const RunPlace& place) {
-  processed_ = 0;
-  ListedFile listed;
-  if (std::optional<RunResult> refused = Reopen(place, listed)) return std::move(*refused);
-  PairsEnd end;
-  if (std::optional<RunResult> ended = ComparePairs(listed, &place, end)) {
-    return std::move(*ended);
-  }
-  return Conclude(listed, end);
-}
-
-std::optional<RunResult> ComparisonRun::Refused() {
+std::optional<RunResult> ComparisonRun::Reopen(const RunPlace& place, Material& material) {
   host_.SetWaitPointer(true);
   const std::string& control = folders_.control;
   const std::string& controlled = folders_.controlled;
@@ -288,12 +395,8 @@ std::optional<RunResult> ComparisonRun::Refused() {
   if (std::string why = Unsuitable(control, controlled, list_path_); !why.empty()) {
     return Trouble(std::move(why));
   }
-  return std::nullopt;
-}
-
-std::optional<RunResult> ComparisonRun::Reopen(const RunPlace& place, ListedFile& listed) {
-  if (std::optional<RunResult> refused = Refused()) return refused;
   // Only the list that run wrote, looked at before and after it is opened.
+  ListedFile& listed = material.listed;
   native::FileId at_path;
   const bool kept = !native::Identify(list_path_, at_path) && at_path == place.list_id &&
                     !listed.file.Open(list_path_) && !native::Identify(list_path_, at_path) &&
@@ -306,115 +409,270 @@ std::optional<RunResult> ComparisonRun::Reopen(const RunPlace& place, ListedFile
   }
   listed.id = place.list_id;
   listed.lines = place.entries;
+  material.walked = true;
   return std::nullopt;
 }
 
-std::optional<RunResult> ComparisonRun::Prepare(ListedFile& listed) {
-  if (std::optional<RunResult> refused = Refused()) return refused;
+std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
+  using Sums = RunOptions::Sums;
+  const bool writing = options_.sums == Sums::kWrite;
+  const bool checking = options_.sums == Sums::kCheck;
+  host_.SetWaitPointer(true);
   const std::string& control = folders_.control;
+  const std::string& controlled = folders_.controlled;
+  if (control.empty() && !checking) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
+  if (controlled.empty() && !writing) {
+    return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
+  }
+
+  if (checking) {
+    native::ResolvedDirectory directory;
+    if (const std::error_code error = native::ResolveDirectory(controlled, directory)) {
+      return Trouble(TroubleText(texts::kControlledUnusable, controlled, error));
+    }
+    if (options_.extras && LiesInsideTree(list_path_, controlled)) {
+      return Trouble(TroubleText(texts::kListInCopy, list_path_, {}, controlled));
+    }
+  } else if (std::string why = Unsuitable(control, writing ? control : controlled, list_path_);
+             !why.empty()) {
+    return Trouble(std::move(why));
+  }
+  // A manifest is written under a fresh name beside its path, as the list
+  // is, and never into the tree it describes.
+  if (writing) {
+    if (std::string why = NoManifest(options_.manifest, control, material.sums); !why.empty()) {
+      return Trouble(std::move(why));
+    }
+  }
+
+  // The listing's filters: the exclusions, counted for the tree compared;
+  // and with extras, a look at each folder.
+  const Exclusions* exclusions = options_.exclusions;
+  ListingHooks hooks;
+  if (exclusions != nullptr && !exclusions->Empty()) {
+    hooks.leave_out = [this, exclusions, checking](std::string_view relative, bool folder) {
+      if (!exclusions->Excludes(relative, folder)) return false;
+      if (!checking) ++excluded_;
+      return true;
+    };
+  }
+  CopyExtras copy_extras(controlled, exclusions);
+  ManifestExtras manifest_extras;
+  if (checking && options_.extras) {
+    hooks.leave_out = [exclusions, &manifest_extras](std::string_view relative, bool folder) {
+      return (exclusions != nullptr && exclusions->Excludes(relative, folder)) ||
+             manifest_extras.LeaveOut(relative, folder);
+    };
+    hooks.folder_done = [&manifest_extras](const ListedFolder& folder) {
+      return manifest_extras.FolderDone(folder);
+    };
+  } else if (options_.extras) {
+    hooks.folder_done = [&copy_extras](const ListedFolder& folder) {
+      return copy_extras.FolderDone(folder);
+    };
+  }
+
   host_.SetCaption(texts::kBuildingTree);
-  if (const auto failure =
-          BuildTree(control, kPattern, list_path_, [this] { host_.ServiceEvents(); }, &listed)) {
-    RunResult result = Trouble(ListingTrouble(*failure));
-    result.list_met_in_tree = failure->step == ListingStep::kListInTree;
-    return result;
+  if (checking) {
+    host_.ServiceEvents();
+    if (std::string why = ReadManifest(options_.manifest, controlled, exclusions,
+                                       ProgressMeter(host_).On(),
+                                       options_.extras ? &manifest_extras : nullptr,
+                                       material.manifest);
+        !why.empty()) {
+      return Trouble(std::move(why));
+    }
+  }
+  // A manifest is checked without a listing; with extras the copy is walked.
+  material.walked = !checking || options_.extras;
+  if (material.walked) {
+    if (const auto failure = BuildTree(checking ? controlled : control, kPattern, list_path_,
+                                       [this] { host_.ServiceEvents(); }, &material.listed, &hooks)) {
+      RunResult result = Trouble(ListingTrouble(*failure));
+      result.list_met_in_tree = failure->step == ListingStep::kListInTree;
+      return result;
+    }
+    material.extras = std::move(checking ? manifest_extras.Found() : copy_extras.Found());
+    SortExtras(material.extras);
   }
   host_.SetCaption(texts::kTreeBuilt);
   return std::nullopt;
 }
 
-std::optional<RunResult> ComparisonRun::ComparePairs(const ListedFile& listed,
-                                                    const RunPlace* from, PairsEnd& end) {
+std::optional<RunResult> ComparisonRun::Tell(const RunFinding& finding, std::string text,
+                                             PairsEnd& end) {
+  if (host_.KeepGoing()) {
+    host_.Finding(finding);
+    if (!end.found || finding.outcome == RunOutcome::kTrouble) end.found = finding.outcome;
+    return std::nullopt;
+  }
+  text += "\n" + finding.reason;
+  host_.SetWaitPointer(false);
+  host_.SetCaption(text);
+  host_.RepaintNow();
+  RunResult result{finding.outcome, std::move(text), processed_};
+  result.excluded = excluded_;
+  result.finding = finding;
+  return result;
+}
+
+std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const RunPlace* from,
+                                                    PairsEnd& end) {
+  using Sums = RunOptions::Sums;
+  const bool writing = options_.sums == Sums::kWrite;
+  const bool checking = options_.sums == Sums::kCheck;
   const std::string& control = folders_.control;
+  const std::string& controlled = folders_.controlled;
   ProgressMeter meter(host_);
-  meter.Listed(listed, from != nullptr ? from->taken : 0);
+  if (checking) {
+    meter.Totals(material.manifest.lines, material.manifest.bytes);
+  } else {
+    meter.Listed(material.listed, from != nullptr ? from->taken : 0);
+  }
 
   // Read back through the listing's own descriptor: the list just written,
-  // whatever another program has done at its path since.
-  ListReader list(listed.file);
+  // whatever another program has done at its path since. A manifest to
+  // check is read through its own, once more.
+  ListReader list(checking ? material.manifest.file : material.listed.file, !checking);
   std::string line;
   if (from != nullptr) {
     // What the earlier run compared is passed over, and its finding stands.
     while (processed_ < from->taken && list.Next(line)) ++processed_;
     end.found = from->found;
   }
-  const bool keep_going = host_.KeepGoing();
-  OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(control, folders_.controlled),
-                          keep_going);
+  OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(checking ? controlled : control,
+                                                             writing ? control : controlled),
+                          host_.KeepGoing(),
+                          options_.sums == Sums::kNone ? nullptr : options_.digests);
   const std::function<void()> pulse = [this, &meter, &pairs] {
     host_.Pulse();
     if (host_.StopAsked()) pairs.Stop();
     meter.Moved(pairs.HeadCompared());
   };
+  // Where a first-finding run's list goes on after it.
+  const auto stopped_on = [&](std::optional<RunResult> told) {
+    told->place = {list_path_, material.listed.id, material.listed.lines, processed_,
+                   told->outcome};
+    return told;
+  };
+  const std::vector<Extra>& extras = material.extras;
+  std::size_t next_extra = 0;
   bool list_taken = false;  // the reader has given its last line
+  Sha256Digest expected;
   for (;;) {
     while (!list_taken && !pairs.Full()) {
       if (!list.Next(line)) {
         list_taken = true;
+      } else if (checking) {
+        ++end.lines;
+        std::string relative;
+        if (!ParseSumLine(line, expected, relative) || !list.Ended()) {
+          end.foreign = line;
+          list_taken = true;
+        } else if (ManifestExcludes(options_.exclusions, relative)) {
+          ++excluded_;
+        } else {
+          std::string path = JoinPath(controlled, relative);
+          pairs.Add({{}, std::move(path), kSeparator + relative, expected});
+        }
       } else if (line.compare(0, control.size(), control) != 0) {
         end.foreign = line;
         list_taken = true;
       } else {
         std::string control_path = line;
         SplitFirst(line, control);
-        pairs.Add({std::move(control_path), JoinPath(folders_.controlled, line), line});
+        pairs.Add({std::move(control_path), writing ? std::string{} : JoinPath(controlled, line),
+                   line, {}});
+      }
+    }
+    // The extras that come before the next pair.
+    for (; next_extra < extras.size() && extras[next_extra].after <= processed_; ++next_extra) {
+      const Extra& extra = extras[next_extra];
+      if (auto told =
+              Tell(ExtraFinding(extra), ProgressText(kSeparator + extra.relative, processed_), end)) {
+        return stopped_on(std::move(told));
       }
     }
     if (host_.StopAsked()) return Stopped();
     if (pairs.Empty()) break;
     ++processed_;
-    const std::string relative = pairs.Head().relative;
-    std::string text = ProgressText(relative, processed_);
-    host_.SetCaption(text);
+    const PairPaths& head = pairs.Head();
+    const std::string relative = head.relative;
+    host_.SetCaption(ProgressText(relative, processed_));
     host_.RepaintNow();
-    meter.Begin(relative, pairs.Head().control);
-    const FileComparison comparison = pairs.TakeHead(pulse);
+    meter.Begin(relative, checking ? head.controlled : head.control);
+    Sha256Digest digest;
+    const FileComparison comparison = pairs.TakeHead(pulse, &digest);
     if (host_.StopAsked()) return Stopped();
     meter.End();
-    if (comparison.result == Comparison::kEqual) continue;
-
-    std::string verdict;
-    const RunOutcome outcome = Verdict(comparison, verdict);
-    RunFinding finding{outcome, std::string(Below(relative)), verdict};
-    if (keep_going) {
-      host_.Finding(finding);
-      if (!end.found || outcome == RunOutcome::kTrouble) end.found = outcome;
+    if (comparison.result == Comparison::kEqual) {
+      if (!writing) continue;
+      if (const std::error_code error =
+              material.sums.Write(SumLine(digest, ManifestName(Below(relative))))) {
+        return Trouble(TroubleText(texts::kSumsNotWritten, options_.manifest, error));
+      }
       continue;
     }
-    text += "\n" + verdict;
-    host_.SetWaitPointer(false);
-    host_.SetCaption(text);
-    host_.RepaintNow();
-    RunResult result{outcome, std::move(text), processed_};
-    result.finding = std::move(finding);
-    result.place = {list_path_, listed.id, listed.lines, processed_, outcome};
-    return result;
+    std::string verdict;
+    const RunOutcome outcome = Verdict(comparison, verdict);
+    if (auto told = Tell({outcome, std::string(Below(relative)), verdict},
+                         ProgressText(relative, processed_), end)) {
+      return stopped_on(std::move(told));
+    }
   }
   end.list_error = list.Error();
   return std::nullopt;
 }
 
-RunResult ComparisonRun::Conclude(const ListedFile& listed, const PairsEnd& end) {
-  if (end.foreign) return Trouble(TroubleText(texts::kForeignLine, *end.foreign, {}));
-  if (end.list_error) {
-    return Trouble(TroubleText(texts::kListUnreadable, list_path_, end.list_error));
+RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
+  const bool writing = options_.sums == RunOptions::Sums::kWrite;
+  const std::string& manifest = options_.manifest;
+  if (options_.sums == RunOptions::Sums::kCheck) {
+    if (end.foreign) {
+      return Trouble(TroubleText(texts::kSumsChanged, manifest + ":" + std::to_string(end.lines), {}));
+    }
+    if (end.list_error) return Trouble(TroubleText(texts::kSumsUnreadable, manifest, end.list_error));
+    if (end.lines != material.manifest.lines) {
+      return Trouble(TroubleText(texts::kSumsChanged, manifest, {}));
+    }
+  } else {
+    if (end.foreign) return Trouble(TroubleText(texts::kForeignLine, *end.foreign, {}));
+    if (end.list_error) {
+      return Trouble(TroubleText(texts::kListUnreadable, list_path_, end.list_error));
+    }
+    if (processed_ != material.listed.lines) {
+      return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
+    }
   }
-  if (processed_ != listed.lines) return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
   if (end.found) {
+    // A manifest of files that could not all be read is never put in place.
+    if (writing) return Trouble(TroubleText(texts::kSumsNotWritten, manifest, {}));
     host_.SetWaitPointer(false);
-    return {*end.found, {}, processed_};
+    RunResult result{*end.found, {}, processed_};
+    result.excluded = excluded_;
+    return result;
+  }
+  if (writing) {
+    if (const std::error_code error = material.sums.Commit()) {
+      return Trouble(TroubleText(texts::kSumsNotWritten, manifest, error));
+    }
   }
   // Only this run's own list goes: another run may have put its own there.
   // A list that outlives a successful run misleads no one.
   native::FileId at_path;
-  if (!native::Identify(list_path_, at_path) && at_path == listed.id) native::RemoveFile(list_path_);
+  if (material.walked && !native::Identify(list_path_, at_path) && at_path == material.listed.id) {
+    native::RemoveFile(list_path_);
+  }
+  if (writing) return Box(RunOutcome::kSuccess, texts::kSumsWritten + std::to_string(processed_));
   return Box(RunOutcome::kSuccess, texts::kAllEqual);
 }
 
 // Ends a run its host stopped: nothing more is said.
 RunResult ComparisonRun::Stopped() {
   host_.SetWaitPointer(false);
-  return {RunOutcome::kStopped, {}, processed_};
+  RunResult result{RunOutcome::kStopped, {}, processed_};
+  result.excluded = excluded_;
+  return result;
 }
 
 }  // namespace mirvel

@@ -6,11 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "compare/file_compare.h"
 #include "compare/native_fs.h"
 
 namespace mirvel {
 
-struct ListedFile;
+class Exclusions;
 struct RunFinding;
 struct RunProgress;
 
@@ -65,13 +66,14 @@ enum class RunOutcome {
   kSuccess,           // every listed pair matched
   kMismatch,          // a pair differs in length or bytes
   kMissingInCopy,     // a controlled file does not exist
+  kExtraInCopy,       // a file or folder only the copy holds
   kTrouble,           // the check could not be made: listing, list or read failure
   kStopped,           // the host asked the run to end: what was not reported was not checked
 };
 
 // A pair that is not equal, in keep-going mode.
 struct RunFinding {
-  RunOutcome outcome;    // kMismatch, kMissingInCopy, or kTrouble: a file could not be read
+  RunOutcome outcome;    // kMismatch, kMissingInCopy, kExtraInCopy, or kTrouble: a file could not be read
   std::string relative;  // below the control directory, without a leading separator
   std::string reason;    // the label's last line for the pair
   bool operator==(const RunFinding&) const = default;
@@ -94,6 +96,7 @@ struct RunResult {
   std::string last_word;
   std::uint64_t processed = 0;  // pairs taken from the list
   bool list_met_in_tree = false;  // the listing ended the run on meeting its own list
+  std::uint64_t excluded = 0;     // entries the exclusions left out
   // A run that stopped on a pair: that finding, and where its list goes on.
   std::optional<RunFinding> finding{};
   RunPlace place{};
@@ -102,9 +105,9 @@ struct RunResult {
   bool list_not_kept = false;
 };
 
-// A finding as mirvel-check --all records it: "differs", "missing" or
-// "unreadable", a tab, the path, and for "unreadable" a tab and the reason.
-// Without the record's end.
+// A finding as mirvel-check --all records it: "differs", "missing", "extra"
+// or "unreadable", a tab, the path, and for "unreadable" a tab and the
+// reason. Without the record's end.
 std::string FindingRecord(const RunFinding& finding);
 
 // Where a run stands.
@@ -116,6 +119,20 @@ struct RunProgress {
   std::uint64_t bytes_done = 0;
   std::uint64_t bytes_total = 0;  // the listed control files' lengths just after the listing
   std::string relative;           // the pair being compared, as in RunFinding; "" between pairs
+};
+
+// What mirvel-check may add to a run; the window asks for none of it.
+struct RunOptions {
+  // Files and folders left out of the listing and of the extras.
+  const Exclusions* exclusions = nullptr;
+  // Also what only the copy holds: each folder's after that folder's pairs.
+  bool extras = false;
+  // A manifest instead of a pair check: kWrite hashes the control tree's
+  // files into it (the controlled folder is not given), kCheck the
+  // controlled tree's files against it (the control folder is not given).
+  enum class Sums { kNone, kWrite, kCheck } sums = Sums::kNone;
+  std::string manifest;
+  DigestMaker digests = nullptr;  // for a manifest: the hashing seam's
 };
 
 // One press of the start button: checks the two folders and the list path,
@@ -130,36 +147,42 @@ struct RunProgress {
 // thread of Execute.
 class ComparisonRun {
  public:
-  ComparisonRun(RunHost& host, RunFolders folders, std::string list_path, unsigned jobs = 0);
+  ComparisonRun(RunHost& host, RunFolders folders, std::string list_path, unsigned jobs = 0,
+                RunOptions options = {});
   RunResult Execute();
-  // Takes up the list a run kept, after the entries it compared: nothing
-  // before place.taken is read again, and the list is never removed (that
-  // run's finding stands). The list's path must name the very list that run
-  // wrote, else nothing is compared and the result says list_not_kept.
-  // A run that finds nothing more ends with place.found.
+  // Takes up the list a run without options kept, after the entries it
+  // compared: nothing before place.taken is read again, and the list is
+  // never removed (that run's finding stands). The list's path must name
+  // the very list that run wrote, else nothing is compared and the result
+  // says list_not_kept. A run that finds nothing more ends with place.found.
   RunResult ExecuteFrom(const RunPlace& place);
 
  private:
-  RunResult Steps();
+  struct Material;
+  // Execute, or ExecuteFrom from.
+  RunResult Guarded(const RunPlace* from);
+  RunResult Steps(const RunPlace* from);
   struct PairsEnd;
 
-  // Refuses blank or unusable folders and a list inside either tree.
-  std::optional<RunResult> Refused();
-  // Refuses as Refused does, then lists the control tree into listed. The
-  // run's end when it cannot go on.
-  std::optional<RunResult> Prepare(ListedFile& listed);
-  // Refuses as Refused does, then opens the list place names into listed.
-  std::optional<RunResult> Reopen(const RunPlace& place, ListedFile& listed);
-  // Compares the listed pairs in list order, from the entry after from's
-  // when given, until the list ends, or a pair that is not equal ends the
-  // run (its end is returned), or the host stops it; end says how the list
-  // ended.
-  std::optional<RunResult> ComparePairs(const ListedFile& listed, const RunPlace* from,
-                                        PairsEnd& end);
+  // Refuses blank or unusable folders and a list (or a manifest to write)
+  // inside either tree, then lists the tree walked into the material, or
+  // reads the manifest to check through. The run's end when it cannot go on.
+  std::optional<RunResult> Prepare(Material& material);
+  // Refuses blank or unusable folders as Prepare does, then opens the list
+  // place names into the material.
+  std::optional<RunResult> Reopen(const RunPlace& place, Material& material);
+  // Compares (or hashes) the pairs in list order, from the entry after
+  // from's when given, until the list ends, or a pair that is not equal, or
+  // an extra, ends the run (its end is returned), or the host stops it; end
+  // says how the list ended.
+  std::optional<RunResult> ComparePairs(Material& material, const RunPlace* from, PairsEnd& end);
   // The end of a run whose list was compared to its end: trouble when the
   // list was not read whole, else the findings' outcome or success, which
-  // removes this run's list.
-  RunResult Conclude(const ListedFile& listed, const PairsEnd& end);
+  // removes this run's list and puts a manifest written in place.
+  RunResult Conclude(Material& material, const PairsEnd& end);
+  // The run's end for a finding in first-finding mode, with text its label;
+  // in keep-going mode the host's Finding, and nothing.
+  std::optional<RunResult> Tell(const RunFinding& finding, std::string text, PairsEnd& end);
   RunResult Box(RunOutcome outcome, std::string text);
   RunResult Trouble(std::string text);
   RunResult Stopped();
@@ -168,7 +191,9 @@ class ComparisonRun {
   const RunFolders folders_;
   const std::string list_path_;
   const unsigned jobs_;
+  const RunOptions options_;
   std::uint64_t processed_ = 0;
+  std::uint64_t excluded_ = 0;
 };
 
 // Ends on host a run that an exception cut short, for want of memory or of

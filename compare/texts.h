@@ -19,6 +19,9 @@ inline constexpr char kMismatch[] = "Несовпадение файлов";
 inline constexpr char kMissingInCopy[] = "Файл отсутствует в контролируемом каталоге";
 inline constexpr char kControlUnreadable[] = "Не читается контрольный файл: ";
 inline constexpr char kControlledUnreadable[] = "Не читается контролируемый файл: ";
+inline constexpr char kExtraFile[] = "Файл есть только в контролируемом каталоге";
+inline constexpr char kExtraFolder[] = "Подкаталог есть только в контролируемом каталоге";
+inline constexpr char kCopyFolderUnreadable[] = "Не читается подкаталог контролируемого каталога: ";
 
 // The first line of a box for a check that could not be made.
 inline constexpr char kRootUnreadable[] = "Не удалось прочитать контрольный каталог";
@@ -36,6 +39,14 @@ inline constexpr char kCannotTellApart[] =
 inline constexpr char kDirectoryChanged[] = "Подкаталог заменён во время построения дерева";
 inline constexpr char kControlledUnusable[] = "Не удалось открыть контролируемый каталог";
 inline constexpr char kListChanged[] = "Файл списка изменён во время сравнения";
+inline constexpr char kSumsInTree[] = "Файл контрольных сумм лежит внутри контрольного каталога";
+inline constexpr char kSumsNotAFile[] = "Путь файла контрольных сумм занят не обычным файлом";
+inline constexpr char kSumsNotWritten[] = "Не удалось записать файл контрольных сумм";
+inline constexpr char kSumsUnreadable[] = "Не удалось прочитать файл контрольных сумм";
+inline constexpr char kSumsMalformed[] = "Строка файла контрольных сумм не разбирается";
+inline constexpr char kSumsChanged[] = "Файл контрольных сумм изменён во время проверки";
+// The last word after a manifest is written, and its count.
+inline constexpr char kSumsWritten[] = "Записано контрольных сумм: ";
 inline constexpr char kNameNotInList[] = "Имя файла не записывается в кодовой странице системы";
 inline constexpr char kNoMemory[] = "Не хватило памяти";
 inline constexpr char kNoResources[] = "Не хватило ресурсов системы";

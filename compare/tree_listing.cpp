@@ -25,8 +25,12 @@ std::string Below(const std::string& directory, const std::string& name) {
 class Walker {
  public:
   Walker(ListWriter& list, const std::string& pattern, const std::string& list_path,
-         const std::function<void()>& service_events)
-      : list_(list), pattern_(pattern), list_path_(list_path), service_events_(service_events) {
+         const std::function<void()>& service_events, const ListingHooks* hooks)
+      : list_(list),
+        pattern_(pattern),
+        list_path_(list_path),
+        service_events_(service_events),
+        hooks_(hooks != nullptr ? *hooks : kNoHooks) {
     list_name_ = native::PathText(native::SystemPath(list.FreshPath()).filename());
     if (native::Identify(native::PathText(ListFolder(list_path)), list_folder_)) list_name_.clear();
   }
@@ -36,6 +40,7 @@ class Walker {
   std::optional<ListingError> Walk(const std::string& root, native::DirectoryEntries& entries,
                                    const native::ResolvedDirectory& resolved) {
     path_ = root;
+    root_size_ = Prefix(root).size();
     paths_trusted_ = entries.id == resolved.id;
     Push(entries, resolved.canonical);
     while (!stack_.empty()) {
@@ -78,9 +83,24 @@ class Walker {
     std::sort(entries.files.begin(), entries.files.end(), native::NameBefore);
   }
 
+  // The path below the root of the directory at path_, and of its entry name.
+  std::string_view Relative() const {
+    return path_.size() <= root_size_ ? std::string_view{} : std::string_view(path_).substr(root_size_);
+  }
+  std::string Relative(const std::string& name) const {
+    const std::string_view folder = Relative();
+    return folder.empty() ? name : std::string(folder) + kSeparator + name;
+  }
+
+  bool LeftOut(const std::string& name, bool folder) const {
+    return hooks_.leave_out && hooks_.leave_out(Relative(name), folder);
+  }
+
   // Puts the directory at path_ on the chain. canonical is given for the
   // root and a directory reached through a link, else empty.
   void Push(native::DirectoryEntries& entries, std::string canonical) {
+    std::erase_if(entries.subdirectories,
+                  [this](const native::Subdirectory& sub) { return LeftOut(sub.name, true); });
     Sort(entries);
     Frame frame;
     frame.path_size = path_.size();
@@ -245,6 +265,9 @@ class Walker {
       std::sort(again.files.begin(), again.files.end(), native::NameBefore);
       frame.files = std::move(again.files);
     }
+    if (hooks_.leave_out) {
+      std::erase_if(frame.files, [this](const std::string& name) { return LeftOut(name, false); });
+    }
     const bool holds_list = frame.id == list_folder_;
     const std::string prefix = Prefix(path_);
     for (const std::string& name : frame.files) {
@@ -261,6 +284,12 @@ class Walker {
         return ListingError{ListingStep::kWriteList, list_path_, error};
       }
     }
+    if (hooks_.folder_done) {
+      if (auto failure =
+              hooks_.folder_done({Relative(), frame.subdirectories, frame.files, list_.Lines()})) {
+        return failure;
+      }
+    }
     frame.files = {};
     return std::nullopt;
   }
@@ -269,6 +298,9 @@ class Walker {
   const std::string& pattern_;
   const std::string& list_path_;
   const std::function<void()>& service_events_;
+  static inline const ListingHooks kNoHooks{};
+  const ListingHooks& hooks_;
+  std::size_t root_size_ = 0;  // of path_'s part that is the root and its separator
   native::FileId list_folder_;
   std::string list_name_;  // the fresh file's; empty when the list's folder is unknown
   std::string path_;       // of the chain's last directory, as the list names it
@@ -304,7 +336,7 @@ bool MatchesPattern(const std::string& name, const std::string& pattern) {
 std::optional<ListingError> BuildTree(const std::string& root, const std::string& pattern,
                                       const std::string& list_path,
                                       const std::function<void()>& service_events,
-                                      ListedFile* listed) {
+                                      ListedFile* listed, const ListingHooks* hooks) {
   std::string directory = root;
   if (!native::IsRoot(directory) && !directory.empty() && directory.back() == kSeparator) {
     directory.pop_back();
@@ -325,7 +357,7 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
     return ListingError{ListingStep::kCreateList, list_path, error};
   }
   auto failure =
-      Walker(list, pattern, list_path, service_events).Walk(directory, entries, resolved);
+      Walker(list, pattern, list_path, service_events, hooks).Walk(directory, entries, resolved);
   if (failure) return failure;
   if (listed != nullptr) {
     listed->lines = list.Lines();

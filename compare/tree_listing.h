@@ -5,7 +5,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "compare/native_fs.h"
 
@@ -40,6 +42,25 @@ struct ListedFile {
   native::FileId id;
 };
 
+// A folder of a listing once its own files are written, after its subtrees.
+// Paths below the root use the listing's separator; the root's is "".
+struct ListedFolder {
+  std::string_view relative;    // below the root
+  const std::vector<native::Subdirectory>& subdirectories;  // entered, in order
+  const std::vector<std::string>& files;                    // listed, in order
+  std::uint64_t lines;          // lines of the list so far, this folder's included
+};
+
+// What a caller may add to a listing: entries it leaves out, and a look at
+// each folder when it is done. Both are optional.
+struct ListingHooks {
+  // Whether the file or folder at relative is left out; a folder left out
+  // is not entered.
+  std::function<bool(std::string_view relative, bool folder)> leave_out;
+  // Each folder once listed, the root last; a failure it returns ends the walk.
+  std::function<std::optional<ListingError>(const ListedFolder&)> folder_done;
+};
+
 // Writes the list file at list_path afresh for the tree under root. Each line
 // is a file's full path: root as given (less one final separator), the path
 // below it and the name, with one separator between each. Order: depth first,
@@ -65,11 +86,13 @@ struct ListedFile {
 // leaving list_path as it was; a program that ends at once meanwhile puts
 // what is written in place (EndListBeingWritten). Meeting the fresh file
 // inside the tree is such a failure. Returns the failure, or nothing when
-// the list is complete; then fills listed, when given.
+// the list is complete; then fills listed, when given. hooks, when given,
+// filter and watch the walk.
 std::optional<ListingError> BuildTree(const std::string& root, const std::string& pattern,
                                       const std::string& list_path,
                                       const std::function<void()>& service_events = {},
-                                      ListedFile* listed = nullptr);
+                                      ListedFile* listed = nullptr,
+                                      const ListingHooks* hooks = nullptr);
 
 // Whether name matches the wildcard pattern: '*' any run of characters, '?'
 // one character. "*.*" matches every name, those without a dot too.

@@ -8,10 +8,14 @@ _mirvel_check() {
   for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
     [[ $word == -- ]] && { COMPREPLY=($(compgen -d -- "$cur")); return; }
   done
-  if [[ $prev == --list ]]; then
+  # Options that take a file, and one that takes a pattern.
+  local files='--list|--exclude-from|--write-sums|--check-sums'
+  if [[ $prev == @($files) ]]; then
     COMPREPLY=($(compgen -f -- "$cur"))
-  elif [[ $cur == --list=* ]]; then
-    COMPREPLY=($(compgen -f -P --list= -- "${cur#--list=}"))
+  elif [[ $cur == @($files)=* ]]; then
+    COMPREPLY=($(compgen -f -P "${cur%%=*}=" -- "${cur#*=}"))
+  elif [[ $prev == --exclude ]]; then
+    return
   elif [[ $cur == -* ]]; then
     local options
     options=$("${COMP_WORDS[0]}" --help 2>/dev/null |

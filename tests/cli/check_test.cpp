@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +114,38 @@ class Check : public testing::Test {
   // Runs it as a user who cannot read every file.
   ChildResult RunAsUser(const std::vector<std::string>& args) {
     return Run(args, mirvel::test::WithoutReadOverride());
+  }
+
+  // One run of the check, and what it must give.
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string out;
+    std::string err;
+    bool out_start = false;  // out is what standard output begins with
+    bool err_start = false;
+  };
+  void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(Quoted(c.args));
+      const ChildResult result = Run(c.args);
+      EXPECT_EQ(result.exit_code, c.exit_code);
+      if (c.out_start) {
+        EXPECT_TRUE(result.out.starts_with(c.out)) << result.out;
+      } else {
+        EXPECT_EQ(result.out, c.out);
+      }
+      if (c.err_start) {
+        EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
+      } else {
+        EXPECT_EQ(result.err, c.err);
+      }
+    }
+  }
+  static std::string Quoted(const std::vector<std::string>& args) {
+    std::string shown;
+    for (const std::string& arg : args) shown += "'" + arg + "' ";
+    return shown;
   }
 
   TempDir dir_;
@@ -264,15 +297,7 @@ TEST_F(Check, Options) {
   const std::string help_start = "Использование: mirvel-check [ПАРАМЕТР]... КОНТРОЛЬНЫЙ КОНТРОЛИРУЕМЫЙ\n";
   const std::string two_directories = "mirvel-check: нужны два каталога\n" + std::string(kTry);
   const std::string not_listed = "Не удалось прочитать контрольный каталог\n";
-  struct Case {
-    std::vector<std::string> args;
-    int exit_code;
-    std::string out;
-    std::string err;
-    bool out_start = false;  // out is what standard output begins with
-    bool err_start = false;
-  };
-  const Case cases[] = {
+  RunCases({
       {{r, copy_}, 1, ProgressText("c", 3) + "\nНесовпадение файлов\n", ""},
       {{"--all", r, copy_}, 1, records, ""},
       {{"--all", control_, copy_}, 1, records, ""},
@@ -318,24 +343,7 @@ TEST_F(Check, Options) {
       {{"--jobs", "257", r, copy_}, 2, "", std::string(kBadJobs) + kTry},
       {{"-j", "-2", r, copy_}, 2, "", std::string(kBadJobs) + kTry},
       {{"--jobs=4x", r, copy_}, 2, "", std::string(kBadJobs) + kTry},
-  };
-  for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& arg : c.args) shown += "'" + arg + "' ";
-    SCOPED_TRACE(shown);
-    const ChildResult result = Run(c.args);
-    EXPECT_EQ(result.exit_code, c.exit_code);
-    if (c.out_start) {
-      EXPECT_TRUE(result.out.starts_with(c.out)) << result.out;
-    } else {
-      EXPECT_EQ(result.out, c.out);
-    }
-    if (c.err_start) {
-      EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
-    } else {
-      EXPECT_EQ(result.err, c.err);
-    }
-  }
+  });
 }
 
 // Any worker count gives what the automatic one gives, with the pool at work.
@@ -850,3 +858,262 @@ TEST_F(Check, SignalsIgnoredAtStartStayIgnoredAndEveryEndRemovesThePrivateList) 
 }
 
 }  // namespace
+
+// --exclude and --exclude-from: what each pattern leaves out of a check of a
+// tree against an empty copy, where every file kept is missing.
+TEST_F(Check, ExclusionPatterns) {
+  // In list order.
+  const std::vector<std::string> files = {
+      "a/cache/y", "a/x/y/z", "a/b.tmp", "a/keep.txt", "a/z", "b/cache", "cache/x",
+      "q/sub/deep/s.txt", "q/sub/s.txt", "sub/s.txt", "1.txt", "2.txt", "Thumbs.db", "c.txt",
+      "e.log", "ee.log", "star*", "top.tmp"};
+  for (const std::string& name : files) dir_.Write("R/" + name, "x");
+  const std::string patterns = dir_.Write("patterns", "# caches\n\ncache/\r\n*.tmp\n");
+  struct Exclusion {
+    std::vector<std::string> args;
+    std::set<std::string> excluded;
+  };
+  const Exclusion cases[] = {
+      {{}, {}},
+      // A name at any depth.
+      {{"--exclude", "*.tmp"}, {"a/b.tmp", "top.tmp"}},
+      // Anchored at the root.
+      {{"--exclude=/top.tmp", "--exclude", "/b.tmp"}, {"top.tmp"}},
+      // Folders only: the file b/cache stays.
+      {{"--exclude", "cache/"}, {"a/cache/y", "cache/x"}},
+      // "*" stays within a name, "**" does not; "/**/" is any number of folders.
+      {{"--exclude", "/a/*"}, {"a/cache/y", "a/x/y/z", "a/b.tmp", "a/keep.txt", "a/z"}},
+      {{"--exclude", "/a/*/z"}, {}},
+      {{"--exclude", "/a/**/z"}, {"a/x/y/z", "a/z"}},
+      {{"--exclude", "**/s.txt"}, {"q/sub/deep/s.txt", "q/sub/s.txt", "sub/s.txt"}},
+      // A "/" inside: the path's end, from a name on, at any depth.
+      {{"--exclude", "sub/*.txt"}, {"q/sub/s.txt", "sub/s.txt"}},
+      {{"--exclude", "[12].txt", "--exclude", "?.log"}, {"1.txt", "2.txt", "e.log"}},
+      {{"--exclude", "[!1].txt"}, {"2.txt", "c.txt", "q/sub/deep/s.txt", "q/sub/s.txt", "sub/s.txt"}},
+      // Bytes: the letter case counts on Linux; "\\" takes a wildcard as itself.
+      {{"--exclude", "thumbs.db", "--exclude", "star\\*"}, {"star*"}},
+      {{"--exclude-from", patterns}, {"a/cache/y", "a/b.tmp", "cache/x", "top.tmp"}},
+  };
+  for (const Exclusion& c : cases) {
+    SCOPED_TRACE(Quoted(c.args));
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--all", control_, copy_});
+    const ChildResult result = Run(args);
+    std::string records;
+    for (const std::string& name : files) {
+      if (!c.excluded.contains(name)) records += "missing\t" + name + "\n";
+    }
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, records);
+    EXPECT_EQ(result.err, "");
+  }
+  // A folder left out counts once, whatever it holds.
+  const ChildResult stats =
+      Run({"--stats", "--exclude", "cache/", "--exclude=*.tmp", control_, control_});
+  EXPECT_EQ(stats.exit_code, 0);
+  EXPECT_TRUE(Holds(stats.err, "Сравнено файлов: 14 из 14, байт: 14, исключено: 4, время: "))
+      << stats.err;
+  const ChildResult plain = Run({"--stats", control_, control_});
+  EXPECT_FALSE(Holds(plain.err, "исключено")) << "without exclusions the summary stays as it was";
+  const ChildResult unread = Run({"--exclude-from", dir_ / "none", control_, control_});
+  EXPECT_EQ(unread.exit_code, 2);
+  EXPECT_EQ(unread.err, "mirvel-check: не удалось прочитать файл шаблонов " + (dir_ / "none") +
+                            ": No such file or directory\n");
+}
+
+// An excluded folder is not entered: one that cannot be read costs nothing.
+TEST_F(Check, AnExcludedFolderIsNotEntered) {
+  if (!mirvel::test::CanDropReadOverride()) GTEST_SKIP() << "cannot drop the read override";
+  Both("a");
+  dir_.Write("R/locked/f");
+  ::chmod((dir_ / "R/locked").c_str(), 0);
+  EXPECT_EQ(RunAsUser({control_, copy_}).exit_code, 2);
+  const ChildResult result = RunAsUser({"--exclude", "/locked/", control_, copy_});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, kOk);
+}
+
+// --extras: what only the copy holds, each folder's after that folder's
+// pairs, a folder of the copy's own as one record.
+TEST_F(Check, Extras) {
+  Both("a");
+  Both("d/b");
+  Both("d/e/c");
+  dir_.Write("R/f", "same");
+  dir_.Write("C/f/inner");  // a folder where the control has a file: that pair differs
+  dir_.Write("R/gone");
+  dir_.Write("C/d/e/only");
+  dir_.Write("C/d/new/deep/x");
+  dir_.Write("C/d/new/y");
+  dir_.Write("C/z");
+  dir_.Write("C/z.tmp");
+  const std::string all =
+      "extra\td/e/only\nextra\td/new\ndiffers\tf\nmissing\tgone\nextra\tz\nextra\tz.tmp\n";
+  std::string null_records = all;
+  std::replace(null_records.begin(), null_records.end(), '\n', '\0');
+  struct Extras {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Extras cases[] = {
+      {{"--all", "--extras"}, all},
+      {{"--all", "--extras", "-z"}, null_records},
+      {{"--all", "--extras", "--exclude", "*.tmp", "--exclude", "new/"},
+       "extra\td/e/only\ndiffers\tf\nmissing\tgone\nextra\tz\n"},
+      {{"--extras"}, ProgressText("/d/e/only", 1) + "\nФайл есть только в контролируемом каталоге\n"},
+      {{"--extras", "--exclude", "only"},
+       ProgressText("/d/new", 2) + "\nПодкаталог есть только в контролируемом каталоге\n"},
+      {{"-q", "--extras"}, ""},
+      // Without --extras the copy's own files change nothing.
+      {{"--all"}, "differs\tf\nmissing\tgone\n"},
+  };
+  for (const Extras& c : cases) {
+    SCOPED_TRACE(Quoted(c.args));
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {control_, copy_});
+    const ChildResult result = Run(args);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+  }
+  fs::remove(dir_ / "R/gone");
+  fs::remove_all(dir_ / "C/d/new");
+  fs::remove_all(dir_ / "C/f");
+  dir_.Write("C/f", "same");
+  for (const char* extra : {"C/d/e/only", "C/z", "C/z.tmp"}) fs::remove(dir_ / extra);
+  const ChildResult same = Run({"--extras", control_, copy_});
+  EXPECT_EQ(same.exit_code, 0);
+  EXPECT_EQ(same.out, kOk);
+}
+
+// Runs a shell command line in dir, with the check's path in $MIRVEL_CHECK.
+ChildResult Shell(const std::string& dir, const std::string& command) {
+  return mirvel::test::RunProgram(
+      {"/bin/bash", "-c", "cd \"$1\" && " + command, "shell", dir},
+      {.environment = {"MIRVEL_CHECK=" MIRVEL_CHECK, "LC_ALL=C.UTF-8"}});
+}
+
+// Names that try a manifest's escaping and its reading: blanks, a tab, a
+// backslash, a leading "-", "*" and "./", Cyrillic, bytes that are no UTF-8.
+const std::vector<std::string> kOddNames = {
+    "plain", " lead and trail ", "tab\there", "back\\slash", "-dash", "*star", "Отчёт/год.txt",
+    "sub dir/\\\\two", std::string("bad\xff\xfe"), "deep/er/file"};
+
+// --write-sums and --check-sums: a manifest round trip, and sha256sum's own.
+TEST_F(Check, ManifestsRoundTripAndAgreeWithSha256sum) {
+  for (const std::string& name : kOddNames) Both(name, "content of " + name);
+  Both("big", std::string(3 << 20, 'b'));
+  const std::string sums = dir_ / "SUMS";
+  const ChildResult written = Run({"--write-sums", sums, control_});
+  ASSERT_EQ(written.exit_code, 0) << written.err;
+  EXPECT_EQ(written.out, "Записано контрольных сумм: 11\n");
+  EXPECT_EQ(written.err, "");
+  const std::string manifest = mirvel::test::ReadFile(sums);
+  EXPECT_EQ(std::count(manifest.begin(), manifest.end(), '\n'), 11);
+  EXPECT_TRUE(Holds(manifest, "  Отчёт/год.txt\n"));
+  EXPECT_TRUE(Holds(manifest, "  sub dir/\\\\\\\\two\n")) << "escaped, as sha256sum does";
+  EXPECT_FALSE(Holds(manifest, "\r")) << "LF line ends";
+  for (const auto& entry : fs::directory_iterator(dir_.path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("SUMS.")) << "no fresh file left";
+  }
+  // sha256sum reads ours, in the control tree and in the copy.
+  for (const std::string& tree : {control_, copy_}) {
+    const ChildResult checked = Shell(tree, "sha256sum --strict -c " + sums);
+    EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
+  }
+  // Ours reads ours, and the same written by sha256sum, "./" names included.
+  EXPECT_EQ(Run({"--check-sums", sums, copy_}).out, kOk);
+  const ChildResult made = Shell(control_, "find . -type f -print0 | xargs -0 sha256sum > ../theirs");
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const ChildResult theirs = Run({"--check-sums", dir_ / "theirs", copy_});
+  EXPECT_EQ(theirs.exit_code, 0) << theirs.err;
+  EXPECT_EQ(theirs.out, kOk);
+  // Written again, the same bytes.
+  ASSERT_EQ(Run({"--write-sums", sums, control_}).exit_code, 0);
+  EXPECT_EQ(mirvel::test::ReadFile(sums), manifest);
+}
+
+// A damaged copy, and manifests that cannot be used.
+TEST_F(Check, ManifestOutcomes) {
+  Both("a", "alpha");
+  Both("d/b", "beta");
+  Both("d/c", "gamma");
+  Both("e", "epsilon");
+  const std::string sums = dir_ / "SUMS";
+  ASSERT_EQ(Run({"--write-sums", sums, control_}).exit_code, 0);
+  const std::string manifest = mirvel::test::ReadFile(sums);
+  dir_.Write("C/d/b", "BETA");
+  fs::remove(dir_ / "C/e");
+  dir_.Write("C/new", "only in the copy");
+  const std::string truncated = dir_.Write("truncated", manifest.substr(0, manifest.size() - 3));
+  const std::string cut_hex = dir_.Write("cut", manifest.substr(0, manifest.find('\n') + 20));
+  const std::string md5 = dir_.Write("md5", "0cc175b9c0f1b6a831c399e269772661  a\n");
+  const std::string escaping = dir_.Write("escaping", "\\" + manifest.substr(0, 64) + "  a\\tb\n");
+  const std::string outside = dir_.Write("outside", manifest.substr(0, 64) + "  ../a\n");
+  const std::string empty = dir_.Write("empty", "");
+  const std::string r = control_ + "/";
+  const std::string not_parsed = "Строка файла контрольных сумм не разбирается\n";
+  RunCases({
+      {{"--check-sums", sums, copy_}, 1,
+       ProgressText("/d/b", 1) + "\nНесовпадение файлов\n", ""},
+      {{"--check-sums", sums, "--all", copy_}, 1, "differs\td/b\nmissing\te\n", ""},
+      {{"--check-sums", sums, "--all", "-z", copy_}, 1, std::string("differs\td/b\0missing\te\0", 22), ""},
+      {{"--check-sums", sums, "--all", "--extras", copy_}, 1,
+       "differs\td/b\nmissing\te\nextra\tnew\n", ""},
+      {{"--check-sums", sums, "--all", "--exclude", "b", "--exclude", "/new", "--extras", copy_}, 1,
+       "missing\te\n", ""},
+      {{"--check-sums", sums, "-q", copy_}, 1, "", ""},
+      {{"--check-sums", sums, control_}, 0, kOk, ""},
+      {{"--check-sums", empty, control_}, 0, kOk, ""},
+      {{"--check-sums", truncated, copy_}, 2, "", not_parsed + truncated + ":4\nСравнение не выполнено.\n"},
+      {{"--check-sums", cut_hex, copy_}, 2, "", not_parsed + cut_hex + ":2\nСравнение не выполнено.\n"},
+      {{"--check-sums", md5, copy_}, 2, "", not_parsed + md5 + ":1\nСравнение не выполнено.\n"},
+      {{"--check-sums", escaping, copy_}, 2, "", not_parsed + escaping + ":1\nСравнение не выполнено.\n"},
+      {{"--check-sums", outside, copy_}, 2, "", not_parsed + outside + ":1\nСравнение не выполнено.\n"},
+      {{"--check-sums", dir_ / "none", copy_}, 2, "",
+       "Не удалось прочитать файл контрольных сумм\n" + (dir_ / "none") +
+           "\nNo such file or directory\nСравнение не выполнено.\n"},
+      {{"--check-sums", sums, dir_ / "none"}, 2, "",
+       "Не удалось открыть контролируемый каталог\n" + (dir_ / "none") +
+           "\nNo such file or directory\nСравнение не выполнено.\n"},
+      {{"--write-sums", r + "SUMS", control_}, 2, "",
+       "Файл контрольных сумм лежит внутри контрольного каталога\n" + r + "SUMS\n" + control_ +
+           "\nСравнение не выполнено.\n"},
+      {{"--write-sums", dir_ / "x", control_, copy_}, 2, "",
+       "mirvel-check: с «--write-sums» нужен один каталог: контрольный\n" + std::string(kTry)},
+      {{"--check-sums", sums}, 2, "",
+       "mirvel-check: с «--check-sums» нужен один каталог: контролируемый\n" + std::string(kTry)},
+      {{"--check-sums", sums, "--write-sums", sums, copy_}, 2, "",
+       "mirvel-check: «--write-sums» и «--check-sums» даются по одному разу и не вместе\n" +
+           std::string(kTry)},
+      {{"--write-sums", "", copy_}, 2, "",
+       "mirvel-check: после «--write-sums» нужен путь файла контрольных сумм\n" + std::string(kTry)},
+  });
+  EXPECT_FALSE(fs::exists(r + "SUMS")) << "nothing written into the tree";
+  EXPECT_EQ(mirvel::test::ReadFile(sums), manifest) << "checks leave the manifest alone";
+}
+
+// A manifest is put in place only when every file was hashed: a file that
+// cannot be read leaves the old manifest as it was.
+TEST_F(Check, AManifestOfAFileThatCannotBeReadIsNotWritten) {
+  if (!mirvel::test::CanDropReadOverride()) GTEST_SKIP() << "cannot drop the read override";
+  Both("a");
+  dir_.Write("R/locked", "secret");
+  ::chmod((dir_ / "R/locked").c_str(), 0);
+  const std::string sums = dir_.Write("SUMS", "old\n");
+  ::chmod(dir_.path().c_str(), 0777);
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "--all" : "first");
+    std::vector<std::string> args{"--write-sums", sums, control_};
+    if (all) args.insert(args.begin(), "--all");
+    const ChildResult result = RunAsUser(args);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.out, all ? "unreadable\tlocked\tНе читается контрольный файл: Permission denied\n" : "");
+    EXPECT_TRUE(Holds(result.err, all ? "Не удалось записать файл контрольных сумм\n" + sums
+                                      : "Не читается контрольный файл: Permission denied"))
+        << result.err;
+    EXPECT_EQ(mirvel::test::ReadFile(sums), "old\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 4)
+        << "R, C, tmp and SUMS: no fresh file left";
+  }
+}

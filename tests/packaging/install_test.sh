@@ -94,6 +94,12 @@ done <<'CASES'
 -z|-z
 --list |dir.d file.f
 --list=f|--list=file.f
+--ex|--exclude --exclude-from --extras
+--exclude |
+--exclude-from |dir.d file.f
+--write-sums=f|--write-sums=file.f
+--check-sums |dir.d file.f
+--check-s|--check-sums
 |dir.d
 d|dir.d
 f|

@@ -40,6 +40,10 @@ fi
 deb=$(ls "$work"/package/mirvel_*.deb)
 pass "package $(basename "$deb")"
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "no dependency on Qt Widgets computed"
+dpkg-deb -f "$deb" Depends | grep -q libssl3 || fail "no dependency on OpenSSL's libcrypto computed"
+# libcrypto is mirvel-check's alone: the window does not link it.
+objdump -p "$build/bin/mirvel-check" | grep -q 'NEEDED.*libcrypto' || fail "mirvel-check without libcrypto"
+objdump -p "$build/bin/mirvel" | grep -q 'NEEDED.*libcrypto' && fail "the window links libcrypto"
 dpkg-deb -f "$deb" Section | grep -qx utils || fail "section"
 status=0
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || status=$?
@@ -82,7 +86,11 @@ out=$(as_nobody mirvel-check "$work/control" "$work/copy" 2>"$work/check.log") |
 code=0
 out=$(as_nobody mirvel-check "$work/control" "$work/damaged" 2>"$work/check.log") || code=$?
 [[ $code -eq 1 && $out == *sub/b.bin* ]] || fail "mirvel-check on a damaged copy: exit $code, '$out'"
-pass "installed mirvel-check: a success and a difference"
+code=0
+out=$(as_nobody mirvel-check --write-sums "$work/home/sums" "$work/control" 2>"$work/check.log") &&
+  as_nobody mirvel-check -q --check-sums "$work/home/sums" "$work/copy" 2>>"$work/check.log" || code=$?
+[[ $code -eq 0 ]] || fail "installed manifests: exit $code, '$out' $(cat "$work/check.log")"
+pass "installed mirvel-check: a success and a difference, a manifest written and checked"
 
 # The window: its list goes to nobody's state folder.
 x_session_start "$work" || fail "no display"

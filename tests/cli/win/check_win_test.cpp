@@ -250,5 +250,33 @@ TEST_F(CheckExe, ANamedListIsKeptInTheCodePageAfterADifference) {
                                        "\\a.txt\r\n");
 }
 
+// Exclusions ignore letter case on Windows, Cyrillic letters too, and take
+// "\\" as "/"; the copy's own files are extras the same way.
+TEST_F(CheckExe, ExclusionsAndExtrasIgnoreLetterCase) {
+  control_.Write("Отчёт\\Thumbs.db", "control");
+  copy_.Write("ОТЧЁТ\\THUMBS.DB", "copy");
+  copy_.Write("A.TXT", "a");
+  copy_.Write("Кэш\\x", "x");
+  struct Case {
+    std::vector<std::string> options;
+    DWORD status;
+    const char* out;
+  } cases[] = {
+      {{}, 1u, "differs\tОтчёт\\Thumbs.db\r\nextra\tКэш\r\n"},
+      {{"--exclude", "thumbs.DB", "--exclude", "кэш/"}, 0u, ""},
+      {{"--exclude", "/ОТЧЁТ/*.db", "--exclude", "\\КЭШ"}, 0u, ""},
+      {{"--exclude", "/отчёт/"}, 1u, "extra\tКэш\r\n"},
+      {{"--exclude", "/Thumbs.db"}, 1u, "differs\tОтчёт\\Thumbs.db\r\nextra\tКэш\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"--all", "--extras", control_.path(), copy_.path()});
+    const Ran ran = Check(arguments);
+    SCOPED_TRACE(c.out);
+    EXPECT_EQ(ran.status, c.status) << ran.err;
+    EXPECT_EQ(ran.out, c.out);
+  }
+}
+
 }  // namespace
 }  // namespace mirvel
