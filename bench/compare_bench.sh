@@ -11,6 +11,8 @@
 # MIRVEL_BENCH_500K=1. Warm runs always; cold runs (page cache dropped before
 # each run) when the script may drop it, as root; it says so when it cannot.
 # MIRVEL_BENCH_BEFORE=PATH adds another mirvel-check binary, e.g. an older one.
+# Pairs are also timed against the limit: one thread reading both files in
+# order with 1 MiB preads (bench/pread_loop.c, built with cc).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
@@ -21,6 +23,9 @@ before=${MIRVEL_BENCH_BEFORE:-}
 command -v hyperfine > /dev/null || { echo "needs hyperfine (apt-get install hyperfine)" >&2; exit 2; }
 command -v rsync > /dev/null || { echo "needs rsync (apt-get install rsync)" >&2; exit 2; }
 source "$here/bench_data.sh"
+loop=$build/bench/pread_loop
+mkdir -p "$build/bench"
+cc -O2 -o "$loop" "$here/pread_loop.c" || { echo "needs a C compiler for $here/pread_loop.c" >&2; exit 2; }
 
 free_gb() { df -Pk "$(dirname "$bench_data")" | awk 'NR == 2 { print int($4 / 1048576) }'; }
 mkdir -p "$bench_data"
@@ -51,14 +56,16 @@ medians() {
   python3 -c 'import json,sys; [print("%.3f" % r["median"]) for r in json.load(open(sys.argv[1]))["results"]]' "$1"
 }
 
-# row NAME CACHE REFERENCE_NAME REFERENCE_CMD CONTROL COPY: one line of the table.
+# row NAME CACHE REFERENCE_NAME REFERENCE_CMD CONTROL COPY [LIMIT_CMD]: one
+# line of the table; LIMIT_CMD, for a pair, is the plain read loop.
 row() {
-  local name=$1 cache=$2 reference=$3 reference_cmd=$4 control=$5 copy=$6
+  local name=$1 cache=$2 reference=$3 reference_cmd=$4 control=$5 copy=$6 limit=${7:-}
   local json
   json=$(mktemp)
   local cmds=("$check $control $copy" "$check --jobs 1 $control $copy" "$reference_cmd"
               "rsync -rcn $control/ $copy/")
   [[ -n $before ]] && cmds+=("$before $control $copy")
+  [[ -n $limit ]] && cmds+=("$limit")
   local options=(-N -r "$runs" --export-json "$json" --style none)
   if [[ $cache == cold ]]; then
     options=(-r "$runs" --export-json "$json" --style none --prepare "$drop")
@@ -76,7 +83,13 @@ row() {
   line=$(printf '%-22s %-4s | default %7.3f s | --jobs 1 %7.3f s | %-8s %7.3f s | rsync -rcn %7.3f s | ratios %.2f %.2f' \
     "$name" "$cache" "${m[0]}" "${m[1]}" "$reference" "${m[2]}" "${m[3]}" \
     "$(ratio "${m[0]}" "${m[2]}")" "$(ratio "${m[1]}" "${m[2]}")")
-  [[ -n $before ]] && line+=$(printf ' | before %7.3f s' "${m[4]}")
+  local next=4
+  if [[ -n $before ]]; then
+    line+=$(printf ' | before %7.3f s' "${m[$next]}")
+    next=5
+  fi
+  [[ -n $limit ]] && line+=$(printf ' | pread loop %7.3f s, default to it %.2f' "${m[$next]}" \
+    "$(ratio "${m[0]}" "${m[$next]}")")
   echo "$line"
 }
 
@@ -88,10 +101,11 @@ for cache in warm cold; do
   row "2 000 x 1 MB" $cache "diff -rq" "diff -rq $data/mb2000/control $data/mb2000/copy" \
     "$data/mb2000/control" "$data/mb2000/copy"
   row "1 GB pair" $cache "cmp" "cmp $data/big/control/big.bin $data/big/copy/big.bin" \
-    "$data/big/control" "$data/big/copy"
+    "$data/big/control" "$data/big/copy" "$loop $data/big/control/big.bin $data/big/copy/big.bin"
   if [[ -f $data/huge/.done ]]; then
     row "8 GB pair" $cache "cmp" "cmp $data/huge/control/huge.bin $data/huge/copy/huge.bin" \
-      "$data/huge/control" "$data/huge/copy"
+      "$data/huge/control" "$data/huge/copy" \
+      "$loop $data/huge/control/huge.bin $data/huge/copy/huge.bin"
   fi
 done
 

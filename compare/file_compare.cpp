@@ -44,13 +44,15 @@ BufferPair::BufferPair(std::size_t size) {
 
 std::optional<FileComparison> OpenPair::Open(const std::string& control_path,
                                              const std::string& controlled_path,
-                                             bool control_listed) {
-  if (const std::error_code error = control_.Open(control_path, control_listed)) {
+                                             bool control_listed,
+                                             const native::Folder* control_folder,
+                                             const native::Folder* controlled_folder) {
+  if (const std::error_code error = control_.Open(control_path, control_listed, control_folder)) {
     return Trouble(Side::kControl, error);
   }
   if (control_.Replaced()) return Trouble(Side::kControl, CompareError::kReplaced);
   if (!control_.IsRegular()) return Trouble(Side::kControl, CompareError::kNotRegularFile);
-  if (const std::error_code error = controlled_.Open(controlled_path)) {
+  if (const std::error_code error = controlled_.Open(controlled_path, false, controlled_folder)) {
     return Trouble(Side::kControlled, error);
   }
   if (controlled_.Replaced()) return Trouble(Side::kControlled, CompareError::kReplaced);
@@ -66,10 +68,29 @@ void OpenPair::AdviseSequential() const {
 }
 
 native::InMemory OpenPair::Cached() const {
-  constexpr std::uint64_t kSpots = 8;  // and the last byte
+  constexpr std::uint64_t kSpots = 8;  // and the end
+  constexpr std::uint64_t kSpan = std::uint64_t{256} << 10;  // counted at each spot
   if (Length() == 0) return native::InMemory::kYes;
-  unsigned asked = 0;
-  unsigned cached = 0;
+  // The page cache's own count of a span at each spot, the last ending at
+  // the end, where it tells: no read, no advice. Counting the whole of a
+  // big file took milliseconds.
+  const std::uint64_t room = Length() > kSpan ? Length() - kSpan : 0;
+  std::uint64_t cached = 0;
+  std::uint64_t asked = 0;
+  bool counted = true;
+  for (std::uint64_t spot = 0; spot <= kSpots && counted; ++spot) {
+    for (const native::ReadOnlyFile* file : {&control_, &controlled_}) {
+      std::uint64_t in_memory = 0;
+      std::uint64_t pages = 0;
+      counted = counted && file->PagesInMemory(room / kSpots * spot, kSpan, in_memory, pages);
+      cached += in_memory;
+      asked += pages;
+    }
+  }
+  if (counted) return 2 * cached > asked ? native::InMemory::kYes : native::InMemory::kNo;
+  // Else a one-byte look at each spot, the last byte among them.
+  cached = 0;
+  asked = 0;
   for (std::uint64_t spot = 0; spot <= kSpots; ++spot) {
     const std::uint64_t offset = spot == kSpots ? Length() - 1 : (Length() - 1) / kSpots * spot;
     for (const native::ReadOnlyFile* file : {&control_, &controlled_}) {
@@ -142,9 +163,10 @@ FileComparison OpenPair::CompareToRealEnd(std::uint64_t offset, ReadBuffers buff
   }
 }
 
-std::optional<FileComparison> OpenFile::Open(const std::string& path, Side side, bool listed) {
+std::optional<FileComparison> OpenFile::Open(const std::string& path, Side side, bool listed,
+                                             const native::Folder* folder) {
   side_ = side;
-  if (const std::error_code error = file_.Open(path, listed)) return Trouble(side, error);
+  if (const std::error_code error = file_.Open(path, listed, folder)) return Trouble(side, error);
   if (file_.Replaced()) return Trouble(side, CompareError::kReplaced);
   if (!file_.IsRegular()) {
     if (side == Side::kControlled) return Outcome(Comparison::kDifferent);

@@ -76,16 +76,20 @@ class OpenPair {
   // when it is known without reading (a file missing or not regular,
   // lengths that differ); else nothing, and the pair is ready to compare.
   // control_listed: the listing has just seen the control file as a regular
-  // file, so it is opened without looking first.
+  // file, so it is opened without looking first. The folders, when given,
+  // are those the paths lie in: each file is then opened by its name there.
   std::optional<FileComparison> Open(const std::string& control_path,
                                      const std::string& controlled_path,
-                                     bool control_listed = false);
+                                     bool control_listed = false,
+                                     const native::Folder* control_folder = nullptr,
+                                     const native::Folder* controlled_folder = nullptr);
   // The length both files state.
   std::uint64_t Length() const { return control_.Size(); }
   void AdviseSequential() const;
   // Whether the pair is mostly in memory: kYes when more than half of a few
-  // spots spread over both files are, asked without waiting for the disk;
-  // kUnknown when the system cannot tell.
+  // spots spread over both files are, as the page cache counts their pages
+  // or, where it will not say, as a read that does not wait for the disk
+  // finds them; kUnknown when the system cannot tell.
   native::InMemory Cached() const;
 
   // Compares the bytes in [begin, end) of both files, in order. The range
@@ -122,8 +126,9 @@ class OpenFile {
   // Opens path. Returns the outcome when it is known without reading: the
   // file cannot be opened, or is no regular file (a control file that is
   // none cannot be read; a controlled one differs, as in a pair); else
-  // nothing. listed: as for OpenPair::Open.
-  std::optional<FileComparison> Open(const std::string& path, Side side, bool listed = false);
+  // nothing. listed and folder: as for OpenPair::Open.
+  std::optional<FileComparison> Open(const std::string& path, Side side, bool listed = false,
+                                     const native::Folder* folder = nullptr);
   std::uint64_t Length() const { return file_.Size(); }
   void AdviseSequential() const { file_.AdviseSequential(); }
   // Feeds the whole file, to its real end, to digest: kEqual once hashed.

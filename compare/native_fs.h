@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -40,6 +41,34 @@ struct FileId {
 // disk.
 enum class InMemory { kYes, kNo, kUnknown };
 
+// A directory whose files are opened by their names relative to a handle on
+// it, so that opening one walks no part of the path above it: one lookup a
+// file where a full path costs one a component. The handle is taken when a
+// file in it is first opened (from any thread) and closed when it goes;
+// where it cannot be taken (the directory is gone, no descriptor is left, a
+// system without such handles), its files are opened by their full paths,
+// with the same outcomes.
+class Folder {
+ public:
+  // The folder path lies in: its text up to the last separator.
+  static std::string_view Of(std::string_view path);
+  explicit Folder(std::string_view path) : path_(path) {}
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder();
+  const std::string& Path() const { return path_; }
+
+ private:
+  friend class ReadOnlyFile;
+  // The handle's descriptor, or -1 when there is none.
+  int Descriptor() const;
+
+  std::string path_;
+  mutable std::once_flag opened_;
+  mutable int handle_ = -1;
+  mutable bool networked_ = false;  // on a file system whose lookups wait for a server
+};
+
 // A file opened for reading bytes only, closed when it goes.
 class ReadOnlyFile {
  public:
@@ -53,8 +82,11 @@ class ReadOnlyFile {
   // or FIFO sees an open. A file that is no longer the regular file looked
   // at once opened is Replaced, and not regular. With listed_regular the
   // caller has just seen a regular file there (the listing did), and the
-  // look is left out: what is opened is still checked to be regular.
-  std::error_code Open(const std::string& path, bool listed_regular = false);
+  // look is left out: what is opened is still checked to be regular. With
+  // folder, the one path lies in (Folder::Of), the file is opened by its
+  // name relative to the folder's handle, links followed as by its path.
+  std::error_code Open(const std::string& path, bool listed_regular = false,
+                       const Folder* folder = nullptr);
   // Opens the file an open stream writes, through a duplicate of its
   // descriptor, so that what happens at its path since does not matter.
   // The stream must be flushed and open for reading too.
@@ -70,6 +102,12 @@ class ReadOnlyFile {
                          std::size_t& got, std::size_t enough = SIZE_MAX) const;
   // Tells the system the file will be read from start to end.
   void AdviseSequential() const;
+  // How many pages of the file from offset on, length bytes, are in memory,
+  // and of how many: asked of the page cache, with no read and no advice.
+  // False where the system will not say (a kernel before Linux 6.5, a file
+  // the caller neither owns nor may write, Windows).
+  bool PagesInMemory(std::uint64_t offset, std::uint64_t length, std::uint64_t& in_memory,
+                     std::uint64_t& pages) const;
   // Whether the byte at offset is in memory, asked without waiting for the
   // disk; kUnknown where the system cannot tell without reading. Leaves the
   // file advised against read-ahead, so that one answer does not bring the
@@ -117,6 +155,12 @@ std::error_code Identify(const std::string& path, FileId& id);
 // a device that reports itself rotational and is not a virtual machine's
 // disk. False when it cannot tell.
 bool OnSpinningDisk(const std::string& path);
+
+// Whether path lies on a file system whose every lookup and open waits for
+// a server: on Linux one mounted as nfs, nfs4, cifs, smb3, 9p, fuse or
+// fuse.* (not fuseblk, a FUSE file system over a local disk such as NTFS
+// through ntfs-3g); on Windows a network drive. False when it cannot tell.
+bool OnNetworkFileSystem(const std::string& path);
 
 // How many processors this process may run on: fewer than the machine has
 // under an affinity mask. At least 1.

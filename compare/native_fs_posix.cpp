@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <dirent.h>
@@ -16,6 +18,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -42,12 +45,13 @@ auto Retry(Call call) {
   return result;
 }
 
-// Opens path with O_NOATIME, so that reading writes no access time; for a
-// file of another owner, which the kernel refuses it for, without.
-int OpenNoAtime(const std::string& path, int flags) {
-  const int fd = Retry([&] { return ::open(path.c_str(), flags | O_NOATIME); });
+// Opens path, relative to the directory at (or AT_FDCWD), with O_NOATIME,
+// so that reading writes no access time; for a file of another owner, which
+// the kernel refuses it for, without.
+int OpenNoAtime(int at, const char* path, int flags) {
+  const int fd = Retry([&] { return ::openat(at, path, flags | O_NOATIME); });
   if (fd >= 0 || errno != EPERM) return fd;
-  return Retry([&] { return ::open(path.c_str(), flags); });
+  return Retry([&] { return ::openat(at, path, flags); });
 }
 
 std::string ReadText(const std::string& path) {
@@ -86,21 +90,104 @@ bool Spins(const std::string& device, int depth) {
   return ReadText(device + "/queue/rotational").starts_with("1");
 }
 
+// Whether the file system of device makes every lookup and open wait for a
+// server, as the mount table names its type. The table is read again only
+// for a device it did not hold: one mounted since.
+bool OnNetworkDevice(dev_t device) {
+  static std::mutex mutex;
+  static std::vector<MountEntry> mounts;
+  const std::string id = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  std::lock_guard lock(mutex);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const MountEntry& mount : mounts) {
+      if (mount.device != id) continue;
+      const std::string_view type = mount.type;
+      return type == "nfs" || type == "nfs4" || type == "cifs" || type == "smb3" ||
+             type == "9p" || type == "fuse" || type.starts_with("fuse.");
+    }
+    if (pass == 0) mounts = SystemMounts();
+  }
+  return false;
+}
+
 }  // namespace
 
 ReadOnlyFile::~ReadOnlyFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::error_code ReadOnlyFile::Open(const std::string& path, bool listed_regular) {
+std::string_view Folder::Of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+Folder::~Folder() {
+  if (handle_ >= 0) ::close(handle_);
+}
+
+int Folder::Descriptor() const {
+  std::call_once(opened_, [this] {
+    // A handle that reads nothing needs only the right to search the
+    // directory, as a path through it does.
+#ifdef O_PATH
+    handle_ = Retry([&] { return ::open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+#else
+    handle_ = OpenNoAtime(AT_FDCWD, path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+    // Nothing may leave: an exception through the system's once-only call
+    // needs the unwinder loaded, which a process out of memory cannot.
+    try {
+      struct stat st {};
+      networked_ = handle_ >= 0 && ::fstat(handle_, &st) == 0 && OnNetworkDevice(st.st_dev);
+    } catch (const std::exception&) {
+      networked_ = false;  // opened as on a local disk: the same outcomes
+    }
+  });
+  return handle_;
+}
+
+std::error_code ReadOnlyFile::Open(const std::string& path, bool listed_regular,
+                                   const Folder* folder) {
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int at = folder != nullptr ? folder->Descriptor() : -1;
+  // Opened relative to the folder's handle when there is one: by its name.
+  const char* const name = at >= 0 ? path.c_str() + (path.rfind('/') + 1) : path.c_str();
+  const int base = at >= 0 ? at : AT_FDCWD;
   // Only a regular file is opened: opening a FIFO or device runs its driver
   // or releases its writer. What is opened must still be what was looked at.
   struct stat seen {};
+#ifdef O_PATH
+  if (!listed_regular && at >= 0 && folder->networked_) {
+    // Where each lookup waits for a server: looked at through a handle that
+    // opens nothing, then opened through that handle, so that the file read
+    // is the one looked at, with one lookup. Elsewhere a second lookup costs
+    // less than the walk through /proc.
+    const int look = Retry([&] { return ::openat(base, name, O_PATH | O_CLOEXEC); });
+    if (look < 0) return LastError();
+    if (::fstat(look, &seen) != 0 || !S_ISREG(seen.st_mode)) {
+      const std::error_code error = seen.st_mode == 0 ? LastError() : std::error_code{};
+      ::close(look);
+      return error;
+    }
+    const std::string same = "/proc/self/fd/" + std::to_string(look);
+    fd_ = OpenNoAtime(AT_FDCWD, same.c_str(), kFlags);
+    const std::error_code error = fd_ < 0 ? LastError() : std::error_code{};
+    ::close(look);
+    if (fd_ >= 0) {
+      regular_ = true;
+      size_ = static_cast<std::uint64_t>(seen.st_size);
+      return {};
+    }
+    if (error != std::errc::no_such_file_or_directory) return error;
+    // No /proc: looked at and opened by its name as elsewhere.
+  }
+#endif
   if (!listed_regular) {
-    if (::stat(path.c_str(), &seen) != 0) return LastError();
+    if (::fstatat(base, name, &seen, 0) != 0) return LastError();
     if (!S_ISREG(seen.st_mode)) return {};
   }
-  fd_ = OpenNoAtime(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  fd_ = OpenNoAtime(base, name, kFlags);
   if (fd_ < 0) return LastError();
   struct stat opened {};
   if (::fstat(fd_, &opened) != 0) return LastError();
@@ -125,6 +212,30 @@ std::error_code ReadOnlyFile::Describe() {
 }
 
 void ReadOnlyFile::AdviseSequential() const { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
+
+bool ReadOnlyFile::PagesInMemory(std::uint64_t offset, std::uint64_t length,
+                                 std::uint64_t& in_memory, std::uint64_t& pages) const {
+#if defined(__linux__) && !defined(__alpha__)
+  // cachestat(2), not yet in every system's headers; the same number on
+  // every architecture but alpha.
+  constexpr long kCachestat = 451;
+  const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  const std::uint64_t begin = offset / page * page;
+  const std::uint64_t end = std::min(size_, offset + length);
+  struct {
+    std::uint64_t offset, length;
+  } range{begin, end > begin ? end - begin : 1};
+  struct {
+    std::uint64_t cached, dirty, writeback, evicted, recently_evicted;
+  } counts{};
+  if (::syscall(kCachestat, fd_, &range, &counts, 0) != 0) return false;
+  in_memory = counts.cached;
+  pages = (range.length + page - 1) / page;
+  return true;
+#else
+  return false;
+#endif
+}
 
 // A read of one byte that fails with EAGAIN rather than wait for the disk.
 // Kernels and file systems without RWF_NOWAIT for cached reads refuse it
@@ -177,6 +288,11 @@ bool OnSpinningDisk(const std::string& path) {
     device = device.substr(0, device.rfind('/'));
   }
   return Spins(device, 0);
+}
+
+bool OnNetworkFileSystem(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && OnNetworkDevice(st.st_dev);
 }
 
 unsigned UsableProcessors() {
@@ -240,7 +356,7 @@ std::vector<std::string> VisiblePaths(const std::string& canonical) {
 std::error_code ReadDirectory(const std::string& path, DirectoryEntries& entries) {
   entries.subdirectories.clear();
   entries.files.clear();
-  const int fd = OpenNoAtime(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = OpenNoAtime(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return LastError();
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {

@@ -177,7 +177,23 @@ ReadOnlyFile::~ReadOnlyFile() {
   if (fd_ >= 0) ::_close(fd_);
 }
 
-std::error_code ReadOnlyFile::Open(const std::string& path, bool) {
+std::string_view Folder::Of(std::string_view path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  if (separator == std::string_view::npos) {
+    return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : ".";
+  }
+  // "C:\" and "\" keep their separator: without it they name another folder.
+  const bool root = separator == 0 || (separator == 2 && path[1] == ':');
+  return path.substr(0, root ? separator + 1 : separator);
+}
+
+Folder::~Folder() = default;
+
+// Files are opened by full path: one open a file, its kind and length then
+// asked through the handle.
+int Folder::Descriptor() const { return -1; }
+
+std::error_code ReadOnlyFile::Open(const std::string& path, bool, const Folder*) {
   Handle handle(INVALID_HANDLE_VALUE);
   if (const std::error_code error = OpenExisting(path, GENERIC_READ, handle)) return error;
   if (const std::error_code error = Adopt(handle.release(), _O_RDONLY | _O_BINARY, fd_)) return error;
@@ -234,7 +250,13 @@ std::error_code ReadOnlyFile::ReadAt(std::uint64_t offset, char* buffer, std::si
 
 void ReadOnlyFile::AdviseSequential() const {}
 
-// Windows has no read that refuses to wait for the disk.
+// Windows counts no pages of a file for it, and has no read that refuses to
+// wait for the disk.
+bool ReadOnlyFile::PagesInMemory(std::uint64_t, std::uint64_t, std::uint64_t&,
+                                 std::uint64_t&) const {
+  return false;
+}
+
 InMemory ReadOnlyFile::Cached(std::uint64_t) const { return InMemory::kUnknown; }
 
 // Asks the device of path's volume whether it incurs a seek penalty. A share,
@@ -262,6 +284,14 @@ bool OnSpinningDisk(const std::string& path) {
                                           nullptr);
   ::CloseHandle(device);
   return answered && returned >= sizeof penalty && penalty.IncursSeekPenalty;
+}
+
+bool OnNetworkFileSystem(const std::string& path) {
+  std::wstring wide;
+  if (win::LongPath(path, wide)) return false;
+  wchar_t volume[MAX_PATH + 1];
+  if (!::GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1)) return false;
+  return ::GetDriveTypeW(volume) == DRIVE_REMOTE;
 }
 
 // The process's affinity mask counts within its processor group; without

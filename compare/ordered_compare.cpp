@@ -14,9 +14,15 @@ namespace {
 constexpr std::size_t kWindow = 4096;         // pairs listed ahead of the run
 constexpr std::uint64_t kSerialPairs = 16;    // waiting pairs before the workers start
 constexpr unsigned kMostJobs = 32;
+// On a network file system, where every open waits for the server: reads in
+// flight, not cores, set the pace.
+constexpr unsigned kNetworkJobs = 64;
 // Open files beside the pairs: the standard streams, the list and its
-// second handle, the list's folder, a directory being listed, and spare.
-constexpr unsigned kOtherFiles = 10;
+// second handle, the list's folder, a directory being listed, the folders
+// shared with pairs still waiting, and spare.
+constexpr unsigned kOtherFiles = 12;
+// Each thread's while it opens a pair: the two files and their two folders.
+constexpr unsigned kFilesEach = 4;
 constexpr std::uint64_t kRangeSize = std::uint64_t{16} << 20;
 constexpr std::uint64_t kSplitAbove = std::uint64_t{32} << 20;  // a file read in ranges
 constexpr std::uint64_t kAdviseAbove = std::uint64_t{1} << 20;  // read-ahead advice pays
@@ -32,18 +38,32 @@ constexpr auto kPulseEvery = std::chrono::milliseconds(20);
 // reads well.
 bool RangesPay(const OpenPair& pair) { return pair.Cached() != native::InMemory::kNo; }
 
-// How many workers to start for jobs: each holds a pair of files open, as
-// does the owner's thread, and all must fit under the open files limit.
+// How many workers to start for jobs: each holds a pair of files and their
+// folders open, as does the owner's thread, and all must fit under the open
+// files limit.
 unsigned WorkersFor(unsigned jobs) {
   const unsigned limit = native::OpenFilesLimit();
-  const unsigned threads = limit > kOtherFiles ? (limit - kOtherFiles) / 2 : 0;
+  const unsigned threads = limit > kOtherFiles ? (limit - kOtherFiles) / kFilesEach : 0;
   return jobs > 1 && threads > 1 ? std::min(jobs, threads - 1) : 0;
+}
+
+// The folder path lies in: last, when path lies there too, else a new one,
+// which becomes last; none for no path (a pair hashed has one file).
+std::shared_ptr<const native::Folder> SameFolder(std::shared_ptr<const native::Folder>& last,
+                                                 const std::string& path) {
+  if (path.empty()) return nullptr;
+  const std::string_view folder = native::Folder::Of(path);
+  if (last == nullptr || last->Path() != folder) last = std::make_shared<native::Folder>(folder);
+  return last;
 }
 
 }  // namespace
 
 unsigned AutomaticJobs(const std::string& control, const std::string& controlled) {
   if (native::OnSpinningDisk(control) || native::OnSpinningDisk(controlled)) return 1;
+  if (native::OnNetworkFileSystem(control) || native::OnNetworkFileSystem(controlled)) {
+    return kNetworkJobs;
+  }
   return std::min(native::UsableProcessors(), kMostJobs);
 }
 
@@ -75,6 +95,8 @@ bool OrderedComparison::Full() {
 void OrderedComparison::Add(PairPaths paths) {
   const std::uint64_t index = added_.load(std::memory_order_relaxed);
   Slot& slot = At(index);
+  slot.control_folder = SameFolder(control_folder_, paths.control);
+  slot.controlled_folder = SameFolder(controlled_folder_, paths.controlled);
   slot.paths = std::move(paths);
   slot.index = index;
   slot.done.store(false, std::memory_order_relaxed);
@@ -153,10 +175,13 @@ FileComparison OrderedComparison::Hash(Slot& slot, const BufferPair& small,
                                        const std::function<void()>& pulse) {
   const bool checking = slot.paths.expected.has_value();
   OpenFile file;
-  if (const auto known = checking ? file.Open(slot.paths.controlled, Side::kControlled)
-                                  : file.Open(slot.paths.control, Side::kControl, true)) {
-    return *known;
-  }
+  const auto known =
+      checking ? file.Open(slot.paths.controlled, Side::kControlled, false,
+                           slot.controlled_folder.get())
+               : file.Open(slot.paths.control, Side::kControl, true, slot.control_folder.get());
+  slot.control_folder.reset();
+  slot.controlled_folder.reset();
+  if (known) return *known;
   if (file.Length() > kAdviseAbove) file.AdviseSequential();
   const Lease lease(*this, file.Length());
   const std::span<char> buffer = lease.Or(small).Buffers().mine;
@@ -195,9 +220,12 @@ FileComparison OrderedComparison::Compare(Job job, const BufferPair& small,
   if (digests_) return Hash(slot, small, pulse);
   if (job.range == 0) {
     auto pair = std::make_unique<OpenPair>();
-    if (const auto known = pair->Open(slot.paths.control, slot.paths.controlled, true)) {
-      return *known;
-    }
+    const auto known = pair->Open(slot.paths.control, slot.paths.controlled, true,
+                                  slot.control_folder.get(), slot.controlled_folder.get());
+    // A folder's handle is held only while pairs in it wait to be opened.
+    slot.control_folder.reset();
+    slot.controlled_folder.reset();
+    if (known) return *known;
     // Asked before the read-ahead advice: the probe advises against it.
     const bool split = workers_ > 0 && pair->Length() > kSplitAbove && RangesPay(*pair);
     if (pair->Length() > kAdviseAbove) pair->AdviseSequential();

@@ -27,7 +27,8 @@ struct PairPaths {
 };
 
 // How many files are read at once when the caller does not say: one on a
-// spinning disk, where parallel reads cost seeks; else one per core, up to
+// spinning disk, where parallel reads cost seeks; 64 on a network file
+// system, where each open waits for the server; else one per core, up to
 // 32.
 unsigned AutomaticJobs(const std::string& control, const std::string& controlled);
 
@@ -76,6 +77,10 @@ class OrderedComparison {
     std::uint64_t index = 0;
     std::atomic<bool> done{false};
     FileComparison outcome;          // once done
+    // The folders the pair's files lie in, shared with the pairs beside it
+    // in the same folders, until the pair is open.
+    std::shared_ptr<const native::Folder> control_folder;
+    std::shared_ptr<const native::Folder> controlled_folder;
     std::unique_ptr<OpenPair> pair;  // from its opening until its last range is done
     // Under the mutex, for a pair compared in ranges:
     std::uint64_t ranges = 1;
@@ -134,6 +139,9 @@ class OrderedComparison {
   std::atomic<bool> started_{false};     // the workers were started
   std::atomic<unsigned> idle_{0};        // workers asleep
   bool filling_ = true;                  // the window takes pairs until full
+  // The folders of the pair added last, for the next pair in the same.
+  std::shared_ptr<const native::Folder> control_folder_;
+  std::shared_ptr<const native::Folder> controlled_folder_;
 
   std::mutex mutex_;              // guards what follows and the ranges of slots
   std::condition_variable work_;  // a job for the workers, or the end

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fixture.h"
+#include "tests/support/identity_fs.h"
 
 namespace mirvel {
 namespace {
@@ -269,6 +270,107 @@ bool DropPages(const std::string& path, off_t from, off_t length) {
   }
   ::close(fd);
   return gone;
+}
+
+// Whether opening a pair by its names in folders held open gives what
+// opening it by its full paths gives: the same outcome, the same length.
+::testing::AssertionResult SameInFolders(const std::string& control, const std::string& copy) {
+  OpenPair by_path;
+  const auto expected = by_path.Open(control, copy);
+  const native::Folder control_folder(native::Folder::Of(control));
+  const native::Folder copy_folder(native::Folder::Of(copy));
+  OpenPair in_folders;
+  const auto got = in_folders.Open(control, copy, false, &control_folder, &copy_folder);
+  if (expected.has_value() != got.has_value()) {
+    return ::testing::AssertionFailure() << "one opened, the other did not";
+  }
+  if (!expected) {
+    if (by_path.Length() == in_folders.Length()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "lengths " << by_path.Length() << " and "
+                                         << in_folders.Length();
+  }
+  if (expected->result == got->result && expected->side == got->side &&
+      expected->error == got->error) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "by path: " << expected->error.message()
+                                       << "; in folders: " << got->error.message();
+}
+
+// Opened by name in its folder, a file is found, refused or followed through
+// links exactly as by its full path, on either side.
+TEST(OpenPair, InFoldersAsByPath) {
+  TempDir dir;
+  const std::string file = dir.Write("control/f", "x");
+  dir.Write("copy/f", "x");
+  dir.Write("copy/long", "xy");
+  dir.Write("copy/sub/g", "x");
+  const auto link = [&](const char* target, const char* at) {
+    ASSERT_EQ(::symlink(target, (dir / at).c_str()), 0) << at;
+  };
+  ASSERT_EQ(::mkfifo((dir / "copy/fifo").c_str(), 0644), 0);
+  link("f", "copy/link");
+  link("nowhere", "copy/dangling");
+  link("fifo", "copy/to_fifo");
+  link("sub", "copy/linked");
+  link("../f", "copy/sub/up");  // resolved from the folder the link is in
+  link("loop", "copy/loop");
+  const char* const cases[] = {
+      "copy/f",        "copy/long",     "copy/missing", "copy/none/f",  "copy/f/below",
+      "copy/link",     "copy/dangling", "copy/fifo",    "copy/to_fifo", "copy/sub",
+      "copy/linked/g", "copy/linked/up", "copy/loop",
+  };
+  for (const char* path : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(SameInFolders(file, dir / path));
+    EXPECT_TRUE(SameInFolders(dir / path, file));
+  }
+  EXPECT_TRUE(SameInFolders(file, "/dev/null"));
+}
+
+// Without the read override: a folder that may be searched but not read
+// serves its files, one that may not be searched refuses them, as paths do.
+TEST(OpenPair, InFoldersAsByPathWithoutReadOverride) {
+  if (!test::CanDropReadOverride()) GTEST_SKIP() << "cannot drop the read override";
+  TempDir dir;
+  const std::string file = dir.Write("control/f", "x");
+  dir.Write("search_only/f", "x");
+  dir.Write("closed/f", "x");
+  const std::string locked = dir.Write("copy/locked", "x");
+  ASSERT_EQ(::chmod((dir / "search_only").c_str(), 0111), 0);
+  ASSERT_EQ(::chmod((dir / "closed").c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  const test::ChildResult child = test::RunChild(
+      [&] {
+        for (const char* path : {"search_only/f", "closed/f", "copy/locked"}) {
+          if (!SameInFolders(file, dir / path) || !SameInFolders(dir / path, file)) return 1;
+        }
+        OpenPair pair;
+        return pair.Open(file, dir / "search_only/f") ? 1 : 0;  // opened, same length
+      },
+      test::WithoutReadOverride());
+  ::chmod((dir / "search_only").c_str(), 0755);
+  ::chmod((dir / "closed").c_str(), 0755);
+  EXPECT_EQ(child.exit_code, 0);
+}
+
+// On a file system whose lookups wait for a server (FUSE here), a file of
+// the copy is looked at through a handle that opens nothing and opened
+// through it: still found, refused and followed as by its path.
+TEST(OpenPair, InFoldersOnNetworkFileSystemAsByPath) {
+  const test::IdentityFsMount mount(
+      R"({"": {"dir": 1}, "d": {"dir": 2}, "d/f": {"file": "x"}, "d/long": {"file": "xy"},
+          "d/link": {"link": "f"}, "d/up": {"link": "../d/f"}, "d/sub": {"dir": 3},
+          "d/dangling": {"link": "nowhere"}})");
+  if (!mount.Mounted()) GTEST_SKIP() << "FUSE cannot be mounted here";
+  ASSERT_TRUE(native::OnNetworkFileSystem(mount.path()));
+  TempDir dir;
+  const std::string file = dir.Write("f", "x");
+  for (const char* path : {"d/f", "d/long", "d/link", "d/up", "d/sub", "d/dangling", "d/missing",
+                           "none/f", "d/f/below"}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(SameInFolders(file, mount.path() + "/" + path));
+  }
 }
 
 TEST(OpenPair, CachedTellsPairsMostlyInMemory) {

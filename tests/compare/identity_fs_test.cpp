@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/native_fs.h"
+#include "compare/ordered_compare.h"
 #include "compare/run.h"
 #include "compare/tree_listing.h"
 #include "tests/support/identity_fs.h"
@@ -57,6 +59,18 @@ TEST(RepeatedIdentity, OnlyWhatIsProvedIsSkipped) {
     for (const std::string& line : c.lines) expected += mount.path() + "/" + line + "\r\n";
     EXPECT_EQ(test::ReadFile(list), expected);
   }
+}
+
+// A FUSE mount is taken for a network file system, whose opens wait for a
+// server, and gets more readers than cores; a local folder is not.
+TEST(NetworkFileSystem, FuseMountIsOneAndLocalFolderIsNot) {
+  const test::IdentityFsMount mount(R"({"": {"dir": 1}, "f": {"file": "x"}})");
+  if (!mount.Mounted()) GTEST_SKIP() << "FUSE cannot be mounted here";
+  const test::TempDir dir;
+  EXPECT_TRUE(native::OnNetworkFileSystem(mount.path()));
+  EXPECT_FALSE(native::OnNetworkFileSystem(dir.path()));
+  EXPECT_EQ(AutomaticJobs(dir.path(), mount.path()), 64u);
+  EXPECT_EQ(AutomaticJobs(mount.path(), dir.path()), 64u);
 }
 
 // Against an empty copy, the run that cannot tell a directory apart is
