@@ -71,13 +71,13 @@ double Done(const RunProgress& progress) {
 
 }  // namespace
 
-std::string TerminalSafe(std::string_view text) {
+std::string TerminalSafe(std::string_view text, bool name) {
   std::string shown;
   shown.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t length = utf8::CharacterLength(text.substr(at));
     const unsigned char lead = Byte(text, at);
-    const bool control = length == 1 ? (lead < 0x20 && lead != '\n') || lead == 0x7F
+    const bool control = length == 1 ? (lead < 0x20 && (lead != '\n' || name)) || lead == 0x7F
                                      : length == 2 && lead == 0xC2 && Byte(text, at + 1) < 0xA0;
     if (length != 0 && !control) {
       shown.append(text, at, length);
@@ -103,8 +103,8 @@ int ExitStatus(RunOutcome outcome) {
   }
 }
 
-std::string Shown(const std::string& text, bool terminal) {
-  return terminal ? TerminalSafe(text) : text;
+std::string Shown(const std::string& text, bool terminal, bool name) {
+  return terminal ? TerminalSafe(text, name) : text;
 }
 
 CheckHost::CheckHost(const Reporting& reporting)
@@ -114,8 +114,8 @@ CheckHost::CheckHost(const Reporting& reporting)
 void CheckHost::Finding(const RunFinding& finding) {
   if (reporting_.quiet) return;
   const bool terminal = reporting_.out_terminal;
-  std::string record = FindingRecord(
-      {finding.outcome, Shown(finding.relative, terminal), Shown(finding.reason, terminal)});
+  std::string record = FindingRecord({finding.outcome, Shown(finding.relative, terminal, true),
+                                      Shown(finding.reason, terminal)});
   record += reporting_.record_end;
   ClearProgress();
   console::Print(stdout, record);
@@ -153,7 +153,7 @@ std::string CheckHost::ProgressLine(std::size_t columns) const {
   }
   if (utf8::Characters(head) >= columns) return std::string(Head(head, columns));
   if (progress_.relative.empty()) return head;
-  std::string path = TerminalSafe(progress_.relative);
+  std::string path = TerminalSafe(progress_.relative, true);
   const std::size_t room = columns - utf8::Characters(head) - 3;  // " [" and "]"
   if (utf8::Characters(path) > room) {
     if (room < 2) return head;

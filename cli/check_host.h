@@ -31,11 +31,12 @@ struct Reporting {
 
 // text as a terminal may show it: every control character (C0 but the line
 // feed, DEL, C1) and every byte that is not part of a UTF-8 character is
-// written as a backslash and three octal digits, "\033".
-std::string TerminalSafe(std::string_view text);
+// written as a backslash and three octal digits, "\033". In a name, which
+// is shown on one line, the line feed is written so too.
+std::string TerminalSafe(std::string_view text, bool name = false);
 // text as it goes to a stream: made safe when the stream is a terminal, its
 // own bytes otherwise.
-std::string Shown(const std::string& text, bool terminal);
+std::string Shown(const std::string& text, bool terminal, bool name = false);
 
 // The check's host of a run. The progress line is the label on one line,
 // and once the listing is done the files and bytes compared, the percentage

@@ -48,8 +48,10 @@ constexpr char kUsage[] =
     "      --stats      итог (файлы, байты, время) на стандартный поток ошибок,\n"
     "                   даже когда это не терминал\n"
     "      --list ФАЙЛ  файл списка: остаётся после отличия, удаляется после успеха;\n"
-    "                   без него список ведётся во временном каталоге и всегда\n"
-    "                   удаляется\n"
+    "                   имя, которое его строка не хранит (перевод строки, буква\n"
+    "                   вне кодовой страницы), не проверяется и выводится как\n"
+    "                   непроверенный файл; без --list список ведётся во\n"
+    "                   временном каталоге, хранит любое имя и всегда удаляется\n"
     "  -j, --jobs N     сколько файлов читать одновременно, от 1 до 256; по\n"
     "                   умолчанию один на вращающемся диске, 64 на сетевой\n"
     "                   файловой системе (NFS, SMB, FUSE, 9p), иначе по числу\n"
@@ -323,6 +325,8 @@ int Check(const Settings& settings) {
     case mirvel::RunOptions::Sums::kCheck: trees.controlled = operand(0); break;
   }
   const bool private_list = settings.list_path.empty();
+  // The private list is read by this run alone: its form holds any name.
+  if (private_list) options.list_form = mirvel::ListForm::kPrivate;
   // An interruption leaves the named list as far as it is written, and no
   // fresh file beside it; the private one goes with its folder.
   if (!private_list) mirvel::native::OnEndingSignals(mirvel::EndListBeingWritten);

@@ -148,9 +148,33 @@ std::error_code FreshFile::Flush() {
   return std::fflush(file_) != 0 ? LastError() : std::error_code{};
 }
 
-std::error_code ListWriter::Write(std::string_view path) {
-  if (const std::error_code error = native::ToListText(path, text_)) return error;
+// Puts path as TREE.DAT's form holds it, with its line end, into text_; or
+// says why it cannot, or fails (error) for another cause.
+NameFault ListWriter::Encode(std::string_view path, std::error_code& error) {
+  error = {};
+  if (path.find_first_of("\r\n") != std::string_view::npos) return NameFault::kLineBreak;
+  error = native::ToListText(path, text_);
+  if (error == std::errc::illegal_byte_sequence) {
+    error = {};
+    return NameFault::kOutsideCodePage;
+  }
   text_ += kLineEnd;
+  return NameFault::kNone;
+}
+
+NameFault ListWriter::Fault(std::string_view path) {
+  std::error_code ignored;
+  return form_ == ListForm::kPrivate ? NameFault::kNone : Encode(path, ignored);
+}
+
+std::error_code ListWriter::Write(std::string_view path, NameFault& fault) {
+  fault = NameFault::kNone;
+  if (form_ == ListForm::kPrivate) {
+    text_.assign(path);
+    text_ += '\0';
+  } else if (std::error_code error; (fault = Encode(path, error)) != NameFault::kNone || error) {
+    return error;
+  }
   ++lines_;
   return file_.Write(text_);
 }
@@ -174,11 +198,20 @@ std::error_code FreshFile::Commit() {
   return error;
 }
 
-ListReader::ListReader(const native::ReadOnlyFile& file, bool list_text)
-    : file_(file), buffer_(std::make_unique<char[]>(kBufferSize)), list_text_(list_text) {}
+ListReader::ListReader(const native::ReadOnlyFile& file, ListForm form,
+                       const std::vector<ListGap>* gaps)
+    : file_(file), form_(form), gaps_(gaps), buffer_(std::make_unique<char[]>(kBufferSize)) {}
 
 bool ListReader::Next(std::string& path) {
   path.clear();
+  fault_ = NameFault::kNone;
+  if (gaps_ != nullptr && next_gap_ < gaps_->size() && (*gaps_)[next_gap_].after <= lines_) {
+    const ListGap& gap = (*gaps_)[next_gap_++];
+    path = gap.path;
+    fault_ = gap.fault;
+    return true;
+  }
+  const char end_byte = form_ == ListForm::kPrivate ? '\0' : '\n';
   bool started = false;  // whether any byte of this line was read
   for (;;) {
     if (begin_ == end_) {
@@ -195,18 +228,20 @@ bool ListReader::Next(std::string& path) {
     started = true;
     ended_ = false;
     const char* start = buffer_.get() + begin_;
-    const auto* line_feed = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
-    const std::size_t taken = line_feed != nullptr ? std::size_t(line_feed - start) : end_ - begin_;
+    const auto* line_end = static_cast<const char*>(std::memchr(start, end_byte, end_ - begin_));
+    const std::size_t taken = line_end != nullptr ? std::size_t(line_end - start) : end_ - begin_;
     path.append(start, taken);
     begin_ += taken;
-    if (line_feed != nullptr) {
+    if (line_end != nullptr) {
       ++begin_;
       ended_ = true;
       break;
     }
   }
+  ++lines_;
+  if (form_ == ListForm::kPrivate) return true;
   if (!path.empty() && path.back() == '\r') path.pop_back();
-  return !list_text_ || !(error_ = native::FromListText(path));
+  return form_ == ListForm::kRawLines || !(error_ = native::FromListText(path));
 }
 
 }  // namespace mirvel

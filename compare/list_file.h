@@ -1,8 +1,9 @@
-// The list file: one full file path per line, each line ending CR LF.
-//
-// A line holds the path as native::ToListText makes it: the path's own bytes
-// on POSIX, the ANSI code page on Windows. ListWriter::Write and
-// ListReader::Next translate, and nowhere else.
+// The list file, in one of two forms. TREE.DAT's: one full file path per
+// line, each line ending CR LF, the path as native::ToListText makes it (the
+// path's own bytes on POSIX, the ANSI code page on Windows). The private
+// form, which no one else reads: each path as the engine holds it (UTF-8 on
+// Windows), ended by a NUL byte, so that it holds any name. ListWriter::Write
+// and ListReader::Next translate, and nowhere else.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,27 @@
 namespace mirvel {
 
 inline constexpr char kLineEnd[] = "\r\n";
+
+enum class ListForm {
+  kLines,     // TREE.DAT's
+  kPrivate,   // NUL-ended, any name
+  kRawLines,  // lines taken as their bytes, as a manifest's; read only
+};
+
+// Why a path is no line of a list in TREE.DAT's form.
+enum class NameFault {
+  kNone,
+  kLineBreak,        // it holds CR or LF
+  kOutsideCodePage,  // the list's code page cannot hold it exactly
+};
+
+// A path the list could not hold, and where it stands in the list: after the
+// first `after` lines. A folder's path stands for the folder's whole tree.
+struct ListGap {
+  std::uint64_t after = 0;
+  std::string path;
+  NameFault fault = NameFault::kNone;
+};
 
 // The folder that holds the list file at path: "." for a bare name.
 std::filesystem::path ListFolder(const std::string& path);
@@ -84,8 +106,15 @@ class FreshFile {
 // place only when it is complete, or when the program ends at once meanwhile.
 class ListWriter {
  public:
-  std::error_code Create(const std::string& path) { return file_.Create(path); }
-  std::error_code Write(std::string_view path);
+  std::error_code Create(const std::string& path, ListForm form = ListForm::kLines) {
+    form_ = form;
+    return file_.Create(path);
+  }
+  // Why this list cannot hold path, or kNone.
+  NameFault Fault(std::string_view path);
+  // Writes path as the next entry. One the list cannot hold is not written:
+  // fault then says why.
+  std::error_code Write(std::string_view path, NameFault& fault);
   // Opens what was written for reading, through this writer's own
   // descriptor: the reader then reads this file, whatever has happened at
   // its path since. Before Commit.
@@ -98,9 +127,12 @@ class ListWriter {
   std::uint64_t Lines() const { return lines_; }
 
  private:
+  NameFault Encode(std::string_view path, std::error_code& error);
+
   FreshFile file_{true};
+  ListForm form_ = ListForm::kLines;
   std::uint64_t lines_ = 0;
-  std::string text_;  // the line being written, as the list holds it
+  std::string text_;  // the entry being written, as the list holds it, with its end
 };
 
 // For a program that ends at once, or on a signal: puts the list a
@@ -109,14 +141,16 @@ class ListWriter {
 // handler on POSIX, and from any thread. One writer at a time is known.
 void EndListBeingWritten();
 
-// Reads a list file through a buffer, one path at a time.
+// Reads a list file of a form through a buffer, one path at a time, and
+// gives each of gaps, when given, at its place among them.
 class ListReader {
  public:
-  // list_text: lines hold paths as the list does; else they are taken as
-  // their bytes.
-  explicit ListReader(const native::ReadOnlyFile& file, bool list_text = true);
+  explicit ListReader(const native::ReadOnlyFile& file, ListForm form = ListForm::kLines,
+                      const std::vector<ListGap>* gaps = nullptr);
   // The next path, without its line end; false at the end or on an error.
   bool Next(std::string& path);
+  // Why the path Next gave last stands in no line: kNone for a line's path.
+  NameFault Fault() const { return fault_; }
   // After Next returned false: why, or nothing at the end of the file.
   std::error_code Error() const { return error_; }
   // Whether the line Next gave last had its line end.
@@ -124,12 +158,16 @@ class ListReader {
 
  private:
   const native::ReadOnlyFile& file_;
+  const ListForm form_;
+  const std::vector<ListGap>* gaps_;
+  std::size_t next_gap_ = 0;
+  std::uint64_t lines_ = 0;  // read so far
+  NameFault fault_ = NameFault::kNone;
   std::unique_ptr<char[]> buffer_;
   std::uint64_t offset_ = 0;  // of the file, after what the buffer holds
   std::size_t begin_ = 0;     // of what the buffer holds and Next has not taken
   std::size_t end_ = 0;
   std::error_code error_;
-  bool list_text_ = true;
   bool ended_ = true;
 };
 

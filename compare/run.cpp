@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -55,18 +56,20 @@ class ProgressMeter {
   explicit ProgressMeter(RunHost& host) : host_(host), on_(host.WantsProgress()) {}
 
   bool On() const { return on_; }
-  // After the listing: the totals, from the list read once more. A run
-  // that takes up a list after taken entries counts only the rest.
-  void Listed(const ListedFile& listed, std::uint64_t taken = 0) {
+  // After the listing: the totals, from the list read once more, and the
+  // paths it could not hold. A run that takes up a list after taken
+  // entries counts only the rest.
+  void Listed(const ListedFile& listed, const std::vector<ListGap>& unheld,
+              std::uint64_t taken = 0) {
     if (!on_) return;
     std::uint64_t bytes = 0;
     std::uint64_t read = 0;
-    ListReader list(listed.file);
+    ListReader list(listed.file, listed.form, &unheld);
     for (std::string path; list.Next(path);) {
-      if (read++ >= taken) bytes += Length(path);
+      if (read++ >= taken && list.Fault() == NameFault::kNone) bytes += Length(path);
     }
     progress_.files_done = taken;
-    Totals(listed.lines, bytes);
+    Totals(listed.lines + unheld.size(), bytes);
   }
   void Totals(std::uint64_t files, std::uint64_t bytes) {
     if (!on_) return;
@@ -74,12 +77,13 @@ class ProgressMeter {
     progress_.bytes_total = bytes;
     host_.Progress(progress_);
   }
-  // A pair begins; path is the file whose bytes count.
+  // A pair begins; path is the file whose bytes count, empty for a path the
+  // list could not hold.
   void Begin(const std::string& relative, const std::string& path) {
     if (!on_) return;
     progress_.relative = Below(relative);
     pair_start_ = progress_.bytes_done;
-    pair_length_ = Length(path);
+    pair_length_ = path.empty() ? 0 : Length(path);
     host_.Progress(progress_);
   }
   // While the pair is compared: compared bytes of it so far.
@@ -106,9 +110,15 @@ class ProgressMeter {
   std::uint64_t pair_length_ = 0;
 };
 
+// A path on one line of the label: a line break in a name shows as "?".
+std::string OneLine(std::string path) {
+  std::replace_if(path.begin(), path.end(), [](char c) { return c == '\r' || c == '\n'; }, '?');
+  return path;
+}
+
 std::string ProgressText(const std::string& relative, std::uint64_t count) {
-  return std::string(texts::kProcessing) + "\n[" + relative + "]\n" + texts::kProcessedCount +
-         std::to_string(count) + ")";
+  return std::string(texts::kProcessing) + "\n[" + OneLine(relative) + "]\n" +
+         texts::kProcessedCount + std::to_string(count) + ")";
 }
 
 // A box text for a check that could not be made: what, where (a path, and
@@ -116,13 +126,10 @@ std::string ProgressText(const std::string& relative, std::uint64_t count) {
 std::string TroubleText(const char* what, const std::string& path, const std::error_code& error,
                         const std::string& tree = {}) {
   std::string text = what;
-  for (std::string line : {path, tree}) {
+  for (const std::string& line : {path, tree}) {
     if (line.empty()) continue;
-    for (char& c : line) {
-      if (c == '\r' || c == '\n') c = '?';
-    }
     text += '\n';
-    text += line;
+    text += OneLine(line);
   }
   if (error) {
     text += '\n';
@@ -169,6 +176,11 @@ std::string Unsuitable(const std::string& control, const std::string& controlled
     return TroubleText(texts::kListInCopy, list_path, {}, controlled);
   }
   return {};
+}
+
+// The last line of the label for a path the list could not hold.
+const char* UnlistedReason(NameFault fault) {
+  return fault == NameFault::kLineBreak ? texts::kLineBreakInName : texts::kNameNotInList;
 }
 
 // The last line of the label for a pair that is not equal, and the outcome.
@@ -230,7 +242,7 @@ std::string ReadManifest(const std::string& path, const std::string& controlled,
   if (!manifest.file.IsRegular()) {
     return TroubleText(texts::kSumsUnreadable, path, CompareError::kNotRegularFile);
   }
-  ListReader reader(manifest.file, false);
+  ListReader reader(manifest.file, ListForm::kRawLines);
   Sha256Digest digest;
   std::string relative;
   for (std::string line; reader.Next(line);) {
@@ -323,13 +335,18 @@ std::string FindingRecord(const RunFinding& finding) {
   return record;
 }
 
+RunResult ComparisonRun::Ended(RunOutcome outcome, std::string text) {
+  RunResult result{outcome, std::move(text), processed_};
+  result.excluded = excluded_;
+  result.unlisted = unlisted_;
+  return result;
+}
+
 // Ends the run with a message box.
 RunResult ComparisonRun::Box(RunOutcome outcome, std::string text) {
   host_.SetWaitPointer(false);
   host_.ShowMessage(text);
-  RunResult result{outcome, std::move(text), processed_};
-  result.excluded = excluded_;
-  return result;
+  return Ended(outcome, std::move(text));
 }
 
 // Ends a run that could not be made: the label stops claiming work.
@@ -363,6 +380,7 @@ RunResult ComparisonRun::ExecuteFrom(const RunPlace& place) { return Guarded(&pl
 // too, and the workers are joined.
 RunResult ComparisonRun::Guarded(const RunPlace* from) {
   processed_ = 0;
+  unlisted_.clear();
   try {
     return Steps(from);
   } catch (...) {
@@ -403,12 +421,14 @@ std::optional<RunResult> ComparisonRun::Reopen(const RunPlace& place, Material& 
                     at_path == place.list_id;
   if (!kept) {
     host_.SetWaitPointer(false);
-    RunResult result{RunOutcome::kTrouble, {}, 0};
+    RunResult result = Ended(RunOutcome::kTrouble, {});
     result.list_not_kept = true;
     return result;
   }
   listed.id = place.list_id;
-  listed.lines = place.entries;
+  listed.form = options_.list_form;
+  listed.lines = place.entries - place.unlisted.size();
+  unlisted_ = place.unlisted;
   material.walked = true;
   return std::nullopt;
 }
@@ -487,12 +507,14 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
   material.walked = !checking || options_.extras;
   if (material.walked) {
     if (const auto failure = BuildTree(checking ? controlled : control, kPattern, list_path_,
-                                       [this] { host_.ServiceEvents(); }, &material.listed, &hooks)) {
+                                       [this] { host_.ServiceEvents(); }, &material.listed, &hooks,
+                                       options_.list_form)) {
       RunResult result = Trouble(ListingTrouble(*failure));
       result.list_met_in_tree = failure->step == ListingStep::kListInTree;
       return result;
     }
     material.extras = std::move(checking ? manifest_extras.Found() : copy_extras.Found());
+    if (!checking) unlisted_ = std::move(material.listed.gaps);
     SortExtras(material.extras);
   }
   host_.SetCaption(texts::kTreeBuilt);
@@ -510,8 +532,7 @@ std::optional<RunResult> ComparisonRun::Tell(const RunFinding& finding, std::str
   host_.SetWaitPointer(false);
   host_.SetCaption(text);
   host_.RepaintNow();
-  RunResult result{finding.outcome, std::move(text), processed_};
-  result.excluded = excluded_;
+  RunResult result = Ended(finding.outcome, std::move(text));
   result.finding = finding;
   return result;
 }
@@ -527,13 +548,15 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
   if (checking) {
     meter.Totals(material.manifest.lines, material.manifest.bytes);
   } else {
-    meter.Listed(material.listed, from != nullptr ? from->taken : 0);
+    meter.Listed(material.listed, unlisted_, from != nullptr ? from->taken : 0);
   }
 
   // Read back through the listing's own descriptor: the list just written,
   // whatever another program has done at its path since. A manifest to
   // check is read through its own, once more.
-  ListReader list(checking ? material.manifest.file : material.listed.file, !checking);
+  ListReader list(checking ? material.manifest.file : material.listed.file,
+                  checking ? ListForm::kRawLines : material.listed.form,
+                  checking ? nullptr : &unlisted_);
   std::string line;
   if (from != nullptr) {
     // What the earlier run compared is passed over, and its finding stands.
@@ -551,13 +574,27 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
   };
   // Where a first-finding run's list goes on after it.
   const auto stopped_on = [&](std::optional<RunResult> told) {
-    told->place = {list_path_, material.listed.id, material.listed.lines, processed_,
+    told->place = {list_path_,
+                   material.listed.id,
+                   unlisted_,
+                   material.listed.lines + unlisted_.size(),
+                   processed_,
                    told->outcome};
     return told;
   };
   const std::vector<Extra>& extras = material.extras;
   std::size_t next_extra = 0;
   bool list_taken = false;  // the reader has given its last line
+  // Paths the list could not hold, read ahead: each stands after the pairs
+  // added before it.
+  struct Unlisted {
+    std::uint64_t at;
+    std::string relative;
+    NameFault fault;
+  };
+  std::deque<Unlisted> unlisted;
+  std::uint64_t added = 0;  // pairs put in the window
+  std::uint64_t taken = 0;  // pairs taken off it
   Sha256Digest expected;
   for (;;) {
     while (!list_taken && !pairs.Full()) {
@@ -574,15 +611,20 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
         } else {
           std::string path = JoinPath(controlled, relative);
           pairs.Add({{}, std::move(path), kSeparator + relative, expected});
+          ++added;
         }
       } else if (line.compare(0, control.size(), control) != 0) {
         end.foreign = line;
         list_taken = true;
+      } else if (list.Fault() != NameFault::kNone) {
+        SplitFirst(line, control);
+        unlisted.push_back({added, std::move(line), list.Fault()});
       } else {
         std::string control_path = line;
         SplitFirst(line, control);
         pairs.Add({std::move(control_path), writing ? std::string{} : JoinPath(controlled, line),
                    line, {}});
+        ++added;
       }
     }
     // The extras that come before the next pair.
@@ -594,6 +636,23 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
       }
     }
     if (host_.StopAsked()) return Stopped();
+    // Then a path the list could not hold, never compared, so never equal.
+    if (!unlisted.empty() && unlisted.front().at == taken) {
+      ++processed_;
+      const Unlisted gap = std::move(unlisted.front());
+      unlisted.pop_front();
+      const std::string text = ProgressText(gap.relative, processed_);
+      host_.SetCaption(text);
+      host_.RepaintNow();
+      meter.Begin(gap.relative, {});
+      meter.End();
+      if (auto told = Tell({RunOutcome::kTrouble, std::string(Below(gap.relative)),
+                            UnlistedReason(gap.fault)},
+                           text, end)) {
+        return stopped_on(std::move(told));
+      }
+      continue;
+    }
     if (pairs.Empty()) break;
     ++processed_;
     const PairPaths& head = pairs.Head();
@@ -604,6 +663,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
     Sha256Digest digest;
     const FileComparison comparison = pairs.TakeHead(pulse, &digest);
     if (host_.StopAsked()) return Stopped();
+    ++taken;
     meter.End();
     if (comparison.result == Comparison::kEqual) {
       if (!writing) continue;
@@ -640,7 +700,7 @@ RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
     if (end.list_error) {
       return Trouble(TroubleText(texts::kListUnreadable, list_path_, end.list_error));
     }
-    if (processed_ != material.listed.lines) {
+    if (processed_ != material.listed.lines + unlisted_.size()) {
       return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
     }
   }
@@ -648,9 +708,7 @@ RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
     // A manifest of files that could not all be read is never put in place.
     if (writing) return Trouble(TroubleText(texts::kSumsNotWritten, manifest, {}));
     host_.SetWaitPointer(false);
-    RunResult result{*end.found, {}, processed_};
-    result.excluded = excluded_;
-    return result;
+    return Ended(*end.found, {});
   }
   if (writing) {
     if (const std::error_code error = material.sums.Commit()) {
@@ -670,9 +728,7 @@ RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
 // Ends a run its host stopped: nothing more is said.
 RunResult ComparisonRun::Stopped() {
   host_.SetWaitPointer(false);
-  RunResult result{RunOutcome::kStopped, {}, processed_};
-  result.excluded = excluded_;
-  return result;
+  return Ended(RunOutcome::kStopped, {});
 }
 
 }  // namespace mirvel

@@ -5,8 +5,10 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "compare/file_compare.h"
+#include "compare/list_file.h"
 #include "compare/native_fs.h"
 
 namespace mirvel {
@@ -84,7 +86,8 @@ struct RunFinding {
 struct RunPlace {
   std::string list_path;
   native::FileId list_id;      // the list the run wrote there
-  std::uint64_t entries = 0;   // the list's entries, in the run's order
+  std::vector<ListGap> unlisted;  // the paths it could not hold, each at its place
+  std::uint64_t entries = 0;   // the list's lines and those paths, in the run's order
   std::uint64_t taken = 0;     // entries compared, the finding's the last of them
   RunOutcome found = RunOutcome::kMismatch;  // the finding's outcome
 };
@@ -97,6 +100,9 @@ struct RunResult {
   std::uint64_t processed = 0;  // pairs taken from the list
   bool list_met_in_tree = false;  // the listing ended the run on meeting its own list
   std::uint64_t excluded = 0;     // entries the exclusions left out
+  // The paths the list file could not hold, each at its place: a reader of
+  // the kept list given them (ListReader) takes them in the run's order.
+  std::vector<ListGap> unlisted{};
   // A run that stopped on a pair: that finding, and where its list goes on.
   std::optional<RunFinding> finding{};
   RunPlace place{};
@@ -133,6 +139,10 @@ struct RunOptions {
   enum class Sums { kNone, kWrite, kCheck } sums = Sums::kNone;
   std::string manifest;
   DigestMaker digests = nullptr;  // for a manifest: the hashing seam's
+  // The list's form. In TREE.DAT's, a path it cannot hold is a finding at
+  // its place, as a file that cannot be read: the run stops there, or in
+  // keep-going mode reports it and goes on.
+  ListForm list_form = ListForm::kLines;
 };
 
 // One press of the start button: checks the two folders and the list path,
@@ -183,6 +193,8 @@ class ComparisonRun {
   // The run's end for a finding in first-finding mode, with text its label;
   // in keep-going mode the host's Finding, and nothing.
   std::optional<RunResult> Tell(const RunFinding& finding, std::string text, PairsEnd& end);
+  // The run's end with its last word, what it processed, left out and kept.
+  RunResult Ended(RunOutcome outcome, std::string text);
   RunResult Box(RunOutcome outcome, std::string text);
   RunResult Trouble(std::string text);
   RunResult Stopped();
@@ -194,6 +206,7 @@ class ComparisonRun {
   const RunOptions options_;
   std::uint64_t processed_ = 0;
   std::uint64_t excluded_ = 0;
+  std::vector<ListGap> unlisted_;  // of the listing, for the pairs and the result
 };
 
 // Ends on host a run that an exception cut short, for want of memory or of

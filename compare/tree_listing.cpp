@@ -62,6 +62,9 @@ class Walker {
     return std::nullopt;
   }
 
+  // The paths the list could not hold, in list order, once walked.
+  std::vector<ListGap> TakeGaps() { return std::move(gaps_); }
+
  private:
   // A directory on the chain being walked.
   struct Frame {
@@ -123,6 +126,12 @@ class Walker {
   std::optional<ListingError> Enter(const native::Subdirectory sub) {
     const std::size_t parent_size = path_.size();
     path_ = Below(path_, sub.name);
+    // A folder the list cannot name stands for its whole tree, not entered.
+    if (const NameFault fault = list_.Fault(path_); fault != NameFault::kNone) {
+      gaps_.push_back({list_.Lines(), path_, fault});
+      path_.resize(parent_size);
+      return std::nullopt;
+    }
     native::ResolvedDirectory resolved;
     native::DirectoryEntries below;
     if (const std::error_code error = native::ReadDirectory(path_, below)) {
@@ -274,19 +283,16 @@ class Walker {
       if (!Listed(name)) continue;
       const std::string line = prefix + name;
       if (holds_list && name == list_name_) return ListingError{ListingStep::kListInTree, line, {}};
-      if (line.find_first_of("\r\n") != std::string::npos) {
-        return ListingError{ListingStep::kLineBreakInName, line, {}};
-      }
-      if (const std::error_code error = list_.Write(line)) {
-        if (error == std::errc::illegal_byte_sequence) {
-          return ListingError{ListingStep::kNameNotInList, line, {}};
-        }
+      NameFault fault = NameFault::kNone;
+      if (const std::error_code error = list_.Write(line, fault)) {
         return ListingError{ListingStep::kWriteList, list_path_, error};
       }
+      if (fault != NameFault::kNone) gaps_.push_back({list_.Lines(), line, fault});
     }
     if (hooks_.folder_done) {
+      const std::uint64_t entries = list_.Lines() + gaps_.size();
       if (auto failure =
-              hooks_.folder_done({Relative(), frame.subdirectories, frame.files, list_.Lines()})) {
+              hooks_.folder_done({Relative(), frame.subdirectories, frame.files, entries})) {
         return failure;
       }
     }
@@ -307,6 +313,7 @@ class Walker {
   std::vector<Frame> stack_;
   std::vector<native::ResolvedDirectory> listed_;  // trees reached through links, listed
   bool paths_trusted_ = true;  // whether the root is the directory at its resolved path
+  std::vector<ListGap> gaps_;  // the paths the list could not hold, in list order
 };
 
 }  // namespace
@@ -336,7 +343,8 @@ bool MatchesPattern(const std::string& name, const std::string& pattern) {
 std::optional<ListingError> BuildTree(const std::string& root, const std::string& pattern,
                                       const std::string& list_path,
                                       const std::function<void()>& service_events,
-                                      ListedFile* listed, const ListingHooks* hooks) {
+                                      ListedFile* listed, const ListingHooks* hooks,
+                                      ListForm form) {
   std::string directory = root;
   if (!native::IsRoot(directory) && !directory.empty() && directory.back() == kSeparator) {
     directory.pop_back();
@@ -353,14 +361,21 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
     return ListingError{ListingStep::kListNotAFile, list_path, {}};
   }
   ListWriter list;
-  if ((error = list.Create(list_path))) {
+  if ((error = list.Create(list_path, form))) {
     return ListingError{ListingStep::kCreateList, list_path, error};
   }
-  auto failure =
-      Walker(list, pattern, list_path, service_events, hooks).Walk(directory, entries, resolved);
-  if (failure) return failure;
+  // A root the list cannot name leaves no line to hold.
+  switch (list.Fault(directory)) {
+    case NameFault::kNone: break;
+    case NameFault::kLineBreak: return ListingError{ListingStep::kLineBreakInName, root, {}};
+    case NameFault::kOutsideCodePage: return ListingError{ListingStep::kNameNotInList, root, {}};
+  }
+  Walker walker(list, pattern, list_path, service_events, hooks);
+  if (auto failure = walker.Walk(directory, entries, resolved)) return failure;
   if (listed != nullptr) {
+    listed->form = form;
     listed->lines = list.Lines();
+    listed->gaps = walker.TakeGaps();
     if ((error = list.ReadBack(listed->file)) ||
         (error = native::Identify(list.FreshPath(), listed->id))) {
       return ListingError{ListingStep::kWriteList, list_path, error};

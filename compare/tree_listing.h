@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "compare/list_file.h"
 #include "compare/native_fs.h"
 
 namespace mirvel {
@@ -19,12 +20,12 @@ enum class ListingStep {
   kReadDirectory,    // a directory below the root cannot be read
   kCreateList,       // the list file cannot be created
   kWriteList,        // the list file cannot be written or closed
-  kLineBreakInName,  // a path holds CR or LF, so it cannot be a line
+  kLineBreakInName,  // the root's path holds CR or LF, so it cannot begin a line
   kListInTree,       // the walk met the list file itself
   kCannotTellApart,  // a directory's identity repeats one it cannot be proved to be
   kDirectoryChanged, // a directory read again after its subtrees is another one
   kListNotAFile,     // a link, folder or other kind stands at the list's path
-  kNameNotInList,    // the list's code page cannot hold a path
+  kNameNotInList,    // the list's code page cannot hold the root's path
 };
 
 struct ListingError {
@@ -34,11 +35,14 @@ struct ListingError {
 };
 
 // The list file a listing wrote, open for reading through the writer's own
-// descriptor, and how many lines it holds: its reader reads that file, whole.
-// id is who the file is, to tell later whether the list's path still names it.
+// descriptor, its form, how many lines it holds and the paths it could not
+// hold, each at its place: its reader reads that file, whole. id is who the
+// file is, to tell later whether the list's path still names it.
 struct ListedFile {
   native::ReadOnlyFile file;
+  ListForm form = ListForm::kLines;
   std::uint64_t lines = 0;
+  std::vector<ListGap> gaps;
   native::FileId id;
 };
 
@@ -48,7 +52,7 @@ struct ListedFolder {
   std::string_view relative;    // below the root
   const std::vector<native::Subdirectory>& subdirectories;  // entered, in order
   const std::vector<std::string>& files;                    // listed, in order
-  std::uint64_t lines;          // lines of the list so far, this folder's included
+  std::uint64_t lines;          // entries so far, lines and gaps, this folder's included
 };
 
 // What a caller may add to a listing: entries it leaves out, and a look at
@@ -79,6 +83,12 @@ struct ListingHooks {
 // The walk keeps on its own stack only the chain: each directory's
 // subdirectory names; a directory's files are read again after its subtrees.
 //
+// In TREE.DAT's form a path the list cannot hold (a line break in it, or on
+// Windows a name outside the code page) is not written: it goes to the gaps
+// at its place, and a folder's so for its whole tree, which is not entered.
+// A root the list cannot hold ends the walk (kLineBreakInName,
+// kNameNotInList). The private form holds every path.
+//
 // service_events runs once per directory entered. The list is written under
 // a fresh name in list_path's folder and renamed onto list_path only when it
 // is complete; a link, folder or other kind at list_path is refused and left
@@ -92,7 +102,8 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
                                       const std::string& list_path,
                                       const std::function<void()>& service_events = {},
                                       ListedFile* listed = nullptr,
-                                      const ListingHooks* hooks = nullptr);
+                                      const ListingHooks* hooks = nullptr,
+                                      ListForm form = ListForm::kLines);
 
 // Whether name matches the wildcard pattern: '*' any run of characters, '?'
 // one character. "*.*" matches every name, those without a dot too.

@@ -233,6 +233,77 @@ TEST_F(Check, ListIsKeptAfterDifferenceAndDeletedAfterSuccess) {
   }
 }
 
+// A name with a line feed between two differences: the private list checks
+// it like any other; TREE.DAT's lines cannot hold it, so with --list it is a
+// finding of its own, never equal, and the list holds the other names.
+TEST_F(Check, NameWithLineFeedIsCheckedAndWithAListIsAFindingOfItsOwn) {
+  dir_.Write("R/a", "one");
+  dir_.Write("C/a", "two");
+  Both("b\nc");
+  dir_.Write("R/d", "one");
+  dir_.Write("C/d", "two");
+  const std::string r = control_ + "/";
+  const std::string list = dir_ / "L";
+  const std::string reason = "Имя файла содержит перевод строки";
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{r, copy_}, 1, ProgressText("a", 1) + "\nНесовпадение файлов\n", ""},
+      {{"--all", r, copy_}, 1, "differs\ta\ndiffers\td\n", ""},
+      {{"--all", "--list", list, r, copy_}, 2, "differs\ta\nunreadable\tb\nc\t" + reason + "\ndiffers\td\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.args[0] << " " << c.args[1]);
+    const ChildResult result = Run(c.args);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
+  EXPECT_EQ(mirvel::test::ReadFile(list), r + "a\r\n" + r + "d\r\n");
+
+  // Without --all the list stops at it, as at a file that cannot be read.
+  dir_.Write("C/a", "one");
+  ChildResult result = Run({"--list", list, r, copy_});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, ProgressText("b?c", 2) + "\n" + reason + "\n");
+  EXPECT_TRUE(fs::exists(list));
+
+  // A difference in the name's own file is found; on a terminal its record
+  // stays one line.
+  dir_.Write("C/b\nc", "damaged");
+  result = Run({"--all", r, copy_});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "differs\tb\nc\ndiffers\td\n");
+  Terminal out;
+  ChildOptions options;
+  options.stdout_fd = out.side();
+  result = Run({"--all", r, copy_}, options);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(out.Shown(), "differs\tb\\012c\ndiffers\td\n");
+}
+
+// What only the copy holds is told after its folder's pairs, a name the
+// list cannot hold at its own place among them, a folder's too.
+TEST_F(Check, ExtrasAndNamesTheListCannotHoldKeepListOrder) {
+  Both("a/line\nfeed");
+  Both("a/x");
+  dir_.Write("C/a/only");
+  Both("b\nc/y");
+  const std::string reason = "Имя файла содержит перевод строки";
+  ChildResult result = Run({"--all", "--extras", "--list", dir_ / "L", control_, copy_});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.out, "unreadable\ta/line\nfeed\t" + reason + "\nextra\ta/only\nunreadable\tb\nc\t" +
+                            reason + "\n");
+  result = Run({"--all", "--extras", control_, copy_});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "extra\ta/only\n");
+}
+
 // Run as a user who cannot read every file, since root reads any.
 TEST_F(Check, UnreadableFileIsTwoWithSideAndReason) {
   if (!mirvel::test::CanDropReadOverride()) GTEST_SKIP() << "cannot drop the read override";
@@ -400,6 +471,8 @@ TEST_F(Check, AllWithNullReadBackByAScriptGivesExactlyTheDamagedFiles) {
       {"подкаталог с пробелом/\x1b]0;заголовок\x07", kDiffers},
       {"подкаталог с пробелом/целый", kNone},
       {"\\обратная косая", kMissing},
+      {"перевод\nстроки", kDiffers},
+      {"\nперевод в начале", kNone},
   };
   std::vector<std::string> damaged;
   for (const auto& [name, damage] : files) {

@@ -122,9 +122,10 @@ TEST(ListWriter, EndingMidwayLeavesTheWholeLinesUnderTheListsName) {
   {
     ListWriter writer;
     ASSERT_FALSE(writer.Create(path));
+    NameFault fault;
     for (int i = 0; i < 5000; ++i) {  // past the buffer, so some reach the file
       const std::string line = dir / ("a file of the tree, number " + std::to_string(i));
-      ASSERT_FALSE(writer.Write(line));
+      ASSERT_FALSE(writer.Write(line, fault));
       lines += line + "\r\n";
     }
     EndListBeingWritten();
@@ -147,16 +148,17 @@ TEST(ListWriter, EndingMidwayLeavesTheWholeLinesUnderTheListsName) {
 TEST(ListWriter, EndingAfterTheWritersAreDoneMovesNothing) {
   TempDir dir;
   const std::string path = dir / "TREE.DAT";
+  NameFault fault;
   {
     ListWriter writer;
     ASSERT_FALSE(writer.Create(path));
-    ASSERT_FALSE(writer.Write("line"));
+    ASSERT_FALSE(writer.Write("line", fault));
     ASSERT_FALSE(writer.Commit());
   }
   {
     ListWriter abandoned;
     ASSERT_FALSE(abandoned.Create(path));
-    ASSERT_FALSE(abandoned.Write("other"));
+    ASSERT_FALSE(abandoned.Write("other", fault));
   }
   EndListBeingWritten();
   EXPECT_EQ(test::ReadFile(path), "line\r\n");

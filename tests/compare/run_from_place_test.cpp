@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 using test::TempDir;
 
 constexpr char kMismatch[] = "Несовпадение файлов";
+constexpr char kLineBreak[] = "Имя файла содержит перевод строки";
 
 // Records findings as mirvel-check --all does, and the pairs it was told of.
 class FromPlaceHost final : public RunHost {
@@ -110,6 +111,29 @@ TEST_F(FromPlace, GoesOnAfterTheFindingWithoutReadingWhatCameBefore) {
     EXPECT_FALSE(rest.list_not_kept);
     EXPECT_TRUE(fs::exists(list_));
     Both("0");
+  }
+}
+
+// Names the list cannot hold are findings at their places: one before the
+// place is where the first run stopped, and is not said again; one after it
+// is said in its turn.
+TEST_F(FromPlace, NamesTheListCannotHoldKeepTheirPlaces) {
+  dir_.Write("R/0\nz", "same");
+  dir_.Write("C/0\nz", "same");
+  dir_.Write("R/c\nx", "same");
+  dir_.Write("C/c\nx", "same");
+  for (const unsigned jobs : {1u, 3u}) {
+    SCOPED_TRACE(testing::Message() << jobs << " jobs");
+    const RunResult first = FirstRun(jobs);
+    ASSERT_TRUE(first.finding);
+    EXPECT_EQ(first.finding->relative, "0\nz");
+    EXPECT_EQ(first.place.entries, 9u);
+    FromPlaceHost host;
+    const RunResult rest = ComparisonRun(host, Folders(), list_, jobs).ExecuteFrom(first.place);
+    EXPECT_EQ(host.records, std::string("differs\ta\nmissing\tb\nunreadable\tc\nx\t") +
+                                kLineBreak + "\ndiffers\td\n");
+    EXPECT_EQ(rest.outcome, RunOutcome::kTrouble);
+    EXPECT_EQ(rest.processed, 9u);
   }
 }
 

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "compare/file_compare.h"
+#include "compare/list_file.h"
+#include "compare/native_fs.h"
 #include "compare/tree_listing.h"
 #include "tests/support/fixture.h"
 
@@ -303,8 +305,8 @@ TEST_F(Run, ListingTroubleIsABoxNamingPathAndReason) {
        {"Не удалось прочитать контрольный каталог", missing, "No such file or directory"}},
       {"ListCannotBeCreated", [] {}, control_, list_elsewhere,
        {"Не удалось создать файл списка", list_elsewhere, "No such file or directory"}},
-      {"NameWithLineBreak", [&] { dir_.Write("R/sub/" + bad_name); }, control_, list_,
-       {"Имя файла содержит перевод строки", control_ + "/sub/bad?name"}},
+      {"RootWithLineBreak", [&] { dir_.Write(bad_name + "/a"); }, dir_ / bad_name, list_,
+       {"Имя файла содержит перевод строки", dir_ / "bad?name"}},
       {"ListPathIsALink", [&] { fs::create_symlink("/dev/stdout", dir_ / "to_stdout"); },
        control_, dir_ / "to_stdout",
        {"Путь файла списка занят не обычным файлом", dir_ / "to_stdout"}},
@@ -627,7 +629,8 @@ TEST(OrderedRun, FirstUnequalPairInListOrderIsReported) {
 // same outcome, texts, host calls and list file as one reader.
 TEST(OrderedRun, EveryWorkerCountAgreesWithOneReader) {
   const std::vector<std::string> names = {"a", "файл", "Б.txt", "x y", "odd\x01\x7f", "\xff\xfe",
-                                          "z.dat", "Ёлка", "0", "long-name-" + std::string(40, 'n')};
+                                          "z.dat", "Ёлка", "0", "long-name-" + std::string(40, 'n'),
+                                          "line\nfeed"};
   // Lengths near the edges of blocks, reads and ranges.
   const std::vector<std::uint64_t> lengths = {0,        1,        4999,        5000,
                                               5001,     65535,    65537,       kMiB - 1,
@@ -765,6 +768,199 @@ TEST(OrderedRun, KeepGoingFindsTheSameAtEveryWorkerCount) {
     EXPECT_EQ(host.progress.back().bytes_done, reference.progress.back().bytes_done);
   }
   EXPECT_EQ(reference.progress.back().bytes_done, reference.progress.back().bytes_total);
+}
+
+constexpr char kLineBreakInName[] = "Имя файла содержит перевод строки";
+
+RunOptions InForm(ListForm form) {
+  RunOptions options;
+  options.list_form = form;
+  return options;
+}
+
+// A name TREE.DAT cannot hold is a finding at its place, never equal: the
+// run stops there, or goes on past it; the list keeps the other names. The
+// private form compares it like any other.
+TEST_F(Run, NameTheListCannotHoldIsAFindingAtItsPlace) {
+  Both("a");
+  Both("b\nc");
+  dir_.Write("R/d", "one");
+  dir_.Write("C/d", "two");
+  struct Case {
+    const char* name;
+    ListForm form;
+    bool keep_going;
+    RunOutcome outcome;
+    std::string last_word;
+    std::string findings;
+  };
+  const Case cases[] = {
+      {"Lines", ListForm::kLines, false, RunOutcome::kTrouble,
+       ProgressText("/b?c", 2) + "\n" + kLineBreakInName, ""},
+      {"LinesKeepGoing", ListForm::kLines, true, RunOutcome::kTrouble, "",
+       "unreadable b\nc: " + std::string(kLineBreakInName) + "\ndiffers d: " + kMismatch + "\n"},
+      {"Private", ListForm::kPrivate, false, RunOutcome::kMismatch,
+       ProgressText("/d", 3) + "\n" + kMismatch, ""},
+      {"PrivateKeepGoing", ListForm::kPrivate, true, RunOutcome::kMismatch, "",
+       "differs d: " + std::string(kMismatch) + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    class Host final : public RunHost {
+     public:
+      explicit Host(bool keep_going) : keep_going_(keep_going) {}
+      void ShowMessage(const std::string& text) override { boxes += text; }
+      bool KeepGoing() override { return keep_going_; }
+      void Finding(const RunFinding& finding) override {
+        findings += std::string(finding.outcome == RunOutcome::kMismatch ? "differs" : "unreadable") +
+                    " " + finding.relative + ": " + finding.reason + "\n";
+      }
+      std::string boxes;
+      std::string findings;
+
+     private:
+      bool keep_going_;
+    } host(c.keep_going);
+    const RunResult result = ComparisonRun(host, {control_, copy_}, list_, 1, InForm(c.form)).Execute();
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.last_word, c.last_word);
+    EXPECT_EQ(host.findings, c.findings);
+    EXPECT_EQ(host.boxes, "");
+    if (c.form == ListForm::kLines) {
+      EXPECT_EQ(test::ReadFile(list_), control_ + "/a\r\n" + control_ + "/d\r\n");
+      // A later reader of the kept list, given what the run kept, takes
+      // the name at its place.
+      native::ReadOnlyFile kept;
+      ASSERT_FALSE(kept.Open(list_));
+      ListReader reader(kept, ListForm::kLines, &result.unlisted);
+      std::string read;
+      for (std::string path; reader.Next(path);) {
+        read += (reader.Fault() == NameFault::kLineBreak ? "unheld " : "") + path + "|";
+      }
+      EXPECT_EQ(read, control_ + "/a|unheld " + control_ + "/b\nc|" + control_ + "/d|");
+    } else {
+      EXPECT_TRUE(result.unlisted.empty());
+    }
+  }
+
+  // The name's own difference is found through the private list; with it
+  // equal and all else too, TREE.DAT's form still never says equal.
+  dir_.Write("C/b\nc", "damaged");
+  dir_.Write("C/d", "one");
+  RecordingHost any;
+  RunResult result = ComparisonRun(any, {control_, copy_}, list_, 1, InForm(ListForm::kPrivate)).Execute();
+  EXPECT_EQ(result.last_word, ProgressText("/b?c", 2) + "\n" + kMismatch);
+  dir_.Write("C/b\nc", "same");
+  RecordingHost lines;
+  result = Execute(lines, {control_, copy_});
+  EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
+  EXPECT_TRUE(lines.Boxes().empty());
+  EXPECT_TRUE(fs::exists(list_));
+}
+
+// Whether relative path a comes before b in a listing: each directory's
+// subdirectory trees before its own files, names in byte order.
+bool ListedBefore(const std::string& a, const std::string& b) {
+  const auto parts = [](const std::string& path) {
+    std::vector<std::string> names;
+    for (std::size_t at = 0, end; at <= path.size(); at = end + 1) {
+      end = std::min(path.find('/', at), path.size());
+      names.push_back(path.substr(at, end - at));
+    }
+    return names;
+  };
+  const std::vector<std::string> x = parts(a), y = parts(b);
+  std::size_t i = 0;
+  while (i + 1 < x.size() && i + 1 < y.size() && x[i] == y[i]) ++i;
+  const bool x_folder = i + 1 < x.size(), y_folder = i + 1 < y.size();
+  if (x_folder != y_folder) return x_folder;
+  return x[i] < y[i];
+}
+
+// Seeded random trees with names TREE.DAT cannot hold, files and folders, at
+// random places: at every worker count each form reports what a model of
+// the listing order says, every finding in its place, and the first one when
+// the run stops there.
+TEST(OrderedRun, NamesTheListCannotHoldKeepTheirPlaceAtEveryWorkerCount) {
+  const std::vector<std::string> names = {"a", "файл", "line\nfeed", "z", "Б", "\nfirst", "last\n",
+                                          "cr\rname", "0"};
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const TempDir dir(test::MemoryFolder());
+    enum Damage { kIntact, kDamaged, kAbsent };
+    std::vector<std::pair<std::string, Damage>> files;
+    for (int i = 0, count = 30 + static_cast<int>(pick(60)); i < count; ++i) {
+      std::string relative;
+      for (std::size_t depth = pick(3); depth > 0; --depth) relative += names[pick(names.size())] + "/";
+      relative += names[pick(names.size())] + std::to_string(i);
+      const Damage damage = pick(6) == 0 ? kDamaged : pick(12) == 0 ? kAbsent : kIntact;
+      const std::string content = std::string(pick(9000), 'c') + std::to_string(i);
+      dir.Write("R/" + relative, content);
+      if (damage != kAbsent) dir.Write("C/" + relative, damage == kDamaged ? content + "!" : content);
+      files.emplace_back(relative, damage);
+    }
+    std::sort(files.begin(), files.end(),
+              [](const auto& a, const auto& b) { return ListedBefore(a.first, b.first); });
+    for (const ListForm form : {ListForm::kLines, ListForm::kPrivate}) {
+      SCOPED_TRACE(form == ListForm::kLines ? "TREE.DAT's form" : "private form");
+      // The model: each entry's finding, or "" for an equal pair.
+      std::vector<std::string> findings;
+      std::string list;
+      std::string folder_left_out;  // the last folder found unholdable
+      for (const auto& [relative, damage] : files) {
+        std::size_t end = std::string::npos;  // of the first name holding a line break
+        if (form == ListForm::kLines) {
+          const std::size_t bad = relative.find_first_of("\r\n");
+          if (bad != std::string::npos) end = std::min(relative.find('/', bad), relative.size());
+        }
+        if (end != std::string::npos) {
+          const std::string unheld = relative.substr(0, end);
+          if (unheld == folder_left_out) continue;
+          if (end < relative.size()) folder_left_out = unheld;
+          findings.push_back("unreadable " + unheld + ": " + kLineBreakInName);
+          continue;
+        }
+        list += dir / ("R/" + relative) + "\r\n";
+        findings.push_back(damage == kDamaged  ? "differs " + relative + ": " + kMismatch
+                           : damage == kAbsent ? "missing " + relative + ": " + kMissing
+                                                : "");
+      }
+      std::string expected;
+      std::string first;
+      std::size_t first_at = 0;
+      for (std::size_t i = 0; i < findings.size(); ++i) {
+        if (findings[i].empty()) continue;
+        expected += findings[i] + "\n";
+        if (first.empty()) {
+          first = findings[i];
+          first_at = i + 1;
+        }
+      }
+      ASSERT_FALSE(expected.empty());
+      for (const unsigned jobs : {1u, 2u, 8u, 0u}) {
+        SCOPED_TRACE(testing::Message() << jobs << " jobs");
+        KeepGoingHost all;
+        RunResult result =
+            ComparisonRun(all, {dir / "R", dir / "C"}, dir / "TREE.DAT", jobs, InForm(form)).Execute();
+        EXPECT_EQ(all.findings, expected);
+        EXPECT_EQ(result.processed, findings.size());
+        if (form == ListForm::kLines) {
+          EXPECT_EQ(test::ReadFile(dir / "TREE.DAT"), list);
+        }
+
+        RecordingHost host;
+        result = ComparisonRun(host, {dir / "R", dir / "C"}, dir / "TREE.DAT", jobs, InForm(form)).Execute();
+        EXPECT_EQ(result.processed, first_at);
+        const std::size_t path_at = first.find(' ') + 1, reason_at = first.rfind(": ");
+        std::string path = "/" + first.substr(path_at, reason_at - path_at);
+        std::replace_if(path.begin(), path.end(), [](char c) { return c == '\r' || c == '\n'; }, '?');
+        EXPECT_EQ(result.last_word,
+                  ProgressText(path, static_cast<int>(first_at)) + "\n" + first.substr(reason_at + 2));
+      }
+    }
+  }
 }
 
 // The totals come after the listing; the bytes move between the reads of a

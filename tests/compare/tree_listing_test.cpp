@@ -330,25 +330,76 @@ TEST_F(Listing, ListPathOfAnotherKindIsLeftAlone) {
 // and leaves no file of its own.
 TEST_F(Listing, FailedListingLeavesTheOldListAlone) {
   dir_.Write("R/a/first");
-  dir_.Write("R/b/bad\nname");
-  dir_.Write("TREE.DAT", "old list\r\n");
-  ASSERT_TRUE(BuildTree(root_, "*.*", list_));
-  EXPECT_EQ(test::ReadFile(list_), "old list\r\n");
-  EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"R", "TREE.DAT"}));
+  dir_.Write("R/TREE.DAT", "old list\r\n");
+  const std::string list = Under("TREE.DAT");
+  const std::optional<ListingError> failure = BuildTree(root_, "*.*", list);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->step, ListingStep::kListInTree);
+  EXPECT_EQ(test::ReadFile(list), "old list\r\n");
+  EXPECT_EQ(Names(root_), (std::vector<std::string>{"TREE.DAT", "a"}));
 }
 
-TEST_F(Listing, NameWithLineBreakEndsTheWalk) {
-  for (const char* bad : {"bad\nname", "bad\rname", "bad\n"}) {
+// Every entry a reader of the listing gives, in order; a path the file could
+// not hold with its fault.
+std::vector<std::string> ReadBack(const ListedFile& listed) {
+  std::vector<std::string> entries;
+  ListReader reader(listed.file, listed.form, &listed.gaps);
+  for (std::string path; reader.Next(path);) {
+    entries.push_back(reader.Fault() == NameFault::kNone ? path : "gap " + path);
+  }
+  EXPECT_FALSE(reader.Error());
+  return entries;
+}
+
+// A file whose name holds a line break, or a folder's, is no line of
+// TREE.DAT: it is left out, at its place among the gaps, a folder's whole
+// tree unentered, and the rest is listed. The private form holds them all.
+TEST_F(Listing, NameWithLineBreakIsAGapAtItsPlace) {
+  for (const std::string bad : {"bad\nname", "bad\rname", "bad\n"}) {
     SCOPED_TRACE(bad);
     fs::remove_all(root_);
     dir_.Write("R/a/first");
-    dir_.Write(std::string("R/b/") + bad);
-    dir_.Write("R/c/never");
-    const std::optional<ListingError> failure = BuildTree(root_, "*.*", list_);
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->step, ListingStep::kLineBreakInName);
-    EXPECT_EQ(failure->path, Under(std::string("b/") + bad));
+    dir_.Write("R/b/" + bad);
+    dir_.Write("R/b/" + bad + "2/inside");
+    dir_.Write("R/b/" + bad + "3/inside");
+    dir_.Write("R/c/later");
+    ListedFile lines;
+    ASSERT_FALSE(BuildTree(root_, "*.*", list_, {}, &lines));
+    EXPECT_EQ(test::ReadFile(list_), Lines({Under("a/first"), Under("c/later")}));
+    EXPECT_EQ(lines.lines, 2u);
+    ASSERT_EQ(lines.gaps.size(), 3u);
+    for (const ListGap& gap : lines.gaps) {
+      EXPECT_EQ(gap.after, 1u);
+      EXPECT_EQ(gap.fault, NameFault::kLineBreak);
+    }
+    EXPECT_EQ(ReadBack(lines),
+              (std::vector<std::string>{Under("a/first"), "gap " + Under("b/" + bad + "2"),
+                                        "gap " + Under("b/" + bad + "3"), "gap " + Under("b/" + bad),
+                                        Under("c/later")}));
+
+    ListedFile any;
+    ASSERT_FALSE(BuildTree(root_, "*.*", list_, {}, &any, nullptr, ListForm::kPrivate));
+    EXPECT_TRUE(any.gaps.empty());
+    EXPECT_EQ(ReadBack(any),
+              (std::vector<std::string>{Under("a/first"), Under("b/" + bad + "2/inside"),
+                                        Under("b/" + bad + "3/inside"), Under("b/" + bad),
+                                        Under("c/later")}));
+    std::string nul_ended;
+    for (const std::string& path : ReadBack(any)) nul_ended += path + '\0';
+    EXPECT_EQ(test::ReadFile(list_), nul_ended);
   }
+}
+
+// A root whose own path holds a line break begins no line.
+TEST_F(Listing, RootWithLineBreakEndsTheListing) {
+  const std::string root = dir_.MakeDir("line\nbreak");
+  dir_.Write("line\nbreak/a");
+  const std::optional<ListingError> failure = BuildTree(root, "*.*", list_);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->step, ListingStep::kLineBreakInName);
+  EXPECT_EQ(failure->path, root);
+  EXPECT_FALSE(fs::exists(list_));
+  EXPECT_FALSE(BuildTree(root, "*.*", list_, {}, nullptr, nullptr, ListForm::kPrivate));
 }
 
 TEST_F(Listing, ListThatCannotBeWrittenIsReported) {

@@ -221,14 +221,73 @@ TEST_F(CheckExe, TroubleIsExitTwoOnStandardError) {
 }
 
 // The arguments come as UTF-16: a folder name outside the code page reaches
-// the check whole, and then the list cannot hold it.
-TEST_F(CheckExe, ANameOutsideTheCodePageIsNamedAndNotCompared) {
+// the check whole. The private list holds it; TREE.DAT's cannot.
+TEST_F(CheckExe, ARootOutsideTheCodePageIsCheckedWithoutAList) {
   const std::string root = control_.MakeDir("日本");
   control_.Write("日本\\x.txt", "x");
-  const Ran ran = Check({root, copy_.path()});
+  copy_.Write("x.txt", "x");
+  Ran ran = Check({root, copy_.path()});
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_EQ(ran.out, "Сравнение закончено. ОК!\r\n");
+
+  ran = Check({"--list", list_ / "TREE.DAT", root, copy_.path()});
   EXPECT_EQ(ran.status, 2u);
   EXPECT_EQ(ran.err, "Имя файла не записывается в кодовой странице системы\r\n" + root +
-                         "\\x.txt\r\nСравнение не выполнено.\r\n");
+                         "\r\nСравнение не выполнено.\r\n");
+}
+
+// A music folder as a Russian Windows holds it: one name outside code page
+// 1251 beside a damaged file.
+TEST_F(CheckExe, ANameOutsideTheCodePageIsComparedAndWithAListIsAFindingOfItsOwn) {
+  const std::string odd = "Музыка\\Beyonc\xC3\xA9 - Halo.mp3";
+  const std::string damaged = "Музыка\\обычный.mp3";
+  for (const TempDir* dir : {&control_, &copy_}) dir->Write(odd, "песня");
+  control_.Write(damaged, "запись");
+  copy_.Write(damaged, "помеха");
+  const std::string r = control_.path() + "\\";
+  Ran ran = Check({r, copy_.path()});
+  EXPECT_EQ(ran.status, 1u) << ran.err;
+  EXPECT_EQ(ran.out, "Обрабатываю файл\r\n[" + damaged + "]\r\nКоличество обработанных файлов - (2)\r\n"
+                     "Несовпадение файлов\r\n");
+
+  const std::string list = list_ / "TREE.DAT";
+  ran = Check({"--all", "--list", list, r, copy_.path()});
+  EXPECT_EQ(ran.status, 2u) << ran.err;
+  EXPECT_EQ(ran.out, "unreadable\t" + odd + "\tИмя файла не записывается в кодовой странице системы\r\n"
+                     "differs\t" + damaged + "\r\n");
+  const std::string root = control_.path();
+  EXPECT_EQ(test::ReadBytes(list), root + "\\\xCC\xF3\xE7\xFB\xEA\xE0\\\xEE\xE1\xFB\xF7\xED\xFB\xE9.mp3\r\n" +
+                                       root + "\\\xCE\xF2\xF7\xB8\xF2\\\xE3\xEE\xE4.txt\r\n" + root +
+                                       "\\a.txt\r\n");
+
+  copy_.Write(damaged, "запись");
+  copy_.Write(odd, "другая");
+  ran = Check({r, copy_.path()});
+  EXPECT_EQ(ran.status, 1u) << ran.err;
+  EXPECT_EQ(ran.out, "Обрабатываю файл\r\n[" + odd + "]\r\nКоличество обработанных файлов - (1)\r\n"
+                     "Несовпадение файлов\r\n");
+
+  copy_.Write(odd, "песня");
+  ran = Check({r, copy_.path()});
+  EXPECT_EQ(ran.status, 0u) << ran.err;
+  EXPECT_EQ(ran.out, "Сравнение закончено. ОК!\r\n");
+}
+
+// Names the shell reserves, or that end in a dot or blank, are compared.
+TEST_F(CheckExe, ReservedNamesAndTrailingDotsAndBlanksAreCompared) {
+  for (const char* name : {"con", "nul.txt", "точка.", "пробел "}) {
+    SCOPED_TRACE(name);
+    TempDir control, copy;
+    control.Write(name, "оригинал");
+    copy.Write(name, "оригинал");
+    Ran ran = Check({control.path(), copy.path()});
+    EXPECT_EQ(ran.status, 0u) << ran.err;
+    copy.Write(name, "копия");
+    ran = Check({control.path() + "\\", copy.path()});
+    EXPECT_EQ(ran.status, 1u) << ran.err;
+    EXPECT_EQ(ran.out, "Обрабатываю файл\r\n[" + std::string(name) +
+                           "]\r\nКоличество обработанных файлов - (1)\r\nНесовпадение файлов\r\n");
+  }
 }
 
 // An argument that is no well-formed UTF-16 names nothing: it is refused,

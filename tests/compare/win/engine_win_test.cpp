@@ -204,21 +204,42 @@ TEST(WindowsListing, TheListIsReadBackFromTheCodePage) {
 }
 
 // A name the code page cannot hold is neither skipped nor written as "?"
-// nor as a look-alike: the check could not be made, and says which file.
-TEST(WindowsListing, ANameOutsideTheCodePageStopsTheCheck) {
-  for (const char* name : {"日本.txt", "\xC3\xBC.txt" /* ü, best fit u */}) {
+// nor as a look-alike: it is left out of the list and is a finding of its
+// own, a folder's for its whole tree. The private list holds it in UTF-8.
+TEST(WindowsListing, ANameOutsideTheCodePageIsAFindingOfItsOwn) {
+  for (const std::string name : {"日本.txt", "\xC3\xBC.txt" /* ü, best fit u */, "日本\\x.txt"}) {
+    SCOPED_TRACE(name);
     TempDir tree, list;
     tree.Write("a.txt");
     tree.Write(name);
-    std::optional<ListingError> failure;
-    ListOf(tree.path(), list, &failure);
-    ASSERT_TRUE(failure) << name;
-    EXPECT_EQ(failure->step, ListingStep::kNameNotInList);
-    EXPECT_EQ(failure->path, tree / name);
+    const std::string unheld = tree / name.substr(0, name.find('\\'));
+    EXPECT_EQ(ListOf(tree.path(), list), tree / "a.txt" + "\r\n");
+    {
+      ListedFile lines;  // holds the list open until the block ends
+      ASSERT_FALSE(BuildTree(tree.path(), "*.*", list / "TREE.DAT", {}, &lines));
+      ASSERT_EQ(lines.gaps.size(), 1u);
+      EXPECT_EQ(lines.gaps[0].path, unheld);
+      EXPECT_EQ(lines.gaps[0].after, name.find('\\') == std::string::npos ? 1u : 0u);
+      EXPECT_EQ(lines.gaps[0].fault, NameFault::kOutsideCodePage);
+    }
 
     const RunResult result = Check(tree.path(), tree.path(), list / "TREE.DAT");
     EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
-    EXPECT_NE(result.last_word.find(tree / name), std::string::npos) << result.last_word;
+    EXPECT_NE(result.last_word.find("[" + unheld.substr(tree.path().size()) +
+                                    "]\nКоличество обработанных файлов - ("),
+              std::string::npos)
+        << result.last_word;
+    EXPECT_NE(result.last_word.find("\nИмя файла не записывается в кодовой странице системы"),
+              std::string::npos);
+
+    RunHost quiet;
+    RunOptions any_name;
+    any_name.list_form = ListForm::kPrivate;
+    EXPECT_EQ(ComparisonRun(quiet, {tree.path(), tree.path()}, list / "PRIVATE", 0, any_name)
+                  .Execute()
+                  .outcome,
+              RunOutcome::kSuccess);
+    EXPECT_FALSE(test::Exists(list / "PRIVATE"));
   }
 }
 

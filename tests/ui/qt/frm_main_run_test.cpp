@@ -192,6 +192,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Difference{"", "Несовпадение файлов"},
                       Difference{nullptr, "Файл отсутствует в контролируемом каталоге"}));
 
+// A name TREE.DAT cannot hold is named where it stands, as a file that
+// cannot be read: never a success, the list kept.
+TEST_F(RunTest, NameWithLineFeedIsNamedInTheLabelAndNeverASuccess) {
+  for (const char* name : {"a.txt", "b\nc.txt"}) {
+    Write(QStringLiteral("control/") + name, "same");
+    Write(QStringLiteral("copy/") + name, "same");
+  }
+  Start(Path("control") + "/", Path("copy") + "/");
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(Label(), Progress("b?c.txt", 2) + "\nИмя файла содержит перевод строки");
+  EXPECT_TRUE(ListKept());
+}
+
 TEST_F(RunTest, UnlistableControlDirectoryIsNeverASuccess) {
   Dir("copy");
   Start(Path("no-such-control"), Path("copy"));

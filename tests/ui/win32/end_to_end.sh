@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # mirvel.exe under wine on Xvfb with openbox, driven by xdotool: start, size
 # and centring, the minimum size, a second copy, the warning for empty boxes,
-# typing both folders, a run to success and one to a difference, the picker
+# typing both folders, a run to success and one to a difference, a name
+# outside the code page, the picker
 # (OK, a drive change, a drive that is not ready, Cancel, the title bar), the
 # About box, a long run off the window's thread ended by «Выход», Alt+ы,
 # closing the idle window, the size at 150 %.
@@ -201,9 +202,38 @@ label=$(text "$M" $lblMsg)
 ["*"…"*"f.txt]
 Количество обработанных файлов - (1)
 Несовпадение файлов" ]] || fail "long label: $label"
+pass "a long path leaves the verdict whole"
+
+# A name outside code page 1251 cannot be a line of TREE.DAT: a difference
+# before it is found as ever, and then it is a finding of its own, never «ОК».
+mkdir -p "$work/music" "$work/music-copy"
+for f in "0 вступление.mp3" "Beyoncé - Halo.mp3"; do printf 'song\n' >"$work/music/$f"; done
+cp -a "$work/music/." "$work/music-copy/"
+printf 'noise\n' >"$work/music-copy/0 вступление.mp3"
+type_into $txtInp "$(win_path "$work/music")"
+type_into $txtOut "$(win_path "$work/music-copy")"
+music_label() {  # the label's last line waited for
+  click "$main" "$M" $cmdStart
+  for _ in $(seq 50); do [[ $(text "$M" $lblMsg) == *"$1" ]] && break; sleep 0.1; done
+  label=$(text "$M" $lblMsg)
+}
+music_label "Несовпадение файлов"
+[[ $label == "Обрабатываю файл
+[\0 вступление.mp3]
+Количество обработанных файлов - (1)
+Несовпадение файлов" ]] || fail "difference before the odd name: $label"
+[[ -e $list ]] || fail "the list file was deleted after a difference"
+cp "$work/music/0 вступление.mp3" "$work/music-copy/"
+music_label "Имя файла не записывается в кодовой странице системы"
+[[ $label == "Обрабатываю файл
+[\Beyoncé - Halo.mp3]
+Количество обработанных файлов - (2)
+Имя файла не записывается в кодовой странице системы" ]] || fail "the odd name: $label"
+! still_open '^Mirvel$' || fail "a box for the odd name"
+[[ -e $list ]] || fail "the list file was deleted after the odd name"
 type_into $txtInp "$control"
 type_into $txtOut "$copy"
-pass "a long path leaves the verdict whole"
+pass "a name outside the code page: a difference before it, then its own finding"
 
 # The picker: a fixed client area of 3015 x 3735 twips, centred, modal, the
 # focus in the drive list, opening in the current directory; Enter and Esc
