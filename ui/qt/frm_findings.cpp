@@ -50,8 +50,8 @@ FrmFindings::FrmFindings(QWidget* owner, RunSession& session, std::string list_p
   lstFindings->setColumnWidth(0, platform::PixelsX(layout::kColumnWhatWidth));
   lstFindings->setColumnWidth(2, platform::PixelsX(layout::kColumnReasonWidth));
   QPalette white = lstFindings->palette();
-  white.setColor(QPalette::Base, look::kWhite);
-  white.setColor(QPalette::Text, look::kBlack);
+  white.setColor(QPalette::Base, look::ToQColor(look::kWhite));
+  white.setColor(QPalette::Text, look::ToQColor(look::kBlack));
   lstFindings->setPalette(white);
 
   lblStatus = new QLabel(this);
