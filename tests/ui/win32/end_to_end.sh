@@ -160,10 +160,20 @@ type_into() {  # control id, text
     xdotool type --delay 20 "$2"
   else
     printf "%s" "$2" | xclip -selection clipboard 2>/dev/null
+    for _ in $(seq 100); do
+      [[ $(xclip -o -selection clipboard 2>/dev/null) == "$2" ]] && break
+      sleep 0.1
+    done
     xdotool key --clearmodifiers ctrl+v
-    sleep 0.3
   fi
-  [[ $(text "$M" "$1") == "$2" ]] || fail "typed $2, box holds $(text "$M" "$1")"
+  # The keys and the paste reach the box in their own time.
+  local held
+  for _ in $(seq 100); do
+    held=$(text "$M" "$1")
+    [[ $held == "$2" ]] && return 0
+    sleep 0.2
+  done
+  fail "typed $2, box holds $held"
 }
 type_into $txtInp "$control"
 type_into $txtOut "$copy"
