@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace mirvel::window_texts {
 
@@ -31,9 +32,27 @@ inline constexpr char kAboutAuthor[] = "Автор: участники прое�
 inline constexpr char kAboutDescription[] =
     "Программа для сравнения двух каталогов\n"
     "на совпадение со всеми подкаталогами.";
+#ifdef _WIN32
+inline constexpr char kAboutBuild[] = "Сборка для Windows";
+#else
+inline constexpr char kAboutBuild[] = "Сборка для Linux";
+#endif
+
+// lblAbout(0) to lblAbout(5) as the box is made; the load step sets the
+// first and the last.
+inline constexpr const char* kAboutLabelsAtMaking[] = {"",           kAboutMaker, kAboutVersion,
+                                                       kAboutAuthor, kAboutBuild, ""};
 
 // "О программе 'Мирвель'".
 inline std::string AboutCaption() { return std::string("О программе '") + kProgramName + "'"; }
+
+// The success box's second line after a check of a drive root: the system's
+// names there that were passed over.
+inline std::string PassedOverText(const std::vector<std::string>& names) {
+  std::string text = "Пропущены системные папки корня диска: ";
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : ", ") + names[i];
+  return text;
+}
 
 // The already-running message, shown by a second copy.
 inline std::string AlreadyRunningText() {
