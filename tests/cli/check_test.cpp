@@ -574,15 +574,14 @@ TEST_F(Check, ProgressLineOnATerminal) {
   const std::string big = "big\x1b[31m";
   for (const char* side : {"R/", "C/"}) {
     memory.Write(std::string(side) + "a", "same");
-    ASSERT_EQ(::truncate(memory.Write(side + big).c_str(), 1 << 30), 0);  // sparse
+    // Sparse, and long enough to be compared across several redraws.
+    ASSERT_EQ(::truncate(memory.Write(side + big).c_str(), std::int64_t{8} << 30), 0);
   }
   Terminal terminal;
   ChildOptions options;
   options.stderr_fd = terminal.side();
   options.timeout = std::chrono::seconds(60);
-  const auto start = std::chrono::steady_clock::now();
   const ChildResult result = Run({memory / "R", memory / "C"}, options);
-  const auto took = std::chrono::steady_clock::now() - start;
   const std::string shown = terminal.Shown();
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, kOk);
@@ -590,16 +589,14 @@ TEST_F(Check, ProgressLineOnATerminal) {
   const std::size_t cleared = shown.rfind("\r\x1b[K");
   ASSERT_NE(cleared, std::string::npos) << shown;
   EXPECT_TRUE(std::regex_match(shown.substr(cleared + 4),
-                               std::regex("Сравнено файлов: 2 из 2, байт: 1073741828, время: [0-9.]+ с\n")))
+                               std::regex("Сравнено файлов: 2 из 2, байт: 8589934596, время: [0-9.]+ с\n")))
       << shown;
   EXPECT_EQ(shown.find('\n'), shown.size() - 1) << shown;
-  // The line is redrawn ten times a second: a run this long shows the big file part way.
-  if (took >= std::chrono::milliseconds(300)) {
-    EXPECT_TRUE(std::regex_search(
-        shown, std::regex("\rФайлы: 1 из 2, [0-9.]+ (МиБ|ГиБ) из 1\\.0 ГиБ, [0-9]+%"
-                          "(, осталось [0-9:]+)? \\[big\\\\033\\[31m\\]\x1b\\[K")))
-        << shown;
-  }
+  // The line is redrawn ten times a second: the big file is shown part way.
+  EXPECT_TRUE(std::regex_search(
+      shown, std::regex("\rФайлы: 1 из 2, [0-9.]+ (МиБ|ГиБ) из 8\\.0 ГиБ, [0-9]+%"
+                        "(, осталось [0-9:]+)? \\[big\\\\033\\[31m\\]\x1b\\[K")))
+      << shown;
 }
 
 // A TMPDIR inside either tree, as given or through a link, is passed over.

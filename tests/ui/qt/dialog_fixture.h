@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 
 #include "startup/qt/drives.h"
@@ -25,27 +26,42 @@ class DialogFixture : public PlatformFixture {
     PlatformFixture::TearDown();
   }
 
-  // Runs act on the modal dialog of type Dialog once it shows. A dialog of
-  // another type is closed, so that the test fails instead of hanging.
-  // A dialog whose activation step is still running is waited for.
+  // Runs act on the modal dialog of type Dialog once it shows, and its
+  // activation step is through. Until then events may be serviced (a look
+  // that waits for a file system does), so it is watched for up to a
+  // generous limit. A dialog of another type is closed, so that the test
+  // fails instead of hanging.
   template <class Dialog>
   static void WhenShown(std::function<void(Dialog*)> act) {
-    QTimer::singleShot(0, [act] {
-      QWidget* modal = QApplication::activeModalWidget();
-      auto* dialog = dynamic_cast<Dialog*>(modal);
-      if (dialog == nullptr) {
-        ADD_FAILURE() << "no such dialog shown";
-        if (modal != nullptr) modal->hide();
-        return;
-      }
-      if constexpr (requires { dialog->Activating(); }) {
-        if (dialog->Activating()) return WhenShown(act);
-      }
-      act(dialog);
-    });
+    WatchFor(act, std::chrono::steady_clock::now() + std::chrono::seconds(60));
   }
 
   QString start_dir_;
+
+ private:
+  template <class Dialog>
+  static void WatchFor(std::function<void(Dialog*)> act,
+                       std::chrono::steady_clock::time_point give_up) {
+    QTimer::singleShot(std::chrono::milliseconds(5), [act, give_up] {
+      QWidget* modal = QApplication::activeModalWidget();
+      auto* dialog = dynamic_cast<Dialog*>(modal);
+      if (modal != nullptr && dialog == nullptr) {
+        ADD_FAILURE() << "another dialog shown";
+        modal->hide();
+        return;
+      }
+      bool ready = dialog != nullptr;
+      if constexpr (requires { dialog->Activating(); }) {
+        ready = ready && !dialog->Activating();
+      }
+      if (ready) return act(dialog);
+      if (std::chrono::steady_clock::now() >= give_up) {
+        ADD_FAILURE() << "no such dialog shown";
+        return;
+      }
+      WatchFor(act, give_up);
+    });
+  }
 };
 
 }  // namespace mirvel::testing

@@ -128,7 +128,7 @@ type_into() {  # control id, text
     printf "%s" "$2" | xclip -selection clipboard 2>/dev/null
     xdotool key --clearmodifiers ctrl+v
   fi
-  text_becomes "$M" "$1" "$2" || fail "typed $2, box holds $(text "$M" "$1")"
+  text_becomes "$M" "$1" "$2" 30 || fail "typed $2, box holds $(text "$M" "$1")"
 }
 type_into $txtInp "$control"
 type_into $txtOut "$copy"
