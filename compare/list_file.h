@@ -40,6 +40,7 @@ struct ListGap {
   std::uint64_t after = 0;
   std::string path;
   NameFault fault = NameFault::kNone;
+  bool folder = false;  // a folder's, standing for its tree, which was not entered
 };
 
 // The folder that holds the list file at path: "." for a bare name.

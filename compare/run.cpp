@@ -200,6 +200,8 @@ RunFinding ExtraFinding(const Extra& extra) {
   switch (extra.kind) {
     case Extra::Kind::kFile: return {RunOutcome::kExtraInCopy, extra.relative, texts::kExtraFile};
     case Extra::Kind::kFolder: return {RunOutcome::kExtraInCopy, extra.relative, texts::kExtraFolder};
+    case Extra::Kind::kUnlisted:
+      return {RunOutcome::kTrouble, extra.relative, UnlistedReason(extra.fault)};
     case Extra::Kind::kUnreadable: break;
   }
   return {RunOutcome::kTrouble, extra.relative, texts::kCopyFolderUnreadable + extra.error.message()};
@@ -451,8 +453,18 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
       result.list_met_in_tree = failure->step == ListingStep::kListInTree;
       return result;
     }
+    if (checking) {
+      // The manifest's lines check the copy's files, whatever the list
+      // holds; a folder the walk could not enter hides its extras.
+      for (ListGap& gap : material.listed.gaps) {
+        if (!gap.folder) continue;
+        SplitFirst(gap.path, controlled);
+        manifest_extras.NotEntered(std::string(Below(gap.path)), gap.fault);
+      }
+    } else {
+      unlisted_ = std::move(material.listed.gaps);
+    }
     material.extras = std::move(checking ? manifest_extras.Found() : copy_extras.Found());
-    if (!checking) unlisted_ = std::move(material.listed.gaps);
     SortExtras(material.extras);
   }
   host_.SetCaption(texts::kTreeBuilt);

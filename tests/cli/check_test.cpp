@@ -304,6 +304,27 @@ TEST_F(Check, ExtrasAndNamesTheListCannotHoldKeepListOrder) {
   EXPECT_EQ(result.out, "extra\ta/only\n");
 }
 
+// A manifest's folder the copy's list cannot name is not entered, so its
+// extras cannot be told: said at its place, after the folder's lines.
+TEST_F(Check, ManifestExtrasOfAFolderTheListCannotHoldAreNotPassedOverSilently) {
+  Both("b\nc/y");
+  Both("z");
+  dir_.Write("C/b\nc/only");
+  const std::string sums = dir_ / "SUMS";
+  ASSERT_EQ(Run({"--write-sums", sums, control_}).exit_code, 0);
+  const std::string reason = "Имя файла содержит перевод строки";
+  ChildResult result = Run({"--check-sums", sums, "--all", "--extras", "--list", dir_ / "L", copy_});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.out, "unreadable\tb\nc\t" + reason + "\n");
+  result = Run({"--check-sums", sums, "--extras", "--list", dir_ / "L", copy_});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, ProgressText("/b?c", 1) + "\n" + reason + "\n");
+  result = Run({"--check-sums", sums, "--all", "--extras", copy_});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "extra\tb\nc/only\n");
+}
+
 // Run as a user who cannot read every file, since root reads any.
 TEST_F(Check, UnreadableFileIsTwoWithSideAndReason) {
   if (!mirvel::test::CanDropReadOverride()) GTEST_SKIP() << "cannot drop the read override";
