@@ -847,6 +847,20 @@ bool FreshListUnder(const std::string& dir) {
   return false;
 }
 
+// Starts argv with TMPDIR set to tmpdir; its process id, or -1.
+pid_t StartWithTmpdir(std::vector<std::string> argv, const std::string& tmpdir) {
+  std::vector<char*> args;
+  for (std::string& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("TMPDIR", tmpdir.c_str(), 1);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
 // Termination during the listing, with a named list and with the private
 // one: the named list holds, under its own name, the whole lines the
 // listing had written (the start of the full list), the private one goes
@@ -868,16 +882,8 @@ TEST_F(Check, TerminationDuringTheListingLeavesNoFreshFile) {
     SCOPED_TRACE(named ? "named list" : "private list");
     std::vector<std::string> argv{MIRVEL_CHECK, "--quiet", control, copy_};
     if (named) argv.insert(argv.begin() + 1, {"--list", list});
-    std::vector<char*> args;
-    for (std::string& arg : argv) args.push_back(arg.data());
-    args.push_back(nullptr);
-    const pid_t pid = ::fork();
+    const pid_t pid = StartWithTmpdir(argv, tmp_);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::setenv("TMPDIR", tmp_.c_str(), 1);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
     const std::string watched = named ? dir_ / "lists" : tmp_;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!FreshListUnder(watched) && std::chrono::steady_clock::now() < deadline) {
@@ -896,6 +902,43 @@ TEST_F(Check, TerminationDuringTheListingLeavesNoFreshFile) {
       fs::remove(list);
     }
     EXPECT_EQ(Entries(dir_ / "lists"), std::vector<std::string>{});
+  }
+}
+
+// Termination while a manifest is written, during the listing or the
+// hashing: the manifest's fresh file goes, and the old manifest stays.
+TEST_F(Check, TerminationWhileAManifestIsWrittenLeavesNoFreshFile) {
+  const TempDir trees(mirvel::test::MemoryFolder());
+  const std::string control = trees.MakeDir("R");
+  for (int i = 0; i < 20000; ++i) {
+    fs::create_directories(control + "/d" + std::to_string(i / 100) + "/e" + std::to_string(i % 100));
+  }
+  for (int i = 0; i < 200; ++i) trees.Write("R/d" + std::to_string(i) + "/f", std::string(1 << 16, 'x'));
+  const std::string folder = dir_.MakeDir("sums");
+  const std::string sums = folder + "/SUMS";
+  const auto fresh_sums = [&folder] {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+      if (entry.path().filename().string().starts_with("SUMS.")) return true;
+    }
+    return false;
+  };
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "named list" : "private list");
+    dir_.Write("sums/SUMS", "old\n");
+    std::vector<std::string> argv{MIRVEL_CHECK, "--quiet", "-j1", "--write-sums", sums, control};
+    if (named) argv.insert(argv.begin() + 1, {"--list", dir_ / "L"});
+    const pid_t pid = StartWithTmpdir(argv, tmp_);
+    ASSERT_GE(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fresh_sums() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ::kill(pid, SIGTERM);
+    const int status = Ended(pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"SUMS"});
+    EXPECT_EQ(mirvel::test::ReadFile(sums), "old\n");
+    EXPECT_TRUE(fs::is_empty(tmp_)) << "a private list was left behind";
+    fs::remove(dir_ / "L");
   }
 }
 
