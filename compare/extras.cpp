@@ -84,14 +84,14 @@ std::optional<ListingError> CopyExtras::FolderDone(const ListedFolder& folder) {
   return std::nullopt;
 }
 
-void ManifestExtras::Add(const std::string& relative, std::uint64_t line) {
+void ManifestExtras::Add(const std::string& relative, std::uint64_t pair) {
   const std::string key = native::FoldCase(relative);
   names_.insert(key);
   for (std::size_t end = key.size();;) {
     end = end == 0 ? std::string::npos : key.rfind(kSeparator, end - 1);
     const std::string folder = end == std::string::npos ? std::string{} : key.substr(0, end);
     std::uint64_t& last = folders_[folder];
-    last = std::max(last, line);
+    last = std::max(last, pair);
     if (end == std::string::npos) return;
   }
 }

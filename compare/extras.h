@@ -54,8 +54,9 @@ class CopyExtras {
 // manifest's names, and each folder's last line below it.
 class ManifestExtras {
  public:
-  // A name of the manifest, at line (from 1).
-  void Add(const std::string& relative, std::uint64_t line);
+  // A name of the manifest, checked as the pair-th (from 1): its line among
+  // those the exclusions keep.
+  void Add(const std::string& relative, std::uint64_t pair);
   // The listing's filters: a folder with no named file below is an extra,
   // and not entered.
   bool LeaveOut(std::string_view relative, bool folder);

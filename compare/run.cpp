@@ -241,13 +241,14 @@ std::string ReadManifest(const std::string& path, const std::string& controlled,
   ListReader reader(manifest.file, ListForm::kRawLines);
   Sha256Digest digest;
   std::string relative;
+  std::uint64_t kept = 0;  // lines the exclusions keep: the pairs checked
   for (std::string line; reader.Next(line);) {
     ++manifest.lines;
     if (!reader.Ended() || !ParseSumLine(line, digest, relative)) {
       return TroubleText(texts::kSumsMalformed, path + ":" + std::to_string(manifest.lines), {});
     }
     if (ManifestExcludes(exclusions, relative)) continue;
-    if (names != nullptr) names->Add(relative, manifest.lines);
+    if (names != nullptr) names->Add(relative, ++kept);
     if (count_bytes) manifest.bytes += Length(JoinPath(controlled, relative));
   }
   if (const std::error_code error = reader.Error()) {
@@ -558,8 +559,11 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, PairsEn
         ++added;
       }
     }
-    // The extras that come before the next pair.
-    for (; next_extra < extras.size() && extras[next_extra].after <= processed_; ++next_extra) {
+    // The extras that come before the next pair; once every pair is taken,
+    // all that are left.
+    const bool all_taken = list_taken && pairs.Empty() && unlisted.empty();
+    for (; next_extra < extras.size() && (extras[next_extra].after <= processed_ || all_taken);
+         ++next_extra) {
       const Extra& extra = extras[next_extra];
       if (auto told =
               Tell(ExtraFinding(extra), ProgressText(kSeparator + extra.relative, processed_), end)) {

@@ -1230,6 +1230,27 @@ TEST_F(Check, ManifestOutcomes) {
   EXPECT_EQ(mirvel::test::ReadFile(sums), manifest) << "checks leave the manifest alone";
 }
 
+// Lines the exclusions leave out of a manifest are no pairs: the extras
+// still come after their folder's pairs, and none is passed over.
+TEST_F(Check, ManifestExtrasKeepListOrderPastExcludedLines) {
+  Both("a/x");
+  Both("d/keep");
+  Both("z");
+  const std::string sums = dir_ / "SUMS";
+  ASSERT_EQ(Run({"--write-sums", sums, control_}).exit_code, 0);
+  dir_.Write("C/d/new");
+  dir_.Write("C/new");
+  dir_.Write("C/z", "changed");
+  RunCases({
+      {{"--check-sums", sums, "--all", "--extras", "--exclude", "/a", copy_}, 1,
+       "extra\td/new\ndiffers\tz\nextra\tnew\n", ""},
+      {{"--check-sums", sums, "--extras", "--exclude", "/a", copy_}, 1,
+       ProgressText("/d/new", 1) + "\nФайл есть только в контролируемом каталоге\n", ""},
+      {{"--check-sums", sums, "--all", "--extras", "--exclude", "/a", "--exclude", "z", copy_}, 1,
+       "extra\td/new\nextra\tnew\n", ""},
+  });
+}
+
 // A manifest is put in place only when every file was hashed: a file that
 // cannot be read leaves the old manifest as it was.
 TEST_F(Check, AManifestOfAFileThatCannotBeReadIsNotWritten) {
