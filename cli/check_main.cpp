@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -34,7 +33,9 @@ constexpr char kUsage[] =
     "  или:         mirvel-check [ПАРАМЕТР]... --write-sums ФАЙЛ КОНТРОЛЬНЫЙ\n"
     "  или:         mirvel-check [ПАРАМЕТР]... --check-sums ФАЙЛ КОНТРОЛИРУЕМЫЙ\n"
     "Проверяет, что каждый файл контрольного каталога, с подкаталогами,\n"
-    "есть в контролируемом каталоге и совпадает с ним байт в байт.\n"
+    "есть в контролируемом каталоге и совпадает с ним байт в байт. Каталоги\n"
+    "берутся в точности как даны, с пробелами по краям; пустой аргумент или\n"
+    "аргумент из одних пробелов значит, что каталог не указан.\n"
     "\n"
     "      --all        сообщить о каждом отличии, а не только о первом: по записи\n"
     "                   на файл, в порядке списка, на стандартный вывод:\n"
@@ -55,8 +56,9 @@ constexpr char kUsage[] =
     "  -j, --jobs N     сколько файлов читать одновременно, от 1 до 256; по\n"
     "                   умолчанию один на вращающемся диске, 64 на сетевой\n"
     "                   файловой системе (NFS, SMB, FUSE, 9p), иначе по числу\n"
-    "                   ядер, до 32; не больше, чем вмещает предел открытых\n"
-    "                   файлов (ulimit -n): по четыре на каждый\n"
+    "                   ядер, до 32";
+
+constexpr char kUsageEnd[] =
     "      --exclude ШАБЛОН  не сравнивать файлы и подкаталоги, подходящие под\n"
     "                   шаблон (можно несколько раз): шаблон без «/» подходит к имени\n"
     "                   на любой глубине, «/» в начале привязывает его к корню,\n"
@@ -136,6 +138,11 @@ struct Settings {
 
 // Takes one option with its value; returns what is wrong with it, or "".
 std::string Take(const OptionEntry& entry, const std::string& value, Settings& settings) {
+  const bool path = entry.option == Option::kList || entry.option == Option::kExcludeFrom ||
+                    entry.option == Option::kWriteSums || entry.option == Option::kCheckSums;
+  if (std::string problem = path ? console::PathProblem(value) : ""; !problem.empty()) {
+    return problem;
+  }
   switch (entry.option) {
     case Option::kAll: settings.all = true; break;
     case Option::kNull: settings.null = true; break;
@@ -186,7 +193,9 @@ std::string Parse(const std::vector<std::string>& argv, Settings& settings) {
   bool options_done = false;
   for (std::size_t i = 1; i < argc && !settings.help && !settings.version; ++i) {
     const std::string_view arg = argv[i];
-    if (options_done || arg.size() < 2 || arg[0] != '-') {
+    if (!options_done && console::AsksForHelp(std::string(arg))) {
+      settings.help = true;
+    } else if (options_done || arg.size() < 2 || arg[0] != '-') {
       settings.operands.emplace_back(arg);
     } else if (arg == "--") {
       options_done = true;
@@ -246,6 +255,20 @@ int Usage(const std::string& problem) {
   return kTrouble;
 }
 
+// A directory operand as the run takes it: exactly as given, in this
+// system's form; one of nothing but blanks is a directory not given.
+std::string Operand(const std::string& argument) {
+  return mirvel::DirectoryText(argument).empty() ? std::string{} : console::PathArgument(argument);
+}
+
+// What keeps an operand from being a path on this system, or "".
+std::string OperandsProblem(const std::vector<std::string>& operands) {
+  for (const std::string& operand : operands) {
+    if (std::string problem = console::PathProblem(operand); !problem.empty()) return problem;
+  }
+  return {};
+}
+
 // Reads the patterns of --exclude and --exclude-from; "" or what could not
 // be read.
 std::string ReadExclusions(const Settings& settings, mirvel::Exclusions& exclusions) {
@@ -255,7 +278,8 @@ std::string ReadExclusions(const Settings& settings, mirvel::Exclusions& exclusi
     std::ostringstream text;
     if (file) text << file.rdbuf();
     if (!file || file.bad()) {
-      return "не удалось прочитать файл шаблонов " + path + ": " + std::strerror(errno);
+      return "не удалось прочитать файл шаблонов " + path + ": " +
+             mirvel::native::Reason({errno, std::generic_category()});
     }
     std::string_view patterns = text.view();
     if (patterns.starts_with("\xEF\xBB\xBF")) patterns.remove_prefix(3);  // a BOM
@@ -278,7 +302,7 @@ std::string MakePrivateList(const mirvel::RunFolders& trees, std::vector<std::st
   std::error_code error;
   std::string list = console::MakeTemporaryList(chosen, error);
   if (list.empty()) {
-    Say("не удалось создать временный каталог в " + chosen + ": " + error.message());
+    Say("не удалось создать временный каталог в " + chosen + ": " + mirvel::native::Reason(error));
   }
   return list;
 }
@@ -315,9 +339,7 @@ int Check(const Settings& settings) {
     options.digests = mirvel::MakeSha256;
   }
   // With a manifest one directory: the tree it is written of, or checked.
-  const auto operand = [&](std::size_t index) {
-    return mirvel::DirectoryText(console::PathArgument(settings.operands[index]));
-  };
+  const auto operand = [&](std::size_t index) { return Operand(settings.operands[index]); };
   mirvel::RunFolders trees;
   switch (settings.sums) {
     case mirvel::RunOptions::Sums::kNone: trees = {operand(0), operand(1)}; break;
@@ -366,9 +388,11 @@ int mirvel::console::CheckMain(const std::vector<std::string>& arguments) {
   }
   int status = kSame;
   if (settings.help) {
-    Print(stdout, kUsage);
+    Print(stdout, std::string(kUsage) + kJobsBound + kUsageEnd);
   } else if (settings.version) {
     Print(stdout, "mirvel-check " MIRVEL_VERSION "\n");
+  } else if (const std::string problem = OperandsProblem(settings.operands); !problem.empty()) {
+    return Usage(problem);
   } else if (settings.sums == mirvel::RunOptions::Sums::kNone && settings.operands.size() != 2) {
     return Usage("нужны два каталога");
   } else if (settings.sums != mirvel::RunOptions::Sums::kNone && settings.operands.size() != 1) {
@@ -387,7 +411,8 @@ int mirvel::console::CheckMain(const std::vector<std::string>& arguments) {
     }
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Say(std::string("не удалось записать стандартный вывод: ") + std::strerror(errno));
+    Say("не удалось записать стандартный вывод: " +
+        mirvel::native::Reason({errno, std::generic_category()}));
     return kTrouble;
   }
   return status;

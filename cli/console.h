@@ -16,6 +16,14 @@ int CheckMain(const std::vector<std::string>& arguments);
 
 // A path argument in this system's form: on Windows "/" becomes "\".
 std::string PathArgument(std::string text);
+// Why argument cannot be a path on this system, said for the user, or "".
+std::string PathProblem(const std::string& argument);
+// Whether argument asks for the help in this system's own way: "/?" on
+// Windows; none on POSIX, where "/?" is a path.
+bool AsksForHelp(const std::string& argument);
+// The help's words after "до 32" for --jobs, ending its entry: on POSIX
+// the limit of open files, which Windows does not set.
+extern const char kJobsBound[];
 
 // Whether stream is a terminal that takes the progress line, and its width.
 bool IsTerminal(std::FILE* stream);
@@ -30,9 +38,11 @@ std::vector<std::string> TemporaryFolders();
 
 // Makes the path of a private list file in folder that no one else can
 // plant, which RemoveTemporaryList removes again, and before the program
-// ends, an interruption too. On POSIX that is a hang-up, interrupt, quit,
-// termination or broken pipe, each caught only when it was not ignored at
-// start: an ignored signal stays ignored. "" on failure. One at a time.
+// ends, an interruption too, with the list a listing was writing beside it.
+// On POSIX that is a hang-up, interrupt, quit, termination or broken pipe,
+// each caught only when it was not ignored at start: an ignored signal stays
+// ignored; on Windows a console's Ctrl+C, Ctrl+Break or closing. "" on
+// failure. One at a time.
 std::string MakeTemporaryList(const std::string& folder, std::error_code& error);
 void RemoveTemporaryList();
 

@@ -86,6 +86,14 @@ std::size_t Columns(std::FILE* stream) {
   return 80;
 }
 
+std::string PathProblem(const std::string&) { return {}; }
+
+bool AsksForHelp(const std::string&) { return false; }
+
+const char kJobsBound[] =
+    "; не больше, чем вмещает предел открытых\n"
+    "                   файлов (ulimit -n): по четыре на каждый\n";
+
 void Print(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }

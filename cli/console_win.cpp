@@ -7,6 +7,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include "compare/list_file.h"
+#include "compare/native_fs.h"
 #include "compare/windows_text.h"
 
 namespace mirvel::console {
@@ -26,11 +28,12 @@ bool IsConsole(std::FILE* stream) {
   return ::GetConsoleMode(HandleOf(stream), &mode) != 0;
 }
 
-// The list is opened with FILE_SHARE_DELETE, so it can go while the run
-// reads it; the system then removes it when the process ends.
-BOOL WINAPI OnControl(DWORD) {
+// An ending: the list being written goes to the private list's name, and
+// the list with it. The list is opened with FILE_SHARE_DELETE, so it can go
+// while the run reads it; the system then removes it when the process ends.
+void OnEnding() {
+  EndListBeingWritten();
   if (!g_temp_list.empty()) ::DeleteFileW(g_temp_list.c_str());
-  return FALSE;  // the default handler ends the process
 }
 
 }  // namespace
@@ -41,6 +44,21 @@ std::string PathArgument(std::string text) {
   }
   return text;
 }
+
+// A Windows path never holds a '"'. One in an argument comes from a path
+// ending in "\" before its closing quote: the C runtime reads \" as a quote
+// kept, and the next argument joins this one.
+std::string PathProblem(const std::string& argument) {
+  if (argument.find('"') == std::string::npos) return {};
+  return "в аргументе «" + argument +
+         "» есть кавычка, а в путях Windows их не бывает: похоже, путь кончался на «\\» "
+         "перед закрывающей кавычкой, и следующий аргумент слился с ним. Напишите путь "
+         "без последнего «\\» (\"D:\\Фото\") или удвойте его (\"D:\\Фото\\\\\")";
+}
+
+bool AsksForHelp(const std::string& argument) { return argument == "/?"; }
+
+const char kJobsBound[] = "\n";
 
 // A console that understands the escape that clears the rest of the line.
 bool IsTerminal(std::FILE* stream) {
@@ -122,7 +140,7 @@ std::string MakeTemporaryList(const std::string& folder_text, std::error_code& e
     }
     ::CloseHandle(file);
     g_temp_list = path;
-    ::SetConsoleCtrlHandler(OnControl, TRUE);
+    native::OnEndingSignals(OnEnding);
     std::string text;
     error = win::Utf8(path, text);
     return text;

@@ -192,8 +192,14 @@ bool NameBefore(const std::string& a, const std::string& b);
 std::string FoldCase(std::string_view name);
 
 // Whether path is a root, which takes no separator before a name: "/" on
-// POSIX; "C:\", "\" or "C:" (the drive's current folder) on Windows.
+// POSIX; "\" and a drive root that ends in a separator on Windows ("C:"
+// takes one: "C:a.txt" would name a file of the drive's current folder).
 bool IsRoot(const std::string& path);
+
+// Whether path names a drive's root folder, however it is spelt: "T:",
+// "T:\", "\\?\T:\", "//?/T:/" or "\\.\T:\" on Windows ("/" and "\" alike;
+// "\\?\T:" names the volume, not its folder). Never on POSIX.
+bool IsDriveRoot(const std::string& path);
 
 // The path as the standard library's path type, and back. On Windows
 // PathText is empty for a path that is no well-formed UTF-16: such a name
@@ -215,9 +221,9 @@ bool MoveOnto(const std::string& from, const std::string& to);
 
 // Has on_end run when a signal ends the program, which then ends as the
 // signal would have: on POSIX a hang-up, interrupt, quit, termination or
-// broken pipe, each caught only when it was not ignored at start. on_end
-// must be safe in a signal handler; the last one given is run. Nothing on
-// Windows, whose programs are ended otherwise.
+// broken pipe, each caught only when it was not ignored at start; on Windows
+// a console's Ctrl+C, Ctrl+Break or closing, on the thread the console starts
+// for it. on_end must be safe in a signal handler; the last one given is run.
 void OnEndingSignals(void (*on_end)());
 
 // A path as the list file holds it, and back: the same text on POSIX, the
@@ -225,6 +231,11 @@ void OnEndingSignals(void (*on_end)());
 // name the list's encoding cannot hold.
 std::error_code ToListText(std::string_view path, std::string& text);
 std::error_code FromListText(std::string& line);
+
+// The reason error gives, in the user's language: its message, but on
+// Windows the C runtime's codes, whose texts are English there, get the
+// program's own Russian text (the system's codes speak the user's language).
+std::string Reason(const std::error_code& error);
 
 // The running executable's full path; empty when the system cannot tell.
 std::string ExecutablePath();

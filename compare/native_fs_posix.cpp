@@ -421,6 +421,10 @@ bool IsRoot(const std::string& path) {
   return !path.empty() && path.find_first_not_of('/') == std::string::npos;
 }
 
+bool IsDriveRoot(const std::string&) { return false; }
+
+std::string Reason(const std::error_code& error) { return error.message(); }
+
 std::filesystem::path SystemPath(const std::string& path) { return path; }
 
 std::string PathText(const std::filesystem::path& path) { return path.native(); }

@@ -4,7 +4,9 @@
 #include "compare/native_fs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,21 @@ bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
+// The length of the device prefix path begins with, "\\?\" or "\\.\" with
+// either separator, or 0.
+std::size_t DevicePrefix(std::string_view path) {
+  return path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) &&
+                 (path[2] == '?' || path[2] == '.') && IsSeparator(path[3])
+             ? 4
+             : 0;
+}
+
+// Whether path begins with a drive, "C:", followed by its end or a separator.
+bool StartsWithDrive(std::string_view path) {
+  return path.size() >= 2 && IsDriveLetter(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+         (path.size() == 2 || IsSeparator(path[2]));
+}
+
 // What GetFullPathNameW makes of a path without names: ".", "\\" or "C:".
 std::wstring FullPath(const std::wstring& path) {
   std::vector<wchar_t> buffer(MAX_PATH);
@@ -41,14 +58,22 @@ std::wstring FullPath(const std::wstring& path) {
 
 }  // namespace
 
-// "C:\a\..\b", "C:b", "\b", "b" or "\\server\share\b" as \\?\C:\b or
+// "C:\a\..\b", "C:" (the root), "C:b", "\b", "b", "\\server\share\b" or a
+// drive after a device prefix, "//?/C:/b" or "\\.\C:\b", as \\?\C:\b or
 // \\?\UNC\server\share\b: "/" read as "\", runs of separators as one, "." and
 // ".." taken lexically. Unlike GetFullPathNameW, names stay as they are: no
 // device names, no trailing dots or blanks dropped.
 std::error_code win::LongPath(const std::string& path, std::wstring& out) {
   std::wstring text;
   if (const std::error_code error = Wide(path, text)) return error;
-  if (text.rfind(L"\\\\?\\", 0) == 0 || text.rfind(L"\\\\.\\", 0) == 0) {
+  if (const std::size_t prefix = DevicePrefix(path)) {
+    // "\\?\" exactly is taken as it is. Otherwise a drive's path after the
+    // prefix is that path ("//?/T:/" and "\\.\T:\" are "T:\"); "T:" alone
+    // there is the volume, and anything else a device named as written.
+    const bool literal = path.rfind("\\\\?\\", 0) == 0;
+    const std::string rest = path.substr(prefix);
+    if (!literal && rest.size() > 2 && StartsWithDrive(rest)) return LongPath(rest, out);
+    if (!literal) std::replace(text.begin(), text.end(), L'/', L'\\');
     out = text;
     return {};
   }
@@ -68,9 +93,10 @@ std::error_code win::LongPath(const std::string& path, std::wstring& out) {
     root = L"\\\\?\\UNC\\" + parts[0] + L"\\" + parts[1] + L"\\";
     rest = text.substr(at);
   } else if (text.size() >= 2 && IsDriveLetter(text[0]) && text[1] == L':') {
-    if (text.size() >= 3 && IsSeparator(text[2])) {
+    if (text.size() == 2 || IsSeparator(text[2])) {
+      // "C:" alone is that drive's root, as "C:\" is.
       root = L"\\\\?\\" + text.substr(0, 2) + L"\\";
-      rest = text.substr(3);
+      rest = text.size() > 3 ? text.substr(3) : std::wstring{};
     } else {
       // C:b: below that drive's current directory.
       const std::wstring current = FullPath(text.substr(0, 2));
@@ -433,8 +459,6 @@ bool NameBefore(const std::string& a, const std::string& b) {
   return a.size() < b.size();
 }
 
-// C:\ and \ are roots; C: alone, that drive's current folder, likewise takes
-// a name straight after it (C:a.txt), as "C:\a.txt" would name another file.
 std::string FoldCase(std::string_view name) {
   std::wstring wide;
   if (Wide(name, wide) || wide.empty()) return std::string(name);
@@ -449,10 +473,16 @@ std::string FoldCase(std::string_view name) {
   return folded;
 }
 
+bool IsDriveRoot(const std::string& path) {
+  const std::size_t prefix = DevicePrefix(path);
+  const std::string_view rest = std::string_view(path).substr(prefix);
+  return StartsWithDrive(rest) && rest.size() <= 3 && (prefix == 0 || rest.size() == 3);
+}
+
+// A drive root that ends in a separator, and "\"; "C:" takes a separator.
 bool IsRoot(const std::string& path) {
   if (path == "\\" || path == "/") return true;
-  return (path.size() == 2 || (path.size() == 3 && (path[2] == '\\' || path[2] == '/'))) &&
-         path[1] == ':' && IsDriveLetter(static_cast<unsigned char>(path[0]));
+  return IsDriveRoot(path) && IsSeparator(path.back());
 }
 
 std::filesystem::path SystemPath(const std::string& path) {
@@ -511,7 +541,22 @@ bool MoveOnto(const std::string& from, const std::string& to) {
          ::MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-void OnEndingSignals(void (*)()) {}
+namespace {
+
+std::atomic<void (*)()> g_on_end{nullptr};
+
+// Runs on the thread the console starts for the event; the next handler,
+// in the end the system's, then ends the program.
+BOOL WINAPI OnConsoleEnd(DWORD) {
+  if (void (*const on_end)() = g_on_end.load()) on_end();
+  return FALSE;
+}
+
+}  // namespace
+
+void OnEndingSignals(void (*on_end)()) {
+  if (g_on_end.exchange(on_end) == nullptr) ::SetConsoleCtrlHandler(OnConsoleEnd, TRUE);
+}
 
 std::error_code ToListText(std::string_view path, std::string& text) {
   return win::ToCodePage(path, ::GetACP(), text);
@@ -519,6 +564,49 @@ std::error_code ToListText(std::string_view path, std::string& text) {
 
 std::error_code FromListText(std::string& line) {
   return win::FromCodePage(line, ::GetACP(), line);
+}
+
+// The C runtime's codes the program meets, in the words of the Russian
+// POSIX systems; the runtime's own texts are English whatever the user reads.
+std::string Reason(const std::error_code& error) {
+  if (error.category() == std::system_category()) return win::Category().message(error.value());
+  if (error.category() != std::generic_category()) return error.message();
+  switch (error.value()) {
+    case ENOENT: return "Нет такого файла или каталога";
+    case ENOTDIR: return "Это не каталог";
+    case EISDIR: return "Это каталог";
+    case EACCES: return "Отказано в доступе";
+    case EPERM: return "Операция не позволена";
+    case EEXIST: return "Файл существует";
+    case EMFILE: return "Слишком много открытых файлов";
+    case ENFILE: return "Слишком много открытых файлов в системе";
+    case ENOMEM: return "Невозможно выделить память";
+    case ENOSPC: return "На устройстве не осталось свободного места";
+    case EILSEQ: return "Неверный или неполный мультибайтный или широкий символ";
+    case ENAMETOOLONG: return "Слишком длинное имя файла";
+    case EINVAL: return "Недопустимый аргумент";
+    case EBADF: return "Неправильный дескриптор файла";
+    case EIO: return "Ошибка ввода/вывода";
+    case EBUSY: return "Устройство или ресурс занято";
+    case EROFS: return "Файловая система доступна только для чтения";
+    case ELOOP: return "Слишком много уровней символьных ссылок";
+    case EFBIG: return "Файл слишком велик";
+    case ENODEV: return "Нет такого устройства";
+    case ENXIO: return "Нет такого устройства или адреса";
+    case EPIPE: return "Обрыв канала";
+    case EAGAIN: return "Ресурс временно недоступен";
+    case ENOTEMPTY: return "Каталог не пуст";
+    case EXDEV: return "Неверная ссылка между устройствами";
+    case EINTR: return "Прерван системный вызов";
+    case ESPIPE: return "Недопустимая операция смещения";
+    case ENOSYS: return "Функция не реализована";
+    case EOVERFLOW: return "Значение слишком велико для такого типа данных";
+    case ERANGE: return "Числовой результат вне представимого диапазона";
+    case ENOTSUP: return "Неподдерживаемая операция";
+    case ECANCELED: return "Операция отменена";
+    case ETIMEDOUT: return "Время ожидания соединения истекло";
+    default: return "Ошибка среды выполнения " + std::to_string(error.value());
+  }
 }
 
 std::string ExecutablePath() {

@@ -127,7 +127,7 @@ std::string TroubleText(const char* what, const std::string& path, const std::er
   }
   if (error) {
     text += '\n';
-    text += error.message();
+    text += native::Reason(error);
   }
   text += '\n';
   text += texts::kNotCompared;
@@ -191,7 +191,7 @@ RunOutcome Verdict(const FileComparison& comparison, std::string& line) {
   }
   line = comparison.side == Side::kControl ? texts::kControlUnreadable
                                            : texts::kControlledUnreadable;
-  line += comparison.error.message();
+  line += native::Reason(comparison.error);
   return RunOutcome::kTrouble;
 }
 
@@ -204,7 +204,8 @@ RunFinding ExtraFinding(const Extra& extra) {
       return {RunOutcome::kTrouble, extra.relative, UnlistedReason(extra.fault)};
     case Extra::Kind::kUnreadable: break;
   }
-  return {RunOutcome::kTrouble, extra.relative, texts::kCopyFolderUnreadable + extra.error.message()};
+  return {RunOutcome::kTrouble, extra.relative,
+          texts::kCopyFolderUnreadable + native::Reason(extra.error)};
 }
 
 // A manifest to check, read through once before the check: every line must

@@ -164,11 +164,18 @@ TEST_F(Check, AllEqualIsZeroOnStandardOutput) {
   EXPECT_EQ(result.err, "");
 }
 
-TEST_F(Check, ArgumentsAreTrimmedOfBlanks) {
+// An argument is the directory the user meant, blanks and all: "R " is not
+// R. (The window trims its boxes; a command line is not a box.)
+TEST_F(Check, ArgumentsAreUsedAsGiven) {
   Both("a");
-  const ChildResult result = Run({"  " + control_ + "/ ", " " + copy_ + "  "});
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.out, kOk);
+  dir_.Write("R /a", "other");
+  ChildResult result = Run({control_ + " ", control_});
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_EQ(result.out, ProgressText("/a", 1) + "\nНесовпадение файлов\n");
+  result = Run({" " + control_, copy_});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_TRUE(Holds(result.err, "Не удалось прочитать контрольный каталог\n " + control_ + "\n"))
+      << result.err;
 }
 
 TEST_F(Check, DifferenceOrMissingFileIsOneOnStandardOutput) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "compare/native_fs.h"
 #include "compare/run.h"
 #include "compare/texts.h"
 #include "startup/app_folder.h"
@@ -19,7 +20,7 @@ RunSession::Run WindowRun(std::string list_path) {
 
 std::string UnnamedFolderText(bool control, const std::error_code& why) {
   return std::string(control ? texts::kRootUnreadable : texts::kControlledUnusable) + "\n" +
-         why.message() + "\n" + texts::kNotCompared;
+         native::Reason(why) + "\n" + texts::kNotCompared;
 }
 
 }  // namespace mirvel

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,11 +56,12 @@ std::wstring EnvironmentWithTemp(const std::wstring& temp) {
   return block + L"TMP=" + temp + L'\0' + L"TEMP=" + temp + L'\0';
 }
 
-// Runs the check with arguments in UTF-16; with temp, that is its %TEMP%.
-Ran CheckWide(const std::vector<std::wstring>& arguments, const std::string& temp = {}) {
+// Runs the check with a command line of its program and then tail, as a
+// user types it; with temp, that is its %TEMP%. during runs once it started.
+Ran CheckCommand(const std::wstring& tail, const std::string& temp = {},
+                 const std::function<void(const PROCESS_INFORMATION&)>& during = {}) {
   std::wstring environment = temp.empty() ? std::wstring{} : EnvironmentWithTemp(test::Wide(temp));
-  std::wstring command = Quote(CheckProgram());
-  for (const std::wstring& argument : arguments) command += L" " + Quote(argument);
+  std::wstring command = Quote(CheckProgram()) + tail;
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE read_out, write_out, read_err, write_err;
@@ -82,6 +84,7 @@ Ran CheckWide(const std::vector<std::wstring>& arguments, const std::string& tem
   ::CloseHandle(write_out);
   ::CloseHandle(write_err);
   if (!started) throw std::runtime_error("cannot start mirvel-check.exe");
+  if (during) during(process);
 
   Ran ran;
   auto drain = [](HANDLE pipe, std::string& into) {
@@ -99,6 +102,13 @@ Ran CheckWide(const std::vector<std::wstring>& arguments, const std::string& tem
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   return ran;
+}
+
+// Runs the check with arguments in UTF-16, each quoted as it must be.
+Ran CheckWide(const std::vector<std::wstring>& arguments, const std::string& temp = {}) {
+  std::wstring tail;
+  for (const std::wstring& argument : arguments) tail += L" " + Quote(argument);
+  return CheckCommand(tail, temp);
 }
 
 Ran Check(const std::vector<std::string>& arguments, const std::string& temp = {}) {
@@ -191,16 +201,109 @@ TEST_F(CheckExe, APrivateListNeverGoesIntoTheControlTree) {
   EXPECT_EQ(LeftLists(ran.process_id), 0);
 }
 
-TEST_F(CheckExe, ForwardSlashesAndBlanksAreAccepted) {
+// Blanks are part of a name: " C:\a" is no folder here.
+TEST_F(CheckExe, ForwardSlashesAreAcceptedAndBlanksKept) {
   std::string control = control_.path(), copy = copy_.path();
   for (std::string* path : {&control, &copy}) {
     for (char& c : *path) {
       if (c == '\\') c = '/';
     }
   }
-  const Ran ran = Check({"  " + control + "/", copy + " "});
+  Ran ran = Check({control + "/", copy});
   EXPECT_EQ(ran.status, 0u) << ran.err;
   EXPECT_EQ(ran.out, "Сравнение закончено. ОК!\r\n");
+  ran = Check({" " + control, copy});
+  EXPECT_EQ(ran.status, 2u);
+  EXPECT_EQ(FirstLine(ran.err), "Не удалось прочитать контрольный каталог");
+}
+
+TEST_F(CheckExe, SlashQuestionMarkIsTheHelpWithoutUlimit) {
+  const Ran help = Check({"--help"});
+  const Ran ran = Check({"/?"});
+  EXPECT_EQ(ran.status, 0u);
+  EXPECT_EQ(ran.err, "");
+  EXPECT_EQ(ran.out, help.out);
+  EXPECT_EQ(FirstLine(ran.out).rfind("Использование: mirvel-check", 0), 0u) << ran.out;
+  EXPECT_EQ(ran.out.find("ulimit"), std::string::npos);
+}
+
+// "D:\Фото\" "E:\Фото\" reaches the program as one argument: the C runtime
+// reads \" as a quote kept.
+TEST_F(CheckExe, AQuoteInAnOperandIsRefusedWithHowToWriteIt) {
+  const std::wstring control = test::Wide(control_.path()), copy = test::Wide(copy_.path());
+  for (const std::wstring& tail :
+       {L" \"" + control + L"\\\" \"" + copy + L"\\\"", L" \"" + control + L"\\\" " + copy,
+        L" --list \"" + test::Wide(list_.path()) + L"\\\" " + control + L" " + copy}) {
+    const Ran ran = CheckCommand(tail);
+    EXPECT_EQ(ran.status, 2u) << ran.err;
+    EXPECT_EQ(ran.out, "");
+    const std::string first = FirstLine(ran.err);
+    EXPECT_EQ(first.rfind("mirvel-check: в аргументе «", 0), 0u) << first;
+    EXPECT_NE(first.find("есть кавычка"), std::string::npos) << first;
+    EXPECT_NE(first.find("без последнего «\\»"), std::string::npos) << first;
+    EXPECT_NE(first.find("удвойте"), std::string::npos) << first;
+  }
+  const Ran doubled = CheckCommand(L" \"" + control + L"\\\\\" \"" + copy + L"\\\\\"");
+  EXPECT_EQ(doubled.status, 0u) << doubled.err;
+}
+
+// The names in folder that begin with prefix.
+std::vector<std::wstring> NamesIn(const std::string& folder, const std::wstring& prefix) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(test::Wide(folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (std::wstring_view(found.cFileName).starts_with(prefix)) names.emplace_back(found.cFileName);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
+// Ctrl+C while the list is being written: no fresh list outlives the
+// check. A named list keeps, under its own name, what was written of it; the
+// private one goes. The key is played as the console plays it, by a thread
+// the console starts in the program at the system's CtrlRoutine. The status
+// is the system's (wine's default handler ends with 0).
+TEST_F(CheckExe, CtrlCDuringTheListingLeavesNoFreshList) {
+  for (int i = 0; i < 3000; ++i) {
+    control_.MakeDir("d" + std::to_string(i / 100) + "\\" + std::to_string(i));
+  }
+  const auto ctrl_routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
+  ASSERT_NE(ctrl_routine, nullptr);
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "--list" : "private list");
+    TempDir temp, lists;
+    // The folder the list is written in, and how its names begin.
+    const std::string folder = named ? lists.path() : temp.path();
+    std::wstring prefix = L"TREE.DAT";
+    std::wstring tail =
+        L" " + Quote(test::Wide(control_.path())) + L" " + Quote(test::Wide(copy_.path()));
+    if (named) tail = L" --list " + Quote(test::Wide(lists / "TREE.DAT")) + tail;
+    const Ran ran = CheckCommand(tail, temp.path(), [&](const PROCESS_INFORMATION& process) {
+      if (!named) prefix = L"mirvel-check-" + std::to_wstring(process.dwProcessId) + L"-";
+      bool writing = false;  // the listing's fresh list is there
+      for (int i = 0; i < 4000 && !writing; ++i) {
+        for (const std::wstring& name : NamesIn(folder, prefix)) {
+          if (!name.ends_with(L".DAT")) writing = true;
+        }
+        if (!writing) ::Sleep(5);
+      }
+      EXPECT_TRUE(writing) << "the listing was not seen writing";
+      const HANDLE thread = ::CreateRemoteThread(process.hProcess, nullptr, 0, ctrl_routine,
+                                                 reinterpret_cast<void*>(CTRL_C_EVENT), 0, nullptr);
+      EXPECT_NE(thread, nullptr) << ::GetLastError();
+      if (thread != nullptr) ::CloseHandle(thread);
+    });
+    EXPECT_EQ(ran.out, "") << "the check ended before the key";
+    const std::vector<std::wstring> left = NamesIn(folder, prefix);
+    if (named) {
+      EXPECT_EQ(left, std::vector<std::wstring>{L"TREE.DAT"});
+    } else {
+      EXPECT_TRUE(left.empty());
+    }
+  }
 }
 
 TEST_F(CheckExe, TroubleIsExitTwoOnStandardError) {

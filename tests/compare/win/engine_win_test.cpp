@@ -45,13 +45,30 @@ RunResult Check(const std::string& control, const std::string& controlled, const
   return ComparisonRun(quiet, {control, controlled}, list).Execute();
 }
 
+// A root takes no separator before a name; "C:" is the drive's root folder
+// too, but takes one. After a device prefix "T:" alone is the volume.
 TEST(WindowsPaths, Roots) {
   struct Case {
     const char* path;
     bool root;
-  } cases[] = {{"C:\\", true}, {"d:/", true}, {"\\", true}, {"C:", true}, {"C:a", false},
-               {"C:\\a", false}, {"\\\\server\\share", false}, {"", false}};
-  for (const Case& c : cases) EXPECT_EQ(native::IsRoot(c.path), c.root) << c.path;
+    bool drive_root;
+  } cases[] = {{"C:\\", true, true},
+               {"d:/", true, true},
+               {"C:", false, true},
+               {"\\\\?\\T:\\", true, true},
+               {"//?/T:/", true, true},
+               {"\\\\.\\T:\\", true, true},
+               {"\\\\?\\T:", false, false},
+               {"\\", true, false},
+               {"C:a", false, false},
+               {"C:\\a", false, false},
+               {"\\\\?\\T:\\a", false, false},
+               {"\\\\server\\share", false, false},
+               {"", false, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(native::IsRoot(c.path), c.root) << c.path;
+    EXPECT_EQ(native::IsDriveRoot(c.path), c.drive_root) << c.path;
+  }
 }
 
 TEST(WindowsPaths, TheLongFormKeepsEveryName) {
@@ -321,10 +338,20 @@ TEST(WindowsListing, ADriveRootTakesNoSecondBackslash) {
     copy.Write(path, content);
   }
   EXPECT_EQ(ListOf(root, list), root + "SUB\\b.txt\r\n" + root + "a.txt\r\n");
-  // T: alone is the drive's current folder, here its root: names follow it
-  // directly, and name the same files.
-  EXPECT_EQ(ListOf("T:", list), "T:SUB\\b.txt\r\nT:a.txt\r\n");
-  EXPECT_EQ(Check("T:", copy.path(), list / "TREE.DAT").outcome, RunOutcome::kSuccess);
+  // T: alone is the drive's root folder, whatever the drive's current folder.
+  EXPECT_EQ(ListOf("T:", list), "T:\\SUB\\b.txt\r\nT:\\a.txt\r\n");
+  EXPECT_EQ(ListOf("\\\\?\\T:\\", list), "\\\\?\\T:\\SUB\\b.txt\r\n\\\\?\\T:\\a.txt\r\n");
+  // Every spelling of the root checks the root folder, not the volume.
+  TempDir damaged;
+  damaged.Write("a.txt", "1");
+  damaged.Write("SUB\\b.txt", "x");
+  for (const char* spelling : {"T:", "T:\\", "t:/", "\\\\?\\T:\\", "//?/T:/", "\\\\.\\T:\\"}) {
+    const RunResult same = Check(spelling, copy.path(), list / "TREE.DAT");
+    EXPECT_EQ(same.outcome, RunOutcome::kSuccess) << spelling << ": " << same.last_word;
+    EXPECT_EQ(same.processed, 2u) << spelling;
+    EXPECT_EQ(Check(spelling, damaged.path(), list / "TREE.DAT").outcome, RunOutcome::kMismatch)
+        << spelling;
+  }
   // Both ways of naming the controlled root join with one backslash.
   for (const std::string& controlled : {copy.path(), copy.path() + "\\"}) {
     const RunResult result = Check(root, controlled, list / "TREE.DAT");
@@ -465,6 +492,38 @@ TEST(WindowsErrors, ReasonsAreUtf8AndMatchTheirConditions) {
     EXPECT_FALSE(native::win::Wide(message, wide)) << "not UTF-8: " << message;
     EXPECT_NE(message.back(), '\n');
   }
+}
+
+// The C runtime's texts are English whatever the user reads: its codes are
+// said in the program's own Russian, the system's in the system's words.
+TEST(WindowsErrors, EveryReasonIsInTheUsersLanguage) {
+  EXPECT_EQ(native::Reason(std::make_error_code(std::errc::not_a_directory)), "Это не каталог");
+  for (const std::errc code :
+       {std::errc::no_such_file_or_directory, std::errc::permission_denied,
+        std::errc::too_many_files_open, std::errc::not_enough_memory, std::errc::no_space_on_device,
+        std::errc::illegal_byte_sequence, std::errc::filename_too_long,
+        std::errc::bad_file_descriptor, std::errc::file_exists, std::errc::io_error,
+        std::errc::operation_not_supported}) {
+    const std::error_code error = std::make_error_code(code);
+    const std::string reason = native::Reason(error);
+    EXPECT_NE(reason, error.message());
+    EXPECT_TRUE(std::any_of(reason.begin(), reason.end(), [](char c) { return c & 0x80; }))
+        << reason;
+  }
+  const std::error_code denied(ERROR_ACCESS_DENIED, std::system_category());
+  EXPECT_EQ(native::Reason(denied), native::win::Category().message(ERROR_ACCESS_DENIED));
+  const std::error_code own(ERROR_ACCESS_DENIED, native::win::Category());
+  EXPECT_EQ(native::Reason(own), own.message());
+}
+
+// As the Linux build says it.
+TEST(WindowsRun, AControlPathThatIsAFileIsNotADirectory) {
+  TempDir tree, copy, list;
+  const std::string file = tree.Write("a.txt", "x");
+  const RunResult result = Check(file, copy.path(), list / "TREE.DAT");
+  EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
+  EXPECT_EQ(result.last_word, "Не удалось прочитать контрольный каталог\n" + file +
+                                  "\nЭто не каталог\nСравнение не выполнено.");
 }
 
 TEST(WindowsRun, AMissingFileInTheCopyIsNamedAsMissing) {
