@@ -51,7 +51,7 @@ class CopyExtras {
 
 // Extras of a manifest check, found while the copy is listed: a file the
 // manifest does not name, a folder it names no file below. Holds the
-// manifest's names, and each folder's last line below it.
+// manifest's names, and each folder's last pair below it.
 class ManifestExtras {
  public:
   // A name of the manifest, checked as the pair-th (from 1): its line among
