@@ -1010,7 +1010,7 @@ TEST_F(Check, ExclusionPatterns) {
   const std::vector<std::string> files = {
       "a/cache/y", "a/x/y/z", "a/b.tmp", "a/keep.txt", "a/z", "b/cache", "cache/x",
       "q/sub/deep/s.txt", "q/sub/s.txt", "sub/s.txt", "1.txt", "2.txt", "Thumbs.db", "c.txt",
-      "e.log", "ee.log", "star*", "top.tmp"};
+      "e.log", "ee.log", "star*", "top.tmp", "сон.txt", "яма.txt"};
   for (const std::string& name : files) dir_.Write("R/" + name, "x");
   const std::string patterns = dir_.Write("patterns", "# caches\n\ncache/\r\n*.tmp\n");
   struct Exclusion {
@@ -1037,6 +1037,10 @@ TEST_F(Check, ExclusionPatterns) {
       // Bytes: the letter case counts on Linux; "\\" takes a wildcard as itself.
       {{"--exclude", "thumbs.db", "--exclude", "star\\*"}, {"star*"}},
       {{"--exclude-from", patterns}, {"a/cache/y", "a/b.tmp", "cache/x", "top.tmp"}},
+      // A letter of two bytes is one character, in a set, for "?" and "*".
+      {{"--exclude", "[я]*"}, {"яма.txt"}},
+      {{"--exclude", "?ма.txt", "--exclude", "[р-т]о?.txt"}, {"сон.txt", "яма.txt"}},
+      {{"--exclude", "/я*[!а].txt"}, {}},
   };
   for (const Exclusion& c : cases) {
     SCOPED_TRACE(Quoted(c.args));
@@ -1055,7 +1059,7 @@ TEST_F(Check, ExclusionPatterns) {
   const ChildResult stats =
       Run({"--stats", "--exclude", "cache/", "--exclude=*.tmp", control_, control_});
   EXPECT_EQ(stats.exit_code, 0);
-  EXPECT_TRUE(Holds(stats.err, "Сравнено файлов: 14 из 14, байт: 14, исключено: 4, время: "))
+  EXPECT_TRUE(Holds(stats.err, "Сравнено файлов: 16 из 16, байт: 16, исключено: 4, время: "))
       << stats.err;
   const ChildResult plain = Run({"--stats", control_, control_});
   EXPECT_FALSE(Holds(plain.err, "исключено")) << "without exclusions the summary stays as it was";
