@@ -271,6 +271,28 @@ std::string NoManifest(const std::string& path, const std::string& control, Fres
   return {};
 }
 
+// Has the walk of control leave out the manifest being written at fresh, met
+// through a link to its folder, say, and set met to the path it stood at.
+void LeaveOutManifest(const std::string& control, const std::string& fresh, ListingHooks& hooks,
+                      std::optional<std::string>& met) {
+  native::FileId id;
+  if (native::Identify(fresh, id)) return;
+  std::string name = native::PathText(native::SystemPath(fresh).filename());
+  hooks.leave_out = [control, id, name = std::move(name), &met,
+                     others = std::move(hooks.leave_out)](std::string_view relative, bool folder) {
+    if (!folder && relative.ends_with(name) &&
+        (relative.size() == name.size() || relative[relative.size() - name.size() - 1] == kSeparator)) {
+      const std::string path = JoinPath(control, std::string(relative));
+      native::FileId seen;
+      if (!native::Identify(path, seen) && seen == id) {
+        met = path;
+        return true;
+      }
+    }
+    return others && others(relative, folder);
+  };
+}
+
 }  // namespace
 
 std::string DirectoryText(const std::string& box) {
@@ -434,6 +456,10 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
     };
   }
 
+  // The manifest being written is never hashed into itself.
+  std::optional<std::string> met_manifest;
+  if (writing) LeaveOutManifest(control, material.sums.FreshPath(), hooks, met_manifest);
+
   host_.SetCaption(texts::kBuildingTree);
   if (checking) {
     host_.ServiceEvents();
@@ -455,6 +481,7 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
       result.list_met_in_tree = failure->step == ListingStep::kListInTree;
       return result;
     }
+    if (met_manifest) return Trouble(TroubleText(texts::kSumsInTree, *met_manifest, {}, control));
     if (checking) {
       // The manifest's lines check the copy's files, whatever the list
       // holds; a folder the walk could not enter hides its extras.

@@ -1262,6 +1262,22 @@ TEST_F(Check, ManifestExtrasKeepListOrderPastExcludedLines) {
   });
 }
 
+// The walk that meets the manifest being written, through a link to its
+// folder, neither hashes it nor puts it in place.
+TEST_F(Check, AManifestMetInTheTreeIsNotWritten) {
+  Both("a");
+  const std::string out = dir_.MakeDir("out");
+  fs::create_directory_symlink(out, control_ + "/out");
+  const std::string sums = out + "/SUMS";
+  const ChildResult result = Run({"--write-sums", sums, control_});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_TRUE(result.err.starts_with("Файл контрольных сумм лежит внутри контрольного каталога\n" +
+                                     control_ + "/out/SUMS."))
+      << result.err;
+  EXPECT_TRUE(result.err.ends_with("\n" + control_ + "\nСравнение не выполнено.\n")) << result.err;
+  EXPECT_EQ(Entries(out), std::vector<std::string>{});
+}
+
 // A manifest is put in place only when every file was hashed: a file that
 // cannot be read leaves the old manifest as it was.
 TEST_F(Check, AManifestOfAFileThatCannotBeReadIsNotWritten) {
