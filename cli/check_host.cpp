@@ -200,17 +200,26 @@ void CheckHost::Report(const RunResult& result) {
     }
   }
   // Only once the listing is done: before it nothing was compared.
-  if (!reporting_.summary || !counting_) return;
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.2f", elapsed.count());
-  console::Print(stderr, "Сравнено файлов: " + std::to_string(progress_.files_done) + " из " +
-                             std::to_string(progress_.files_total) +
-                             ", байт: " + std::to_string(progress_.bytes_done) +
-                             (reporting_.excluding
-                                  ? ", исключено: " + std::to_string(result.excluded)
-                                  : std::string{}) +
-                             ", время: " + seconds + " с\n");
+  if (reporting_.summary && counting_) {
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", elapsed.count());
+    console::Print(stderr, "Сравнено файлов: " + std::to_string(progress_.files_done) + " из " +
+                               std::to_string(progress_.files_total) +
+                               ", байт: " + std::to_string(progress_.bytes_done) +
+                               (reporting_.excluding
+                                    ? ", исключено: " + std::to_string(result.excluded)
+                                    : std::string{}) +
+                               ", время: " + seconds + " с\n");
+  }
+  // What was not compared is said in every mode, after the summary.
+  if (!result.passed_over.empty()) {
+    std::string names;
+    for (const std::string& name : result.passed_over) {
+      names += (names.empty() ? "" : ", ") + Shown(name, reporting_.err_terminal);
+    }
+    console::Print(stderr, "Пропущены системные папки корня диска: " + names + "\n");
+  }
 }
 
 }  // namespace mirvel

@@ -1,10 +1,12 @@
 # The Windows zip: `cpack -G ZIP` in the Windows build makes
 # Mirvel-<version>-win64.zip with the programs and a short read-me.
-install(TARGETS mirvel-check RUNTIME DESTINATION .)
+# The installer (cmake/windows-installer.cmake) holds the same files.
+set(MIRVEL_WINDOWS_PROGRAMS mirvel-check)
 if(TARGET mirvel)
-  install(TARGETS mirvel RUNTIME DESTINATION .)
+  list(APPEND MIRVEL_WINDOWS_PROGRAMS mirvel)
   set(MIRVEL_ZIP_WINDOW_LINE "  mirvel.exe        окно программы.\n")
 endif()
+install(TARGETS ${MIRVEL_WINDOWS_PROGRAMS} RUNTIME DESTINATION .)
 # Every line ends in CR LF, those a value brings too: configure_file's
 # NEWLINE_STYLE converts the template's lines only.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README-windows.txt ${CMAKE_BINARY_DIR}/README-lf.txt
@@ -12,7 +14,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/README-windows.txt ${CMAKE_BINARY_DIR}/
 file(READ ${CMAKE_BINARY_DIR}/README-lf.txt MIRVEL_ZIP_README)
 string(REPLACE "\n" "\r\n" MIRVEL_ZIP_README "${MIRVEL_ZIP_README}")
 file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${MIRVEL_ZIP_README}")
-install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+set(MIRVEL_WINDOWS_FILES ${CMAKE_BINARY_DIR}/README.txt)
+install(FILES ${MIRVEL_WINDOWS_FILES} DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Mirvel)

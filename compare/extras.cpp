@@ -63,7 +63,8 @@ std::optional<ListingError> CopyExtras::FolderDone(const ListedFolder& folder) {
     return std::nullopt;
   }
   const auto excluded = [&](const std::string& relative, bool is_folder) {
-    return exclusions_ != nullptr && exclusions_->Excludes(relative, is_folder);
+    return (root_ != nullptr && root_->PassesOver(relative)) ||
+           (exclusions_ != nullptr && exclusions_->Excludes(relative, is_folder));
   };
   std::unordered_set<std::string> names = Folded(folder.files);
   const std::unordered_set<std::string> files = names;

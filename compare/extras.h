@@ -38,14 +38,16 @@ void SortExtras(std::vector<Extra>& extras);
 // the pair already finds.
 class CopyExtras {
  public:
-  CopyExtras(std::string copy, const Exclusions* exclusions)
-      : copy_(std::move(copy)), exclusions_(exclusions) {}
+  // The copy's own system names at a drive root, in root, are no extras either.
+  CopyExtras(std::string copy, const Exclusions* exclusions, RootPassOver* root = nullptr)
+      : copy_(std::move(copy)), exclusions_(exclusions), root_(root) {}
   std::optional<ListingError> FolderDone(const ListedFolder& folder);
   std::vector<Extra>& Found() { return found_; }
 
  private:
   std::string copy_;
   const Exclusions* exclusions_;
+  RootPassOver* root_;
   std::vector<Extra> found_;
 };
 

@@ -201,6 +201,12 @@ bool IsRoot(const std::string& path);
 // "\\?\T:" names the volume, not its folder). Never on POSIX.
 bool IsDriveRoot(const std::string& path);
 
+// The names the system keeps for itself at the root of a drive (the recycle
+// bin, restore points, the paging file), files and folders that a copy never
+// holds the same: on Windows when path names a drive root, in any spelling;
+// none for any other path, and none on POSIX.
+std::vector<std::string> SystemRootNames(const std::string& path);
+
 // The path as the standard library's path type, and back. On Windows
 // PathText is empty for a path that is no well-formed UTF-16: such a name
 // has no text, and no other is made up for it.

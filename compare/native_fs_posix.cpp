@@ -425,6 +425,8 @@ bool IsDriveRoot(const std::string&) { return false; }
 
 std::string Reason(const std::error_code& error) { return error.message(); }
 
+std::vector<std::string> SystemRootNames(const std::string&) { return {}; }
+
 std::filesystem::path SystemPath(const std::string& path) { return path; }
 
 std::string PathText(const std::filesystem::path& path) { return path.native(); }

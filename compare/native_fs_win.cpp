@@ -485,6 +485,12 @@ bool IsRoot(const std::string& path) {
   return IsDriveRoot(path) && IsSeparator(path.back());
 }
 
+std::vector<std::string> SystemRootNames(const std::string& path) {
+  if (!IsDriveRoot(path)) return {};
+  return {"$RECYCLE.BIN", "$Recycle.Bin", "Config.Msi", "DumpStack.log.tmp", "RECYCLER",
+          "System Volume Information", "hiberfil.sys", "pagefile.sys", "swapfile.sys"};
+}
+
 std::filesystem::path SystemPath(const std::string& path) {
   std::wstring wide;
   win::Wide(path, wide);

@@ -341,6 +341,7 @@ RunResult ComparisonRun::Ended(RunOutcome outcome, std::string text) {
   RunResult result{outcome, std::move(text), processed_};
   result.excluded = excluded_;
   result.unlisted = unlisted_;
+  result.passed_over = passed_over_;
   return result;
 }
 
@@ -390,6 +391,7 @@ RunResult ComparisonRun::Execute() {
 
 RunResult ComparisonRun::Steps() {
   excluded_ = 0;
+  passed_over_.clear();
   Material material;
   if (std::optional<RunResult> refused = Prepare(material)) return std::move(*refused);
   PairsEnd end;
@@ -440,7 +442,11 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
       return true;
     };
   }
-  CopyExtras copy_extras(controlled, exclusions);
+  // A drive root's system names are passed over on both sides: not listed,
+  // and no extras of the copy.
+  RootPassOver listed_root(native::SystemRootNames(checking ? controlled : control));
+  RootPassOver copy_root(native::SystemRootNames(controlled));
+  CopyExtras copy_extras(controlled, exclusions, &copy_root);
   ManifestExtras manifest_extras;
   if (checking && options_.extras) {
     hooks.leave_out = [exclusions, &manifest_extras](std::string_view relative, bool folder) {
@@ -456,6 +462,12 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
     };
   }
 
+  if (listed_root.Any()) {
+    hooks.leave_out = [&listed_root, filter = std::move(hooks.leave_out)](
+                          std::string_view relative, bool folder) {
+      return listed_root.PassesOver(relative) || (filter && filter(relative, folder));
+    };
+  }
   // The manifest being written is never hashed into itself.
   std::optional<std::string> met_manifest;
   if (writing) LeaveOutManifest(control, material.sums.FreshPath(), hooks, met_manifest);
@@ -495,6 +507,13 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
     }
     material.extras = std::move(checking ? manifest_extras.Found() : copy_extras.Found());
     SortExtras(material.extras);
+    passed_over_ = listed_root.Met();
+    for (const std::string& name : copy_root.Met()) {
+      if (std::find(passed_over_.begin(), passed_over_.end(), name) == passed_over_.end()) {
+        passed_over_.push_back(name);
+      }
+    }
+    std::sort(passed_over_.begin(), passed_over_.end(), native::NameBefore);
   }
   host_.SetCaption(texts::kTreeBuilt);
   return std::nullopt;

@@ -76,6 +76,9 @@ struct RunResult {
   std::uint64_t processed = 0;  // pairs taken from the list
   bool list_met_in_tree = false;  // the listing ended the run on meeting its own list
   std::uint64_t excluded = 0;     // entries the exclusions left out
+  // The system's own names at a drive root that a tree is, passed over by
+  // the listing: never compared, so the host must say so.
+  std::vector<std::string> passed_over = {};
   // The paths the list file could not hold, each at its place: a reader of
   // the kept list given them (ListReader) takes them in the run's order.
   std::vector<ListGap> unlisted{};
@@ -165,6 +168,7 @@ class ComparisonRun {
   const RunOptions options_;
   std::uint64_t processed_ = 0;
   std::uint64_t excluded_ = 0;
+  std::vector<std::string> passed_over_;
   std::vector<ListGap> unlisted_;  // of the listing, for the pairs and the result
 };
 

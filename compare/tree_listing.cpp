@@ -318,6 +318,19 @@ class Walker {
 
 }  // namespace
 
+RootPassOver::RootPassOver(const std::vector<std::string>& names) {
+  for (const std::string& name : names) names_.push_back(native::FoldCase(name));
+}
+
+bool RootPassOver::PassesOver(std::string_view relative) {
+  if (names_.empty() || relative.find(kSeparator) != std::string_view::npos) return false;
+  if (std::find(names_.begin(), names_.end(), native::FoldCase(relative)) == names_.end()) {
+    return false;
+  }
+  if (std::find(met_.begin(), met_.end(), relative) == met_.end()) met_.emplace_back(relative);
+  return true;
+}
+
 bool MatchesPattern(const std::string& name, const std::string& pattern) {
   if (pattern == "*.*" || pattern == "*") return true;
   // Classic wildcard matching with one point to come back to.

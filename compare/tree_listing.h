@@ -65,6 +65,23 @@ struct ListingHooks {
   std::function<std::optional<ListingError>(const ListedFolder&)> folder_done;
 };
 
+// Names passed over in a tree's root alone, such as the system's own at a
+// drive root (native::SystemRootNames), compared as the system tells names
+// apart; those met are kept, each once, as the root spells them.
+class RootPassOver {
+ public:
+  explicit RootPassOver(const std::vector<std::string>& names);
+  bool Any() const { return !names_.empty(); }
+  // Whether relative, below the root, is one of those names in the root
+  // itself; one that is is kept as met.
+  bool PassesOver(std::string_view relative);
+  const std::vector<std::string>& Met() const { return met_; }
+
+ private:
+  std::vector<std::string> names_;  // folded
+  std::vector<std::string> met_;
+};
+
 // Writes the list file at list_path afresh for the tree under root. Each line
 // is a file's full path: root as given (less one final separator), the path
 // below it and the name, with one separator between each. Order: depth first,

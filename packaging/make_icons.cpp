@@ -1,9 +1,11 @@
 // Writes the installed icon files from the program's pixel table: a scalable
-// SVG (one rectangle per run of pixels of one colour in a row) and indexed
-// PNGs at the given sizes, each pixel taken from the nearest table pixel.
-// Standard library only, so it runs wherever the build does.
+// SVG (one rectangle per run of pixels of one colour in a row), indexed PNGs
+// at the given sizes, each pixel taken from the nearest table pixel, and a
+// Windows icon file at Windows' own sizes. Standard library only, so it runs
+// wherever the build does, the build's host of a cross-build too.
 //
 //   make_icons OUT_DIR SIZE...   writes OUT_DIR/mirvel.svg, OUT_DIR/mirvel-SIZE.png
+//                                and OUT_DIR/mirvel.ico
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -122,6 +124,68 @@ Bytes Png(int size) {
   return png;
 }
 
+void PutLittleEndian(Bytes& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(std::uint8_t(value >> (8 * i)));
+}
+
+// An icon image as a 32-bit bitmap with its transparency mask, as icon files
+// hold them: a header of twice the height, then rows from the bottom up.
+Bytes IconBitmap(int size) {
+  Bytes image;
+  PutLittleEndian(image, 40, 4);  // BITMAPINFOHEADER
+  PutLittleEndian(image, size, 4);
+  PutLittleEndian(image, 2 * size, 4);
+  PutLittleEndian(image, 1, 2);   // planes
+  PutLittleEndian(image, 32, 2);  // bits per pixel
+  for (int i = 0; i < 6; ++i) PutLittleEndian(image, 0, 4);
+  for (int y = size - 1; y >= 0; --y) {
+    for (int x = 0; x < size; ++x) {
+      const int colour = ColourAt(x * kSize / size, y * kSize / size);
+      if (colour < 0) {
+        PutLittleEndian(image, 0, 4);
+      } else {
+        const auto& c = kPalette[colour];
+        image.insert(image.end(), {c.blue, c.green, c.red, 255});
+      }
+    }
+  }
+  const int mask_row = (size + 31) / 32 * 4;  // 1 where transparent
+  for (int y = size - 1; y >= 0; --y) {
+    Bytes row(mask_row, 0);
+    for (int x = 0; x < size; ++x) {
+      if (ColourAt(x * kSize / size, y * kSize / size) < 0) row[x / 8] |= 0x80 >> (x % 8);
+    }
+    image.insert(image.end(), row.begin(), row.end());
+  }
+  return image;
+}
+
+// The Windows icon file: bitmaps at 16 to 48 pixels, and the 256-pixel
+// image as a PNG, as Windows wants it.
+Bytes Ico() {
+  static constexpr int kIcoSizes[] = {16, 24, 32, 48, 256};
+  std::vector<Bytes> images;
+  for (const int size : kIcoSizes) images.push_back(size < 256 ? IconBitmap(size) : Png(size));
+  Bytes ico;
+  PutLittleEndian(ico, 0, 2);
+  PutLittleEndian(ico, 1, 2);  // an icon
+  PutLittleEndian(ico, std::uint32_t(images.size()), 2);
+  std::uint32_t offset = std::uint32_t(6 + 16 * images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const int size = kIcoSizes[i];
+    ico.push_back(std::uint8_t(size == 256 ? 0 : size));  // 0 stands for 256
+    ico.push_back(std::uint8_t(size == 256 ? 0 : size));
+    ico.insert(ico.end(), {0, 0});  // no palette
+    PutLittleEndian(ico, 1, 2);     // planes
+    PutLittleEndian(ico, 32, 2);    // bits per pixel
+    PutLittleEndian(ico, std::uint32_t(images[i].size()), 4);
+    PutLittleEndian(ico, offset, 4);
+    offset += std::uint32_t(images[i].size());
+  }
+  for (const Bytes& image : images) ico.insert(ico.end(), image.begin(), image.end());
+  return ico;
+}
+
 bool WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
@@ -139,6 +203,8 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   if (!WriteFile(dir + "/mirvel.svg", Svg())) return 1;
+  const Bytes ico = Ico();
+  if (!WriteFile(dir + "/mirvel.ico", std::string(ico.begin(), ico.end()))) return 1;
   for (int i = 2; i < argc; ++i) {
     const int size = std::atoi(argv[i]);
     if (size <= 0) {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/extras.h"
 #include "tests/support/fixture.h"
 
 namespace mirvel {
@@ -68,6 +69,50 @@ TEST_F(Listing, SubdirectoryTreesComeBeforeOwnFiles) {
   dir_.Write("R/SUB2/DEEP/d.txt");
   EXPECT_EQ(List(root_), Lines({Under("SUB1/b.txt"), Under("SUB2/DEEP/d.txt"), Under("SUB2/c.txt"),
                                 Under("a.txt")}));
+}
+
+// Names passed over at the root, through the listing's filter: files and
+// folders there, never below it, and each met is told once. A folder passed
+// over is never opened: here one that cannot be read, as a user meets it.
+// The copy's names passed over at its root are no extras.
+TEST_F(Listing, RootNamesPassedOverAreLeftOutAtTheRootOnly) {
+  if (!test::CanDropReadOverride()) GTEST_SKIP() << "cannot drop the read override";
+  for (const char* tree : {"R", "copy"}) {
+    for (const char* file : {"a.txt", "pagefile.sys", "$RECYCLE.BIN/S-1-5-21/x",
+                             "sub/$RECYCLE.BIN/y", "sub/pagefile.sys"}) {
+      dir_.Write(std::string(tree) + "/" + file);
+    }
+  }
+  dir_.Write("copy/extra.txt");
+  const std::string closed = dir_.MakeDir("R/System Volume Information");
+  ASSERT_EQ(::chmod(closed.c_str(), 0), 0);
+  const std::vector<std::string> names = {"System Volume Information", "$RECYCLE.BIN",
+                                          "pagefile.sys", "RECYCLER"};
+  const test::ChildResult child = test::RunChild(
+      [&] {
+        RootPassOver listed(names), copied(names);
+        CopyExtras extras(dir_ / "copy", nullptr, &copied);
+        ListingHooks hooks;
+        hooks.leave_out = [&](std::string_view relative, bool) {
+          return listed.PassesOver(relative);
+        };
+        hooks.folder_done = [&](const ListedFolder& folder) { return extras.FolderDone(folder); };
+        if (BuildTree(root_, "*.*", list_, {}, nullptr, &hooks)) return 1;
+        std::vector<std::string> met = listed.Met();
+        std::sort(met.begin(), met.end());
+        if (met != std::vector<std::string>{"$RECYCLE.BIN", "System Volume Information",
+                                            "pagefile.sys"}) {
+          return 2;
+        }
+        if (copied.Met() != std::vector<std::string>{"$RECYCLE.BIN", "pagefile.sys"}) return 3;
+        return extras.Found().size() == 1 && extras.Found()[0].relative == "extra.txt" ? 0 : 4;
+      },
+      test::WithoutReadOverride());
+  ::chmod(closed.c_str(), 0755);
+  EXPECT_EQ(child.exit_code, 0)
+      << "1: the listing failed, 2: other names met, 3: other copy names met, 4: other extras";
+  EXPECT_EQ(test::ReadFile(list_),
+            Lines({Under("sub/$RECYCLE.BIN/y"), Under("sub/pagefile.sys"), Under("a.txt")}));
 }
 
 TEST_F(Listing, NamesInAscendingByteOrder) {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "ui/common/window_texts.h"
+
 namespace mirvel {
 
 // The run's host: every call comes from the run's thread and only records
@@ -111,7 +113,13 @@ void RunSession::Frame(RunView& view) {
   if (changes.caption) view.ShowCaption(*changes.caption);
   view.PaintCaptionNow();
   if (changes.wait) view.ShowWaitPointer(*changes.wait);
-  if (changes.message) view.ShowMessage(*changes.message);
+  if (changes.message) {
+    // A success that passed over a drive root's system folders says so.
+    if (changes.result.outcome == RunOutcome::kSuccess && !changes.result.passed_over.empty()) {
+      *changes.message += "\n" + window_texts::PassedOverText(changes.result.passed_over);
+    }
+    view.ShowMessage(*changes.message);
+  }
   result_ = std::move(changes.result);
   delivering_ = false;
   active_ = false;

@@ -51,8 +51,9 @@ class RunSession {
   bool Active() const { return active_; }
   // Once a frame while active: hands view what changed since the last frame,
   // the caption only as it stands now. Once the run has ended, its end: the
-  // last caption painted at once, the pointer, then its box. Does nothing
-  // when re-entered from inside the box.
+  // last caption painted at once, the pointer, then its box (a success box
+  // with a second line naming what was passed over at a drive root). Does
+  // nothing when re-entered from inside the box.
   void Frame(RunView& view);
   // How the last run ended; after its end was delivered.
   const RunResult& Result() const { return result_; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace mirvel::window_texts {
 
@@ -34,6 +35,14 @@ inline constexpr char kAboutDescription[] =
 
 // "О программе 'Мирвель'".
 inline std::string AboutCaption() { return std::string("О программе '") + kProgramName + "'"; }
+
+// The success box's second line after a check of a drive root: the system's
+// names there that were passed over.
+inline std::string PassedOverText(const std::vector<std::string>& names) {
+  std::string text = "Пропущены системные папки корня диска: ";
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : ", ") + names[i];
+  return text;
+}
 
 // The already-running message, shown by a second copy.
 inline std::string AlreadyRunningText() {

@@ -1,10 +1,8 @@
 // mirvel-check.exe as a process: exit status, output and the list file.
 #include <gtest/gtest.h>
 
-#include <cwchar>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -15,106 +13,27 @@
 namespace mirvel {
 namespace {
 
+using test::Quote;
+using test::Ran;
 using test::TempDir;
 
 // The build passes the host's path of the program.
 std::wstring CheckProgram() { return test::Wide(test::HostPath(MIRVEL_CHECK)); }
 
-// One argument as the C runtime splits a command line.
-std::wstring Quote(const std::wstring& argument) {
-  if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
-  std::wstring quoted = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, L'\\');
-  return quoted + L"\"";
-}
-
-struct Ran {
-  DWORD status = 0;
-  DWORD process_id = 0;
-  std::string out, err;
-};
-
-// This process's environment with TMP and TEMP set to temp.
-std::wstring EnvironmentWithTemp(const std::wstring& temp) {
-  std::wstring block;
-  wchar_t* strings = ::GetEnvironmentStringsW();
-  for (const wchar_t* at = strings; *at != L'\0'; at += std::wcslen(at) + 1) {
-    const std::wstring entry = at;
-    if (_wcsnicmp(at, L"TMP=", 4) != 0 && _wcsnicmp(at, L"TEMP=", 5) != 0) block += entry + L'\0';
-  }
-  ::FreeEnvironmentStringsW(strings);
-  return block + L"TMP=" + temp + L'\0' + L"TEMP=" + temp + L'\0';
-}
-
 // Runs the check with a command line of its program and then tail, as a
 // user types it; with temp, that is its %TEMP%. during runs once it started.
 Ran CheckCommand(const std::wstring& tail, const std::string& temp = {},
                  const std::function<void(const PROCESS_INFORMATION&)>& during = {}) {
-  std::wstring environment = temp.empty() ? std::wstring{} : EnvironmentWithTemp(test::Wide(temp));
-  std::wstring command = Quote(CheckProgram()) + tail;
-
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE read_out, write_out, read_err, write_err;
-  if (!::CreatePipe(&read_out, &write_out, &inherit, 0) ||
-      !::CreatePipe(&read_err, &write_err, &inherit, 0)) {
-    throw std::runtime_error("CreatePipe");
-  }
-  ::SetHandleInformation(read_out, HANDLE_FLAG_INHERIT, 0);
-  ::SetHandleInformation(read_err, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nullptr;
-  startup.hStdOutput = write_out;
-  startup.hStdError = write_err;
-  PROCESS_INFORMATION process{};
-  const BOOL started = ::CreateProcessW(
-      nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
-      environment.empty() ? nullptr : environment.data(), nullptr, &startup, &process);
-  ::CloseHandle(write_out);
-  ::CloseHandle(write_err);
-  if (!started) throw std::runtime_error("cannot start mirvel-check.exe");
-  if (during) during(process);
-
-  Ran ran;
-  auto drain = [](HANDLE pipe, std::string& into) {
-    char buffer[4096];
-    DWORD n = 0;
-    while (::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0) into.append(buffer, n);
-    ::CloseHandle(pipe);
-  };
-  std::thread err_reader(drain, read_err, std::ref(ran.err));
-  drain(read_out, ran.out);
-  err_reader.join();
-  ::WaitForSingleObject(process.hProcess, INFINITE);
-  ::GetExitCodeProcess(process.hProcess, &ran.status);
-  ran.process_id = process.dwProcessId;
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  return ran;
+  return test::RunCommand(Quote(CheckProgram()) + tail, temp, during);
 }
 
 // Runs the check with arguments in UTF-16, each quoted as it must be.
 Ran CheckWide(const std::vector<std::wstring>& arguments, const std::string& temp = {}) {
-  std::wstring tail;
-  for (const std::wstring& argument : arguments) tail += L" " + Quote(argument);
-  return CheckCommand(tail, temp);
+  return test::RunWide(CheckProgram(), arguments, temp);
 }
 
 Ran Check(const std::vector<std::string>& arguments, const std::string& temp = {}) {
-  std::vector<std::wstring> wide;
-  for (const std::string& argument : arguments) wide.push_back(test::Wide(argument));
-  return CheckWide(wide, temp);
+  return test::Run(CheckProgram(), arguments, temp);
 }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
@@ -438,6 +357,79 @@ TEST_F(CheckExe, ExclusionsAndExtrasIgnoreLetterCase) {
     EXPECT_EQ(ran.status, c.status) << ran.err;
     EXPECT_EQ(ran.out, c.out);
   }
+}
+
+// Writes a file at path, an absolute path whose folders stand.
+void WriteAt(const std::string& path, const std::string& content) {
+  const HANDLE file = ::CreateFileW(test::LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+  DWORD written = 0;
+  ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  ::CloseHandle(file);
+}
+
+// At a drive root the system's own folders and files are passed over, in
+// every spelling of the root, and said; below the root a folder of such a
+// name is a folder like any other.
+TEST(CheckDriveRoot, TheSystemsNamesAtTheRootArePassedOverAndSaid) {
+  // cmake/wine-run maps U: to an empty folder, for this test alone.
+  if (::GetDriveTypeW(L"U:\\") != DRIVE_FIXED) GTEST_SKIP() << "no test drive U: here";
+  struct Tidy {
+    ~Tidy() {
+      for (const char* name : {"a.txt", "pagefile.sys", "$RECYCLE.BIN", "System Volume Information",
+                               "sub"}) {
+        test::RemoveAll(test::LongPath(std::string("U:\\") + name));
+      }
+    }
+  } tidy;
+  for (const char* folder : {"$RECYCLE.BIN", "$RECYCLE.BIN\\S-1-5-21", "System Volume Information",
+                             "sub", "sub\\System Volume Information"}) {
+    ::CreateDirectoryW(test::LongPath(std::string("U:\\") + folder).c_str(), nullptr);
+  }
+  WriteAt("U:\\a.txt", "a");
+  WriteAt("U:\\pagefile.sys", "p");
+  WriteAt("U:\\$RECYCLE.BIN\\S-1-5-21\\x.txt", "x");
+  WriteAt("U:\\System Volume Information\\tracking.log", "y");
+  WriteAt("U:\\sub\\System Volume Information\\z.txt", "z");
+  TempDir copy;
+  copy.Write("a.txt", "a");
+  copy.Write("sub\\System Volume Information\\z.txt", "z");
+
+  const std::string said =
+      "Пропущены системные папки корня диска: $RECYCLE.BIN, System Volume Information, "
+      "pagefile.sys\r\n";
+  for (const std::string root : {"U:", "U:\\", "u:/", "\\\\?\\U:\\"}) {
+    SCOPED_TRACE(root);
+    const Ran ran = Check({root, copy.path()});
+    EXPECT_EQ(ran.status, 0u) << ran.err;
+    EXPECT_EQ(ran.out, "Сравнение закончено. ОК!\r\n");
+    EXPECT_EQ(ran.err, said);
+  }
+  // Said in every mode, after the summary.
+  for (const char* option : {"--all", "-q", "--stats"}) {
+    SCOPED_TRACE(option);
+    const bool stats = option == std::string("--stats");
+    const Ran ran = Check({option, "U:\\", copy.path()});
+    EXPECT_EQ(ran.status, 0u) << ran.err;
+    EXPECT_EQ(ran.out, stats ? "Сравнение закончено. ОК!\r\n" : "");
+    if (stats) {
+      EXPECT_TRUE(ran.err.starts_with("Сравнено файлов: 2 из 2") && ran.err.ends_with(said))
+          << ran.err;
+    } else {
+      EXPECT_EQ(ran.err, said);
+    }
+  }
+  // A copy at a drive root: its own are no extras either.
+  const Ran extras = Check({"--all", "--extras", copy.path(), "U:\\"});
+  EXPECT_EQ(extras.status, 0u) << extras.err;
+  EXPECT_EQ(extras.out, "");
+  EXPECT_EQ(extras.err, said);
+  copy.Write("sub\\System Volume Information\\z.txt", "другие");
+  const Ran ran = Check({"--all", "U:\\", copy.path()});
+  EXPECT_EQ(ran.status, 1u) << ran.err;
+  EXPECT_EQ(ran.out, "differs\tsub\\System Volume Information\\z.txt\r\n");
+  EXPECT_EQ(ran.err, said);
 }
 
 }  // namespace

@@ -115,6 +115,35 @@ TEST(RunSession, ABoxAskedForIsShownWithTheRunsEndNeverBefore) {
   EXPECT_EQ(view.Take(), (std::vector<std::string>{"paint", "box closing"}));
 }
 
+// A success box after a check of a drive root names, on a second line, the
+// system's names that were passed over; any other box stays as the run said.
+TEST(RunSession, ASuccessBoxNamesWhatADriveRootPassedOver) {
+  const std::vector<std::string> two = {"$RECYCLE.BIN", "System Volume Information"};
+  struct Case {
+    RunOutcome outcome;
+    std::vector<std::string> passed_over;
+    std::string box;
+  } cases[] = {
+      {RunOutcome::kSuccess, two,
+       "Сравнение закончено. ОК!\n"
+       "Пропущены системные папки корня диска: $RECYCLE.BIN, System Volume Information"},
+      {RunOutcome::kSuccess, {}, "Сравнение закончено. ОК!"},
+      {RunOutcome::kTrouble, two, "Сравнение закончено. ОК!"},
+  };
+  for (const Case& c : cases) {
+    RunSession session;
+    RecordingView view;
+    ASSERT_TRUE(session.Start("D:\\", "E:\\", [&](RunHost& host, const RunFolders&) {
+      host.ShowMessage("Сравнение закончено. ОК!");
+      RunResult result{c.outcome, "Сравнение закончено. ОК!", 1};
+      result.passed_over = c.passed_over;
+      return result;
+    }));
+    FrameToTheEnd(session, view);
+    EXPECT_EQ(view.Take().back(), "box " + c.box);
+  }
+}
+
 TEST(RunSession, AStartWhileARunIsActiveIsRefusedAlsoDuringItsBox) {
   RunSession session;
   RecordingView view;

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # mirvel.exe under wine on Xvfb with openbox, driven by xdotool: start, size
 # and centring, the minimum size, a second copy, the warning for empty boxes,
-# typing both folders, a run to success and one to a difference, a name
-# outside the code page, the picker
-# (OK, a drive change, a drive that is not ready, Cancel, the title bar), the
-# About box, a long run off the window's thread ended by «Выход», Alt+ы,
-# closing the idle window, the size at 150 %.
+# typing both folders, a run to success, one to a difference and one of a
+# whole drive, a name outside the code page, the picker (OK, a drive change,
+# a drive that is not ready, Cancel, the title bar), the About box, a long
+# run off the window's thread ended by «Выход», Alt+ы, closing the idle
+# window, the size at 150 %.
 #
 #   end_to_end.sh MIRVEL_EXE WINDOW_PROBE_EXE [SHOT_DIR]
 #
@@ -41,6 +41,13 @@ wineserver -w
 # that is not ready. Wine reads its drive letters when its server starts.
 mkdir "$work/medium"
 ln -s "$work/medium" "$WINEPREFIX/dosdevices/q:"
+# A whole drive with the system's folders at its root, and its copy without.
+mkdir -p "$work/drive/\$RECYCLE.BIN/S-1-5-21" "$work/drive/System Volume Information" \
+  "$work/drive-copy"
+printf 'x\n' >"$work/drive/\$RECYCLE.BIN/S-1-5-21/x.txt"
+printf 'y\n' >"$work/drive/System Volume Information/tracking.log"
+printf 'a\n' | tee "$work/drive/a.txt" >"$work/drive-copy/a.txt"
+ln -s "$work/drive" "$WINEPREFIX/dosdevices/r:"
 wineserver -p 2>/dev/null || true  # kept running: each wine process then starts fast
 "$wine" cmd /c exit >/dev/null 2>&1 || true  # warm-up
 
@@ -187,6 +194,15 @@ label=$(text "$M" $lblMsg)
 [[ -e $list ]] || fail "the list file was deleted after a difference"
 shot "$main" windows_run_difference
 pass "run to a difference"
+
+# A whole drive: its system folders passed over, and said in the success box.
+type_into $txtInp 'R:\'
+type_into $txtOut "$(win_path "$work/drive-copy")"
+click "$main" "$M" $cmdStart
+[[ $(box_text "drive root") == "Сравнение закончено. ОК!
+Пропущены системные папки корня диска: \$RECYCLE.BIN, System Volume Information" ]] ||
+  fail "no success box naming what was passed over"
+pass "a drive root's system folders passed over, and said"
 
 # A path too long for the label: shortened in the middle, the verdict whole.
 long=$(printf 'a very long folder name %.0s' 1 2 3 4 5 6)
