@@ -1,6 +1,7 @@
 #include "compare/exclusions.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "compare/native_fs.h"
 #include "compare/utf8.h"
@@ -63,7 +64,31 @@ bool SetMatches(std::string_view pattern, std::size_t& at, char32_t c, bool& is_
   return c != '/' && matched != negated;
 }
 
-bool Match(std::string_view pattern, std::size_t p, std::string_view text, std::size_t t) {
+// The places of a pattern and its text already known not to match, so that
+// the stars' tries cost each place once: made at the first star.
+struct Tried {
+  std::vector<bool> failed;
+  std::size_t width = 0;
+};
+
+bool Match(std::string_view pattern, std::size_t p, std::string_view text, std::size_t t,
+           Tried& tried);
+
+bool MatchFrom(std::string_view pattern, std::size_t p, std::string_view text, std::size_t t,
+               Tried& tried) {
+  if (tried.failed.empty()) {
+    tried.width = text.size() + 1;
+    tried.failed.assign((pattern.size() + 1) * tried.width, false);
+  }
+  const std::size_t place = p * tried.width + t;
+  if (tried.failed[place]) return false;
+  if (Match(pattern, p, text, t, tried)) return true;
+  tried.failed[place] = true;
+  return false;
+}
+
+bool Match(std::string_view pattern, std::size_t p, std::string_view text, std::size_t t,
+           Tried& tried) {
   while (p < pattern.size()) {
     const char c = pattern[p];
     if (c == '*') {
@@ -72,12 +97,12 @@ bool Match(std::string_view pattern, std::size_t p, std::string_view text, std::
       while (next < pattern.size() && pattern[next] == '*') ++next;
       // "/**/" also stands for one "/".
       if (any && next < pattern.size() && pattern[next] == '/' && p > 0 && pattern[p - 1] == '/' &&
-          Match(pattern, next + 1, text, t)) {
+          MatchFrom(pattern, next + 1, text, t, tried)) {
         return true;
       }
       // A character at a time: "*" never ends inside one.
       for (std::size_t end = t;; end += CharacterSize(text, end)) {
-        if (Match(pattern, next, text, end)) return true;
+        if (MatchFrom(pattern, next, text, end, tried)) return true;
         if (end == text.size() || (!any && text[end] == '/')) return false;
       }
     }
@@ -124,7 +149,8 @@ std::string Normal(std::string_view text) {
 }  // namespace
 
 bool GlobMatches(std::string_view pattern, std::string_view text) {
-  return Match(pattern, 0, text, 0);
+  Tried tried;
+  return Match(pattern, 0, text, 0, tried);
 }
 
 void Exclusions::Add(std::string_view pattern) {

@@ -1069,6 +1069,20 @@ TEST_F(Check, ExclusionPatterns) {
                             ": No such file or directory\n");
 }
 
+// A pattern of many stars against a long name ends, matched or not: each
+// star does not try again what a star before it has tried.
+TEST_F(Check, APatternOfManyStarsEndsOnALongName) {
+  const std::string name(200, 'a');
+  dir_.Write("R/" + name);
+  const std::string stars = "*a*a*a*a*a*a*a*a*a*a";
+  ChildResult result = Run({"--all", "--exclude", stars + "*b", control_, copy_});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "missing\t" + name + "\n");
+  result = Run({"--all", "--exclude", stars, control_, copy_});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "");
+}
+
 // An excluded folder is not entered: one that cannot be read costs nothing.
 TEST_F(Check, AnExcludedFolderIsNotEntered) {
   if (!mirvel::test::CanDropReadOverride()) GTEST_SKIP() << "cannot drop the read override";
