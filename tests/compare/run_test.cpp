@@ -21,6 +21,7 @@
 #include "compare/list_file.h"
 #include "compare/native_fs.h"
 #include "compare/tree_listing.h"
+#include "tests/compare/run_hosts.h"
 #include "tests/support/fixture.h"
 
 namespace mirvel {
@@ -29,50 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::ProgressText;
 using test::TempDir;
-
-constexpr char kOk[] = "Сравнение закончено. ОК!";
-constexpr char kBuilding[] = "Производится построение дерева подкаталогов";
-constexpr char kBuilt[] = "Закончено построение дерева подкаталогов";
-constexpr char kMismatch[] = "Несовпадение файлов";
-constexpr char kMissing[] = "Файл отсутствует в контролируемом каталоге";
-constexpr char kNotCompared[] = "Сравнение не выполнено.";
-
-
-// Stands in for the main window and records every call, in order.
-class RecordingHost final : public RunHost {
- public:
-  void SetWaitPointer(bool wait) override { calls.push_back(wait ? "wait" : "default pointer"); }
-  void ShowMessage(const std::string& text) override { calls.push_back("box: " + text); }
-  void SetCaption(const std::string& text) override {
-    calls.push_back("caption: " + text);
-    caption = text;
-  }
-  void RepaintNow() override { calls.push_back("repaint"); }
-  void Pulse() override { calls.push_back("pulse"); }
-  void ServiceEvents() override { calls.push_back("events"); }
-
-  long Count(const std::string& call) const { return std::count(calls.begin(), calls.end(), call); }
-  std::vector<std::string> Boxes() const {
-    std::vector<std::string> boxes;
-    for (const std::string& call : calls) {
-      if (call.rfind("box: ", 0) == 0) boxes.push_back(call.substr(5));
-    }
-    return boxes;
-  }
-  // The pointer calls: the hourglass first, the default pointer last.
-  void ExpectPointerRestored() const {
-    std::vector<std::string> pointer;
-    for (const std::string& call : calls) {
-      if (call == "wait" || call == "default pointer") pointer.push_back(call);
-    }
-    ASSERT_FALSE(pointer.empty());
-    EXPECT_EQ(pointer.front(), "wait");
-    EXPECT_EQ(pointer.back(), "default pointer");
-  }
-
-  std::vector<std::string> calls;
-  std::string caption;
-};
+using namespace test::run_texts;
+using test::KeepGoingHost;
+using test::RecordingHost;
 
 // A control tree R, a copy C and the list file's place.
 class Run : public testing::Test {
@@ -552,155 +512,6 @@ TEST(RunCounts, FortyThousandFilesInOneDirectory) {
   EXPECT_EQ(host.Count("caption: " + ProgressText("/" + last, kFiles)), 1);
 }
 
-// The host's calls but the pulses, whose number depends on timing.
-std::vector<std::string> WithoutPulses(const RecordingHost& host) {
-  std::vector<std::string> calls;
-  std::copy_if(host.calls.begin(), host.calls.end(), std::back_inserter(calls),
-               [](const std::string& call) { return call != "pulse"; });
-  return calls;
-}
-
-// A sparse file of length bytes, zeros but for the given bytes.
-void Sparse(const std::string& path, std::uint64_t length,
-            const std::vector<std::pair<std::uint64_t, char>>& bytes = {}) {
-  fs::create_directories(fs::path(path).parent_path());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(length)), 0);
-  for (const auto& [offset, byte] : bytes) {
-    ASSERT_EQ(::pwrite(fd, &byte, 1, static_cast<off_t>(offset)), 1);
-  }
-  ::close(fd);
-}
-
-constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
-
-// A later pair that finishes first is never reported before an earlier one.
-// Big files are compared in ranges, so they finish last.
-TEST(OrderedRun, FirstUnequalPairInListOrderIsReported) {
-  struct Pair {
-    std::string relative;
-    std::uint64_t length;
-    std::int64_t damage_at;  // -1 for none, -2 for missing in the copy
-  };
-  struct Case {
-    const char* name;
-    std::vector<Pair> pairs;
-    std::string reported;
-    std::uint64_t position;
-    const char* verdict;
-  };
-  const std::uint64_t big = 80 * kMiB + 3;
-  const Case cases[] = {
-      {"BigEqualThenSmallDifferent",
-       {{"1/big", big, -1}, {"small", 10, 9}}, "/small", 2, kMismatch},
-      {"BigDifferentAtItsEndThenSmallDifferent",
-       {{"1/big", big, static_cast<std::int64_t>(big - 1)}, {"small", 10, 0}}, "/1/big", 1, kMismatch},
-      {"BigDifferentAtARangeEdgeThenMissing",
-       {{"1/big", big, static_cast<std::int64_t>(16 * kMiB)}, {"small", 10, -2}}, "/1/big", 1, kMismatch},
-      {"BigEqualThenMissingThenDifferent",
-       {{"1/big", big, -1}, {"2/missing", 5, -2}, {"small", 10, 3}}, "/2/missing", 2, kMissing},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TempDir dir(test::MemoryFolder());
-    for (const Pair& pair : c.pairs) {
-      Sparse(dir / ("R/" + pair.relative), pair.length, {{pair.length - 1, 'e'}});
-      if (pair.damage_at == -2) continue;
-      std::vector<std::pair<std::uint64_t, char>> bytes{{pair.length - 1, 'e'}};
-      if (pair.damage_at >= 0) bytes.emplace_back(pair.damage_at, 'x');
-      Sparse(dir / ("C/" + pair.relative), pair.length, bytes);
-    }
-    for (const unsigned jobs : {1u, 4u, 16u}) {
-      SCOPED_TRACE(jobs);
-      const int descriptors = test::OpenDescriptorCount();
-      RecordingHost host;
-      const RunResult result =
-          ComparisonRun(host, {dir / "R", dir / "C"}, dir / "TREE.DAT", jobs).Execute();
-      EXPECT_EQ(result.last_word, ProgressText(c.reported, static_cast<int>(c.position)) + "\n" +
-                                      c.verdict);
-      EXPECT_EQ(result.processed, c.position);
-      EXPECT_EQ(test::OpenDescriptorCount(), descriptors);  // every file closed again
-    }
-  }
-}
-
-// Seeded random trees with random damage give, at every worker count, the
-// same outcome, texts, host calls and list file as one reader.
-TEST(OrderedRun, EveryWorkerCountAgreesWithOneReader) {
-  const std::vector<std::string> names = {"a", "файл", "Б.txt", "x y", "odd\x01\x7f", "\xff\xfe",
-                                          "z.dat", "Ёлка", "0", "long-name-" + std::string(40, 'n'),
-                                          "line\nfeed"};
-  // Lengths near the edges of blocks, reads and ranges.
-  const std::vector<std::uint64_t> lengths = {0,        1,        4999,        5000,
-                                              5001,     65535,    65537,       kMiB - 1,
-                                              kMiB + 1, 3 * kMiB, 33 * kMiB + 7, 48 * kMiB};
-  for (unsigned seed = 1; seed <= 16; ++seed) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::mt19937 random(seed);
-    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
-    const TempDir dir(test::MemoryFolder());
-    const int files = 20 + static_cast<int>(pick(120));
-    for (int i = 0; i < files; ++i) {
-      std::string relative;
-      for (std::size_t depth = pick(3); depth > 0; --depth) relative += names[pick(names.size())] + "/";
-      relative += names[pick(names.size())] + std::to_string(i);
-      // Big lengths are rarer, so a tree holds a few.
-      std::uint64_t length = lengths[pick(pick(4) == 0 ? lengths.size() : 9)];
-      std::vector<std::pair<std::uint64_t, char>> bytes;
-      for (int b = 0; b < 3 && length > 0; ++b) bytes.emplace_back(pick(length), 'a' + pick(26));
-      Sparse(dir / ("R/" + relative), length, bytes);
-      switch (pick(4 * files)) {
-        case 0: continue;  // missing in the copy
-        case 1: ++length; break;  // a longer copy
-        case 2: if (length > 0) --length; break;  // a shorter copy
-        case 3:  // a flipped byte near an edge
-          if (length > 0) {
-            const std::uint64_t edges[] = {0, 4999, 5000, kMiB - 1, kMiB, 16 * kMiB - 1, 16 * kMiB, length - 1};
-            bytes.emplace_back(std::min(edges[pick(std::size(edges))], length - 1), '!');
-          }
-          break;
-        default: break;
-      }
-      Sparse(dir / ("C/" + relative), length, bytes);
-    }
-    std::string reference_list;
-    RecordingHost reference;
-    const RunResult expected =
-        ComparisonRun(reference, {dir / "R", dir / "C"}, dir / "TREE.DAT", 1).Execute();
-    if (fs::exists(dir / "TREE.DAT")) reference_list = test::ReadFile(dir / "TREE.DAT");
-    for (const unsigned jobs : {2u, 3u, 8u, 0u}) {
-      SCOPED_TRACE(testing::Message() << jobs << " jobs");
-      fs::remove(dir / "TREE.DAT");
-      RecordingHost host;
-      const RunResult result =
-          ComparisonRun(host, {dir / "R", dir / "C"}, dir / "TREE.DAT", jobs).Execute();
-      EXPECT_EQ(result.outcome, expected.outcome);
-      EXPECT_EQ(result.last_word, expected.last_word);
-      EXPECT_EQ(result.processed, expected.processed);
-      EXPECT_EQ(WithoutPulses(host), WithoutPulses(reference));
-      EXPECT_EQ(fs::exists(dir / "TREE.DAT") ? test::ReadFile(dir / "TREE.DAT") : "", reference_list);
-    }
-  }
-}
-
-// Keeps going and records what a run reports of findings and progress.
-class KeepGoingHost final : public RunHost {
- public:
-  bool KeepGoing() override { return true; }
-  void Finding(const RunFinding& finding) override {
-    const char* kind = finding.outcome == RunOutcome::kMismatch        ? "differs"
-                       : finding.outcome == RunOutcome::kMissingInCopy ? "missing"
-                                                                       : "unreadable";
-    findings += std::string(kind) + " " + finding.relative + ": " + finding.reason + "\n";
-  }
-  bool WantsProgress() override { return true; }
-  void Progress(const RunProgress& now) override { progress.push_back(now); }
-
-  std::string findings;
-  std::vector<RunProgress> progress;
-};
-
 // Every finding in list order; the run ends as the worst of them, without a
 // last word, and keeps its list.
 TEST_F(Run, KeepGoingReportsEveryFindingInListOrder) {
@@ -739,35 +550,6 @@ TEST_F(Run, KeepGoingReportsEveryFindingInListOrder) {
   EXPECT_EQ(result.outcome, RunOutcome::kSuccess);
   EXPECT_EQ(result.last_word, kOk);
   EXPECT_EQ(host.findings, "");
-}
-
-// Keep-going mode at several worker counts: every finding, in list order.
-TEST(OrderedRun, KeepGoingFindsTheSameAtEveryWorkerCount) {
-  const TempDir dir(test::MemoryFolder());
-  for (int i = 0; i < 300; ++i) {
-    const std::string relative = "d" + std::to_string(i % 7) + "/f" + std::to_string(i);
-    const std::uint64_t length = i % 50 == 0 ? 40 * kMiB : static_cast<std::uint64_t>(i * 37);
-    Sparse(dir / ("R/" + relative), length, {{length / 2, 'r'}});
-    if (i % 41 == 5) continue;  // missing in the copy
-    Sparse(dir / ("C/" + relative), length, {{length / 2, i % 23 == 3 ? 'c' : 'r'}});
-  }
-  KeepGoingHost reference;
-  const RunResult expected =
-      ComparisonRun(reference, {dir / "R", dir / "C"}, dir / "TREE.DAT", 1).Execute();
-  EXPECT_EQ(expected.outcome, RunOutcome::kMissingInCopy);
-  EXPECT_NE(reference.findings, "");
-  for (const unsigned jobs : {2u, 5u, 0u}) {
-    SCOPED_TRACE(testing::Message() << jobs << " jobs");
-    KeepGoingHost host;
-    const RunResult result =
-        ComparisonRun(host, {dir / "R", dir / "C"}, dir / "TREE.DAT", jobs).Execute();
-    EXPECT_EQ(result.outcome, expected.outcome);
-    EXPECT_EQ(result.processed, 300u);
-    EXPECT_EQ(host.findings, reference.findings);
-    // Each pair's bytes once, whichever thread compared it and how far.
-    EXPECT_EQ(host.progress.back().bytes_done, reference.progress.back().bytes_done);
-  }
-  EXPECT_EQ(reference.progress.back().bytes_done, reference.progress.back().bytes_total);
 }
 
 constexpr char kLineBreakInName[] = "Имя файла содержит перевод строки";

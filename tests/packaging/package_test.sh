@@ -12,24 +12,17 @@ build=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-work=$(mktemp -d)
-chmod 755 "$work"
+layout_probe=$build/bin/layout_probe
 source "$here/../support/x_session.sh"
+e2e_begin
+chmod 755 "$work"
 installed=no
-cleanup() {
-  x_session_end
+purge() {
   if [[ $installed == yes ]]; then
     "${sudo[@]}" dpkg --purge mirvel >"$work/purge.log" 2>&1 || cat "$work/purge.log" >&2
   fi
-  rm -rf "$work"
 }
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  for log in "$work"/*.log; do [[ -e $log ]] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }; done
-  exit 1
-}
-pass() { echo "ok: $*"; }
+e2e_end_hooks+=(purge)
 
 if dpkg-query -W -f='${Status}' mirvel 2>/dev/null | grep -q 'install ok installed'; then
   fail "a mirvel package is installed already: remove it first"
@@ -95,46 +88,30 @@ pass "installed mirvel-check: a success and a difference, a manifest written and
 # The window: its list goes to nobody's state folder.
 x_session_start "$work" || fail "no display"
 list=$home/.local/state/mirvel/TREE.DAT
-visible() {  # name pattern: waits up to 10 s for the window, prints its id
-  timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1 | grep .
-}
-# Clicks at a point of the main window's client area given in twips (96 dpi).
-click() { xdotool mousemove --window "$main" $(($1 / 15)) $(($2 / 15)) click 1; }
-type_into() {  # twips left top, text
-  click "$1" "$2"
-  xdotool key --clearmodifiers ctrl+a BackSpace
-  xdotool type --delay 2 "$3"
-}
-start_run() {
-  xdotool windowactivate --sync "$main"
-  click $((client_w * 15 / 2)) 3400
-}
 as_nobody mirvel >"$work/mirvel.log" 2>&1 &
 window=$!
 x_session_pids+=($window)
-main=$(visible '^Мирвель$') || fail "the installed window did not open"
-sleep 0.5
-client_w=$(xwininfo -id "$main" | sed -n 's/^ *Width: *//p')
+main=$(window '^Мирвель$') || fail "the installed window did not open"
+frame "$main" >/dev/null || fail "the window manager did not frame the installed window"
 
-type_into 3000 540 "$work/control"
-type_into 3000 1140 "$work/damaged"
-start_run
-for _ in $(seq 50); do [[ -e $list ]] && break; sleep 0.1; done
-sleep 1
-[[ -e $list ]] || fail "no list at $list after a difference"
-xdotool search --onlyvisible --name '^Mirvel$' >/dev/null 2>&1 && fail "a box after a difference"
+layout_type "$main" txtInp "$work/control"
+layout_type "$main" txtOut "$work/damaged"
+layout_click "$main" main cmdStart
+wait_until 5 test -e "$list" || fail "no list at $list after a difference"
+still_open '^Mirvel$' && fail "a box after a difference"
+[[ -e $list ]] || fail "the list went after a difference"
 [[ $(stat -c %a "$(dirname "$list")") == 700 ]] || fail "the state folder is not private"
 [[ ! -e /usr/bin/TREE.DAT ]] || fail "a list in /usr/bin"
 pass "installed window: a difference, its list kept in $list"
 
-type_into 3000 1140 "$work/copy"
-start_run
-box=$(visible '^Mirvel$') || fail "no box after a run that succeeds"
+layout_type "$main" txtOut "$work/copy"
+layout_click "$main" main cmdStart
+box=$(window '^Mirvel$') || fail "no box after a run that succeeds"
 [[ ! -e $list ]] || fail "the list stayed after success"
-xdotool windowactivate --sync "$box" key Return
-xdotool windowactivate --sync "$main" key alt+F4
-for _ in $(seq 50); do kill -0 "$window" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$window" 2>/dev/null && fail "the window did not end"
+keys "$box" Return
+gone '^Mirvel$' || fail "the box did not close"
+keys "$main" alt+F4
+ended "$window" || fail "the window did not end"
 pass "installed window: a success, its list deleted"
 
 "${sudo[@]}" dpkg --purge mirvel >"$work/purge.log" 2>&1 || fail "dpkg --purge"

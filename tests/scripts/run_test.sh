@@ -9,10 +9,8 @@ set -euo pipefail
 source_dir=$(realpath "$1")
 mirvel=$(realpath "$2")
 mirvel_check=$(realpath "$3")
-work=$(mktemp -d)
 source "$source_dir/tests/support/x_session.sh"
-trap 'x_session_end; rm -rf "$work"' EXIT
-fail() { echo "FAILED: $*" >&2; exit 1; }
+e2e_begin
 
 repo=$work/repo
 mkdir -p "$repo/scripts" "$repo/build/bin" "$work/path"

@@ -1,5 +1,5 @@
-// Test helpers: temporary trees, and children run with or without the
-// power to read any file.
+// Test helpers of POSIX: children run with or without the power to read any
+// file, sockets, bind mounts; the temporary trees of both systems with them.
 #pragma once
 
 #include <cerrno>
@@ -28,67 +28,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/common_fixture.h"
+
 namespace mirvel::test {
-
-// A directory under base (mode 0755), removed with all it holds when it goes.
-class TempDir {
- public:
-  explicit TempDir(const std::string& base = "/tmp") {
-    std::string name = base + "/mirvel-test.XXXXXX";
-    if (::mkdtemp(name.data()) == nullptr) {
-      throw std::system_error(errno, std::generic_category(), "mkdtemp");
-    }
-    path_ = name;
-    ::chmod(name.c_str(), 0755);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    Unlock(path_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-
-  const std::string& path() const { return path_; }
-  // The path of relative inside this directory.
-  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
-
-  // Writes a file, making its folders first; returns its path.
-  std::string Write(const std::string& relative, const std::string& content = {}) const {
-    const std::string file = *this / relative;
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << content;
-    if (!out.flush()) throw std::runtime_error("cannot write " + file);
-    return file;
-  }
-  std::string MakeDir(const std::string& relative) const {
-    const std::string dir = *this / relative;
-    std::filesystem::create_directories(dir);
-    return dir;
-  }
-
- private:
-  // Gives back to the owner every directory a test locked, so that it can go.
-  static void Unlock(const std::filesystem::path& dir) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(dir, error))) return;
-    ::chmod(dir.c_str(), 0755);
-    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) Unlock(entry.path());
-  }
-
-  std::string path_;
-};
-
-// A folder in memory where there is one: holes in sparse files read fast.
-inline std::string MemoryFolder() {
-  return ::access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A UNIX socket bound at path, closed when it goes.
 class BoundSocket {
@@ -108,20 +50,6 @@ class BoundSocket {
  private:
   int fd_;
 };
-
-// The run's progress text for the pair at relative, the count-th.
-inline std::string ProgressText(const std::string& relative, int count) {
-  return "Обрабатываю файл\n[" + relative + "]\nКоличество обработанных файлов - (" +
-         std::to_string(count) + ")";
-}
-
-inline int OpenDescriptorCount() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
-}
 
 // Removes CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH from this process and
 // from what it may exec, so that file modes bind it as they bind a user.

@@ -278,7 +278,7 @@ TEST_F(CheckExe, ANameOutsideTheCodePageIsComparedAndWithAListIsAFindingOfItsOwn
   EXPECT_EQ(ran.out, "unreadable\t" + odd + "\tИмя файла не записывается в кодовой странице системы\r\n"
                      "differs\t" + damaged + "\r\n");
   const std::string root = control_.path();
-  EXPECT_EQ(test::ReadBytes(list), root + "\\\xCC\xF3\xE7\xFB\xEA\xE0\\\xEE\xE1\xFB\xF7\xED\xFB\xE9.mp3\r\n" +
+  EXPECT_EQ(test::ReadFile(list), root + "\\\xCC\xF3\xE7\xFB\xEA\xE0\\\xEE\xE1\xFB\xF7\xED\xFB\xE9.mp3\r\n" +
                                        root + "\\\xCE\xF2\xF7\xB8\xF2\\\xE3\xEE\xE4.txt\r\n" + root +
                                        "\\a.txt\r\n");
 
@@ -327,7 +327,7 @@ TEST_F(CheckExe, ANamedListIsKeptInTheCodePageAfterADifference) {
   const Ran ran = Check({"--list", list, control_.path(), copy_.path()});
   EXPECT_EQ(ran.status, 1u) << ran.err;
   const std::string root = control_.path();
-  EXPECT_EQ(test::ReadBytes(list), root + "\\\xCE\xF2\xF7\xB8\xF2\\\xE3\xEE\xE4.txt\r\n" + root +
+  EXPECT_EQ(test::ReadFile(list), root + "\\\xCE\xF2\xF7\xB8\xF2\\\xE3\xEE\xE4.txt\r\n" + root +
                                        "\\a.txt\r\n");
 }
 

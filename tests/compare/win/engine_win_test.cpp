@@ -36,7 +36,7 @@ std::string ListOf(const std::string& root, const TempDir& list_folder,
   auto result = BuildTree(root, "*.*", list);
   if (failure != nullptr) *failure = result;
   else EXPECT_FALSE(result) << result->path;
-  return test::Exists(list) ? test::ReadBytes(list) : std::string{};
+  return test::Exists(list) ? test::ReadFile(list) : std::string{};
 }
 
 
@@ -548,7 +548,7 @@ TEST(WindowsRun, AListInsideTheControlTreeIsRefusedHoweverItIsSpelt) {
     EXPECT_EQ(result.last_word.substr(0, result.last_word.find('\n')),
               "Файл списка лежит внутри контрольного каталога")
         << list;
-    EXPECT_EQ(test::ReadBytes(kept), "keep") << list;
+    EXPECT_EQ(test::ReadFile(kept), "keep") << list;
   }
 }
 

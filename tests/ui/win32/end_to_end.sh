@@ -18,27 +18,13 @@ exe=$(realpath "$1")
 probe_exe=$(realpath "$2")
 shots=${3:-${MIRVEL_SHOTS:-}}
 [[ -z $shots ]] || shots=$(realpath -m "$shots")
-wine=${WINE:-wine}
-work=$(mktemp -d)
 source "$(dirname "$0")/../../support/x_session.sh"
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  x_session_end
-  [[ -n ${MIRVEL_E2E_KEEP:-} ]] && cat "$work"/*.log >&2
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAILED: $*" >&2; exit 1; }
-pass() { echo "ok: $*"; }
+e2e_begin
 
 x_session_start "$work" || fail "no display"
-# The ANSI code page 1251, as a Russian Windows has it.
-export LANG=ru_RU.UTF-8
-"$wine" wineboot -i >"$work/wineboot.log" 2>&1 || fail "no wine prefix"
-wineserver -w
+wine_prefix_make || fail "no wine prefix"
 # A drive letter whose medium goes once the picker has listed it: a drive
-# that is not ready. Wine reads its drive letters when its server starts.
+# that is not ready.
 mkdir "$work/medium"
 ln -s "$work/medium" "$WINEPREFIX/dosdevices/q:"
 # A whole drive with the system's folders at its root, and its copy without.
@@ -48,8 +34,7 @@ printf 'x\n' >"$work/drive/\$RECYCLE.BIN/S-1-5-21/x.txt"
 printf 'y\n' >"$work/drive/System Volume Information/tracking.log"
 printf 'a\n' | tee "$work/drive/a.txt" >"$work/drive-copy/a.txt"
 ln -s "$work/drive" "$WINEPREFIX/dosdevices/r:"
-wineserver -p 2>/dev/null || true  # kept running: each wine process then starts fast
-"$wine" cmd /c exit >/dev/null 2>&1 || true  # warm-up
+wine_server_start
 
 # The copy's name and one file's are Cyrillic: UTF-16 at the window's edge.
 mkdir -p "$work/app" "$work/control/sub/deeper" "$work/копия"
@@ -57,47 +42,17 @@ cp "$exe" "$work/app/mirvel.exe"
 list=$work/app/TREE.DAT
 for f in a.txt sub/b.bin sub/deeper/c.txt Отчёт.txt; do printf 'bytes of %s\n' "$f" >"$work/control/$f"; done
 cp -a "$work/control/." "$work/копия/"
-win_path() { printf 'Z:%s' "${1//\//\\}"; }
 control=$(win_path "$work/control")
 copy=$(win_path "$work/копия")
 
-# What a window holds, read by the probe; a title, then the question.
-probe() { "$wine" "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
-text() { probe text "$1" "$2"; }
-ended() { for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done; return 1; }
-# Clicks the middle of a control, found by the probe (a window's client
-# area is its X window under wine).
-click() {  # window id, title, control id
-  local x y w h
-  read -r x y w h < <(probe place "$2" "$3") || fail "no control $3 in $2"
-  xdotool windowactivate --sync "$1"
-  xdotool mousemove --window "$1" $((x + w / 2)) $((y + h / 2)) click 1
-  sleep 0.3
-}
-keys() { xdotool windowactivate --sync "$1"; shift; xdotool key --clearmodifiers "$@"; sleep 0.3; }
 # Waits until a new main window has its focus on cmdInp: it takes keys then.
-ready() {
-  for _ in $(seq 50); do [[ $(probe focus "$M") == 101 ]] && return 0; sleep 0.1; done
-  return 1
-}
-shot() {  # window id, name: the window with its frame and what lies over it
-  [[ -n $shots ]] || return 0
-  mkdir -p "$shots"
-  sleep 0.3
-  local x y w h fl fr ft fb
-  read -r fl fr ft fb < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF}
-    /Absolute upper-left Y/ {y=$NF} /^ +Width:/ {w=$NF} /^ +Height:/ {h=$NF} END {print x, y, w, h}')
-  import -window root "$work/root.png"
-  convert "$work/root.png" -crop "$((w + fl + fr))x$((h + ft + fb))+$((x - fl))+$((y - ft))" \
-    +repage "$shots/$2.png"
-}
+ready() { focused "$M" "$cmdInp"; }
 # The message box a step shows: its text (the box's static 65535), then Enter closes it.
 box_text() {
   local box
   box=$(window '^Mirvel$') || fail "no box ($1)"
   probe text Mirvel 65535
-  keys "$box" Return
+  win_keys "$box" Mirvel Return
   gone '^Mirvel$' || fail "the box did not close ($1)"
 }
 
@@ -114,7 +69,7 @@ A="О программе 'Мирвель'"
 first=$!
 x_session_pids+=($first)
 main=$(window "^$M\$") || fail "the main window did not open"
-read -r left top w h < <(probe outer "$M")
+read -r left top w h < <(answer outer "$M") || fail "no answer from the probe: outer $M"
 [[ $w -eq 453 && $h -eq 333 ]] || fail "outer size ${w}x$h, not 453x333"
 ((left >= 413 && left <= 414 && top >= 345 && top <= 346)) || fail "not centred: $left,$top"
 [[ $(text "$M" $lblMsg) == "Задайте контрольный и контролируемый каталог" ]] || fail "first label"
@@ -124,22 +79,25 @@ read -r left top w h < <(probe outer "$M")
 pass "main window ${w}x$h at $left,$top, first label, focus on cmdInp"
 shot "$main" windows_main_window_start
 
-# Dragged smaller it springs back to its minimum; wider, the layout follows.
-read -r about_x _ < <(probe place "$M" $cmdAbout)
-read -r _ _ inp_w _ < <(probe place "$M" $txtInp)
-xdotool windowsize "$main" 300 200
-sleep 0.5
-read -r _ _ w h < <(probe outer "$M")
-[[ $w -eq 453 && $h -eq 333 ]] || fail "below the minimum: ${w}x$h"
-read -r cw ch < <(probe client "$M")
+# Wider, the layout follows; dragged smaller from there it springs back to
+# its minimum, the size it started with.
+read -r about_x _ < <(answer place "$M" $cmdAbout) || fail "no answer from the probe: place $M $cmdAbout"
+read -r _ _ inp_w _ < <(answer place "$M" $txtInp) || fail "no answer from the probe: place $M $txtInp"
+read -r cw ch < <(answer client "$M") || fail "no answer from the probe: client $M"
+client_is() { [[ $(probe client "$M") == "$1 $2" ]]; }
 xdotool windowsize "$main" $((cw + 150)) "$ch"
-sleep 0.5
-read -r about_x2 _ < <(probe place "$M" $cmdAbout)
-read -r _ _ inp_w2 _ < <(probe place "$M" $txtInp)
+wait_until 5 client_is $((cw + 150)) "$ch" || fail "not 150 px wider: $(probe client "$M")"
+read -r about_x2 _ < <(answer place "$M" $cmdAbout) || fail "no answer from the probe: place $M $cmdAbout"
+read -r _ _ inp_w2 _ < <(answer place "$M" $txtInp) || fail "no answer from the probe: place $M $txtInp"
 ((about_x2 - about_x == 150 && inp_w2 - inp_w == 150)) ||
   fail "150 px wider: cmdAbout moved $((about_x2 - about_x)), txtInp grew $((inp_w2 - inp_w))"
+xdotool windowsize "$main" 300 200
+wait_until 5 client_is "$cw" "$ch" || fail "below the minimum: client $(probe client "$M")"
+read -r _ _ w h < <(answer outer "$M") || fail "no answer from the probe: outer $M"
+[[ $w -eq 453 && $h -eq 333 ]] || fail "below the minimum: ${w}x$h"
+# The X window follows what the program kept once it is asked to.
 xdotool windowsize "$main" "$cw" "$ch"
-sleep 0.5
+sized "$main" "$cw" "$ch" || fail "the X window is $(client "$main" | cut -d' ' -f3,4)"
 pass "minimum size kept, layout follows the width"
 
 # A second copy says so, and ends; the first goes on.
@@ -162,15 +120,15 @@ pass "empty boxes warned about"
 # keyboard lacks reach wine as no key.
 type_into() {  # control id, text
   click "$main" "$M" "$1"
+  focused "$M" "$1" || fail "the click gave control $1 no focus"
   xdotool key --clearmodifiers End shift+Home BackSpace
   if LC_ALL=C grep -q '^[ -~]*$' <<<"$2"; then
     xdotool type --delay 20 "$2"
   else
     printf "%s" "$2" | xclip -selection clipboard 2>/dev/null
     xdotool key --clearmodifiers ctrl+v
-    sleep 0.3
   fi
-  [[ $(text "$M" "$1") == "$2" ]] || fail "typed $2, box holds $(text "$M" "$1")"
+  text_becomes "$M" "$1" "$2" || fail "typed $2, box holds $(text "$M" "$1")"
 }
 type_into $txtInp "$control"
 type_into $txtOut "$copy"
@@ -183,7 +141,7 @@ pass "run to success"
 # A run to a difference: no box, the label names the pair, the list stays.
 printf 'bytes of sub/b.bin, changed\n' >"$work/копия/sub/b.bin"
 click "$main" "$M" $cmdStart
-for _ in $(seq 50); do [[ $(text "$M" $lblMsg) == *"Несовпадение файлов" ]] && break; sleep 0.1; done
+text_matches "$M" $lblMsg "*Несовпадение файлов" || true
 label=$(text "$M" $lblMsg)
 # Subdirectories' trees first: sub\deeper\c.txt, then sub\b.bin.
 [[ $label == "Обрабатываю файл
@@ -212,7 +170,7 @@ printf 'two\n' >"$work/long-copy/$long/$long/f.txt"
 type_into $txtInp "$(win_path "$work/long")"
 type_into $txtOut "$(win_path "$work/long-copy")"
 click "$main" "$M" $cmdStart
-for _ in $(seq 50); do [[ $(text "$M" $lblMsg) == *"Несовпадение файлов" ]] && break; sleep 0.1; done
+text_matches "$M" $lblMsg "*Несовпадение файлов" || true
 label=$(text "$M" $lblMsg)
 [[ $label == "Обрабатываю файл
 ["*"…"*"f.txt]
@@ -230,7 +188,7 @@ type_into $txtInp "$(win_path "$work/music")"
 type_into $txtOut "$(win_path "$work/music-copy")"
 music_label() {  # the label's last line waited for
   click "$main" "$M" $cmdStart
-  for _ in $(seq 50); do [[ $(text "$M" $lblMsg) == *"$1" ]] && break; sleep 0.1; done
+  text_matches "$M" $lblMsg "*$1" || true
   label=$(text "$M" $lblMsg)
 }
 music_label "Несовпадение файлов"
@@ -256,21 +214,22 @@ pass "a name outside the code page: a difference before it, then its own finding
 # press nothing; OK puts the open directory, as a folder path, in the box.
 click "$main" "$M" $cmdInp
 picker=$(window "^$D\$") || fail "the picker did not open"
-read -r cw ch < <(probe client "$D")
+read -r cw ch < <(answer client "$D") || fail "no answer from the probe: client $D"
 [[ $cw -eq 201 && $ch -eq 249 ]] || fail "picker client ${cw}x$ch, not 201x249"
-read -r left top w h < <(probe outer "$D")
+read -r left top w h < <(answer outer "$D") || fail "no answer from the probe: outer $D"
 ((2 * left + w >= 1279 && 2 * left + w <= 1281 && 2 * top + h >= 1023 && 2 * top + h <= 1025)) ||
   fail "picker not centred: $left,$top ${w}x$h"
 [[ $(probe enabled "$M") == 0 ]] || fail "the main window takes input under the picker"
 [[ $(probe focus "$D") == "$drvBox" ]] || fail "the focus is not in the drive list"
 [[ $(probe items "$D" $dirBox | tail -n 1) == *sub ]] || fail "the picker did not open in the current directory"
 shot "$picker" windows_picker
-keys "$picker" Return Escape
+win_keys "$picker" "$D" Return Escape
 still_open "^$D\$" || fail "Enter or Esc closed the picker"
 click "$picker" "$D" $dirOk
 gone "^$D\$" || fail "OK did not close the picker"
-[[ $(text "$M" $txtInp) == "$control\\" ]] || fail "picked: $(text "$M" $txtInp)"
-[[ $(probe enabled "$M") == 1 ]] || fail "the main window takes no input after the picker"
+text_becomes "$M" $txtInp "$control\\" || fail "picked: $(text "$M" $txtInp)"
+enabled() { [[ $(probe enabled "$M") == 1 ]]; }
+wait_until 5 enabled || fail "the main window takes no input after the picker"
 pass "picker: size, place, modal, OK"
 
 # A drive that is not ready: the drive list goes back, silently; a drive
@@ -279,15 +238,15 @@ click "$main" "$M" $cmdInp
 picker=$(window "^$D\$") || fail "the picker did not open again"
 probe items "$D" $drvBox | grep -q '^q:' || fail "the drive list lacks q:"
 rmdir "$work/medium"
-keys "$picker" q
-[[ $(text "$D" $drvBox) == z:* ]] || fail "not-ready drive: the list shows $(text "$D" $drvBox)"
+win_keys "$picker" "$D" q
 ! still_open '^Mirvel$' || fail "a box for a drive that is not ready"
-keys "$picker" c
-[[ $(text "$D" $drvBox) == c:* && $(probe items "$D" $dirBox | head -n 1) == 'C:\' ]] ||
-  fail "drive c: not opened"
+[[ $(text "$D" $drvBox) == z:* ]] || fail "not-ready drive: the list shows $(text "$D" $drvBox)"
+win_keys "$picker" "$D" c
+first_dir_is() { [[ $(probe items "$D" $dirBox | head -n 1) == "$1" ]]; }
+text_matches "$D" $drvBox 'c:*' && wait_until 5 first_dir_is 'C:\' || fail "drive c: not opened"
 click "$picker" "$D" $dirOk
 gone "^$D\$" || fail "OK did not close the picker"
-[[ $(text "$M" $txtInp) == 'C:\' ]] || fail "root picked as $(text "$M" $txtInp)"
+text_becomes "$M" $txtInp 'C:\' || fail "root picked as $(text "$M" $txtInp)"
 pass "picker: drive not ready reverts, drive root picked as C:\\"
 
 # Cancel puts the remembered folder back over what was typed; the title
@@ -295,15 +254,16 @@ pass "picker: drive not ready reverts, drive root picked as C:\\"
 type_into $txtInp typed
 click "$main" "$M" $cmdInp
 picker=$(window "^$D\$") || fail "the picker did not open for Cancel"
-[[ $(probe items "$D" $dirBox | head -n 1) == 'C:\' ]] || fail "the picker did not start at the last pick"
+first_dir_is 'C:\' || fail "the picker did not start at the last pick"
 click "$picker" "$D" $dirCancel
 gone "^$D\$" || fail "Cancel did not close the picker"
-[[ $(text "$M" $txtInp) == 'C:\' ]] || fail "after Cancel: $(text "$M" $txtInp)"
+text_becomes "$M" $txtInp 'C:\' || fail "after Cancel: $(text "$M" $txtInp)"
 type_into $txtInp typed
 click "$main" "$M" $cmdInp
 picker=$(window "^$D\$") || fail "the picker did not open for the close box"
-keys "$picker" alt+F4
+win_keys "$picker" "$D" alt+F4
 gone "^$D\$" || fail "the title bar's close did not close the picker"
+! still_open '^Mirvel$' || fail "a box after the close box"
 [[ $(text "$M" $txtInp) == typed ]] || fail "after the close box: $(text "$M" $txtInp)"
 type_into $txtInp "$control"
 pass "picker: Cancel and the close box"
@@ -316,10 +276,9 @@ open_about() {
 }
 # From here on the keyboard is a Russian one: the access keys' letters have
 # keys of their own (xdotool's borrowed keycodes reach wine as no key).
-setxkbmap -layout ru
-sleep 0.5
+layout ru
 open_about
-read -r left top w h < <(probe outer "$A")
+read -r left top w h < <(answer outer "$A") || fail "no answer from the probe: outer $A"
 [[ $w -eq 367 && $h -eq 267 ]] || fail "About box ${w}x$h, not 367x267"
 ((2 * left + w >= 1279 && 2 * left + w <= 1281 && 2 * top + h >= 1023 && 2 * top + h <= 1025)) ||
   fail "About box not centred: $left,$top"
@@ -327,34 +286,37 @@ read -r left top w h < <(probe outer "$A")
 на совпадение со всеми подкаталогами." ]] || fail "About texts"
 [[ $(text "$A" 212) == "Версия 1.00$(printf '%53s' '')20.11.2000" ]] || fail "version line"
 shot "$about" windows_about
-click "$main" "$M" $cmdExit
-kill -0 "$first" || fail "«Выход» worked under the About box"
-keys "$about" Escape
+# A click on the main window under the box, which stays the active one.
+read -r x y w h < <(answer place "$M" $cmdExit) || fail "no answer from the probe: place $M $cmdExit"
+xdotool mousemove --window "$main" $((x + w / 2)) $((y + h / 2)) click 1
+still_running "$first" || fail "«Выход» worked under the About box"
+win_keys "$about" "$A" Escape
 still_open "^$A\$" || fail "Esc closed the About box"
-keys "$about" Return
+win_keys "$about" "$A" Return
 gone "^$A\$" || fail "Enter did not close the About box"
 open_about
-keys "$about" alt+Cyrillic_o
+win_keys "$about" "$A" alt+Cyrillic_o
 gone "^$A\$" || fail "Alt+О did not close the About box"
 open_about
-keys "$about" alt+F4
+win_keys "$about" "$A" alt+F4
 gone "^$A\$" || fail "the title bar's close did not close the About box"
 pass "About box"
 
 # Tab goes from txtOut through cmdStart to cmdAbout; Enter in a text box
 # presses nothing, Enter on a focused button presses it; Alt+О opens the box.
 click "$main" "$M" $txtOut
-keys "$main" Return
+focused "$M" $txtOut || fail "the click gave txtOut no focus"
+win_keys "$main" "$M" Return
 ! still_open '^Mirvel$' && ! still_open "^$A\$" || fail "Enter in a text box pressed a button"
-keys "$main" Tab
-[[ $(probe focus "$M") == "$cmdStart" ]] || fail "Tab from txtOut went to $(probe focus "$M")"
-keys "$main" Tab Return
+win_keys "$main" "$M" Tab
+focused "$M" "$cmdStart" || fail "Tab from txtOut went to $(probe focus "$M")"
+win_keys "$main" "$M" Tab Return
 about=$(window "^$A\$") || fail "Enter on the focused cmdAbout did not open the box"
-keys "$about" Return
+win_keys "$about" "$A" Return
 gone "^$A\$" || fail "Enter did not close the About box"
-keys "$main" alt+Cyrillic_o
+win_keys "$main" "$M" alt+Cyrillic_o
 about=$(window "^$A\$") || fail "Alt+О did not open the About box"
-keys "$about" Return
+win_keys "$about" "$A" Return
 gone "^$A\$" || fail "Enter did not close the About box"
 pass "Tab, Enter on a button, access keys"
 
@@ -366,25 +328,21 @@ mkdir -p "$work/long/control" "$work/long/copy"
 for i in 1 2 3 4 5 6 7 8; do
   truncate -s 8G "$work/long/control/big$i.bin" "$work/long/copy/big$i.bin"
 done
-setxkbmap -layout us
-sleep 0.5
+layout us
 type_into $txtInp "$(win_path "$work/long/control")"
 type_into $txtOut "$(win_path "$work/long/copy")"
-setxkbmap -layout ru
-sleep 0.5
+layout ru
 # The pointer as X shows it (the Win32 cursor of another process cannot be
-# asked for under wine).
-pointer() { "$(dirname "$0")/x_pointer.py"; }
+# asked for under wine); wine gives it the picture of what lies under it
+# when it next handles the motion.
 xdotool mousemove --window "$main" 200 150
 sleep 0.3
 idle=$(pointer)
 click "$main" "$M" $cmdStart
 xdotool mousemove --window "$main" 200 150
-for _ in $(seq 50); do [[ $(text "$M" $lblMsg) == *"[\big"* ]] && break; sleep 0.1; done
-[[ $(text "$M" $lblMsg) == *"[\big"* ]] || fail "the window did not answer during the run"
-busy=$idle
-for _ in $(seq 20); do busy=$(pointer); [[ $busy != "$idle" ]] && break; sleep 0.1; done
-[[ $busy != "$idle" ]] || fail "no hourglass during the run"
+text_matches "$M" $lblMsg '*\[\\big*' || fail "the window did not answer during the run"
+busy_pointer() { [[ $(pointer) != "$idle" ]]; }
+wait_until 2 busy_pointer || fail "no hourglass during the run"
 ! still_open '^Mirvel$' || fail "the long run ended too soon to tell"
 click "$main" "$M" $cmdExit
 ended "$first" || fail "«Выход» did not end the program during a run"
@@ -398,14 +356,14 @@ third=$!
 x_session_pids+=($third)
 main=$(window "^$M\$") || fail "a new copy did not open after the first ended"
 ready || fail "the new copy takes no keys"
-keys "$main" alt+Cyrillic_yeru
+win_keys "$main" "$M" alt+Cyrillic_yeru
 ended "$third" || fail "Alt+ы did not end the program"
 "$wine" "$work/app/mirvel.exe" >"$work/fourth.log" 2>&1 &
 fourth=$!
 x_session_pids+=($fourth)
 main=$(window "^$M\$") || fail "a new copy did not open"
 ready || fail "the new copy takes no keys"
-keys "$main" alt+F4
+win_keys "$main" "$M" alt+F4
 ended "$fourth" || fail "closing the idle window did not end the program"
 pass "Alt+ы and the close box ended it"
 
@@ -417,11 +375,11 @@ fifth=$!
 x_session_pids+=($fifth)
 main=$(window "^$M\$") || fail "no window at 150 %"
 ready || fail "no keys at 150 %"
-read -r left top w h < <(probe outer "$M")
+read -r left top w h < <(answer outer "$M") || fail "no answer from the probe: outer $M"
 [[ $w -eq 680 && $h -eq 500 && $left -eq 300 && $top -eq 262 ]] ||
   fail "at 150 %: ${w}x$h at $left,$top, not 680x500 at 300,262"
-read -r _ _ w h < <(probe place "$M" $cmdStart)
+read -r _ _ w h < <(answer place "$M" $cmdStart) || fail "no answer from the probe: place $M $cmdStart"
 [[ $w -eq 290 && $h -eq 38 ]] || fail "at 150 %: cmdStart ${w}x$h, not 290x38"
-keys "$main" alt+Cyrillic_yeru
+win_keys "$main" "$M" alt+Cyrillic_yeru
 ended "$fifth" || fail "Alt+ы did not end the program at 150 %"
 pass "150 %: sized and placed at 144 dpi"

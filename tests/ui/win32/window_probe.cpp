@@ -6,6 +6,7 @@
 //   window_probe place TITLE ID      the control's rectangle in the window's client area
 //   window_probe focus TITLE         the id of the control that has the focus
 //   window_probe enabled TITLE       1 when the window takes input, else 0
+//   window_probe active TITLE        1 when it is the foreground window, else 0
 //   window_probe items TITLE ID      the lines of a list or combo box, one a line
 //
 // Exit 1 when no top-level window has that title (or no such control).
@@ -66,6 +67,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (what == L"enabled") {
     std::printf("%d\n", IsWindowEnabled(window) ? 1 : 0);
+    return 0;
+  }
+  if (what == L"active") {
+    std::printf("%d\n", GetForegroundWindow() == window ? 1 : 0);
     return 0;
   }
   if (what == L"focus") {
