@@ -280,8 +280,8 @@ void LeaveOutManifest(const std::string& control, const std::string& fresh, List
   std::string name = native::PathText(native::SystemPath(fresh).filename());
   hooks.leave_out = [control, id, name = std::move(name), &met,
                      others = std::move(hooks.leave_out)](std::string_view relative, bool folder) {
-    if (!folder && relative.ends_with(name) &&
-        (relative.size() == name.size() || relative[relative.size() - name.size() - 1] == kSeparator)) {
+    const std::size_t before = relative.size() - name.size();  // where the name begins
+    if (!folder && relative.ends_with(name) && (before == 0 || relative[before - 1] == kSeparator)) {
       const std::string path = JoinPath(control, std::string(relative));
       native::FileId seen;
       if (!native::Identify(path, seen) && seen == id) {

@@ -1067,6 +1067,10 @@ TEST_F(Check, ExclusionPatterns) {
   EXPECT_EQ(unread.exit_code, 2);
   EXPECT_EQ(unread.err, "mirvel-check: не удалось прочитать файл шаблонов " + (dir_ / "none") +
                             ": No such file or directory\n");
+  const ChildResult folder = Run({"--exclude-from", dir_.path(), control_, control_});
+  EXPECT_EQ(folder.exit_code, 2);
+  EXPECT_EQ(folder.err, "mirvel-check: не удалось прочитать файл шаблонов " + dir_.path() +
+                            ": Is a directory\n");
 }
 
 // A pattern of many stars against a long name ends, matched or not: each
