@@ -12,29 +12,24 @@
 #include "ui/common/program_picture.h"
 
 namespace mirvel::look {
-namespace {
-
-constexpr const char* kFontFamily = "MS Sans Serif";
-constexpr double kFontPoints = 8.25;
-
-}  // namespace
 
 QFont WindowFont() {
   QFont font;
-  if (QFontDatabase::families().contains(QString::fromLatin1(kFontFamily))) {
-    font.setFamily(QString::fromLatin1(kFontFamily));
+  const QString face = QString::fromLatin1(kWindowFont.face);
+  if (QFontDatabase::families().contains(face)) {
+    font.setFamily(face);
   } else {
     font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setStyleHint(QFont::SansSerif);
   }
-  font.setPointSizeF(kFontPoints);
-  font.setWeight(QFont::Bold);
+  font.setPointSizeF(kWindowFont.points);
+  font.setWeight(QFont::Weight(kWindowFont.weight));
   return font;
 }
 
 void PaintWindow(QWidget* window) {
   QPalette palette = window->palette();
-  palette.setColor(QPalette::Window, kLightGrey);
+  palette.setColor(QPalette::Window, ToQColor(kLightGrey));
   window->setPalette(palette);
   window->setAutoFillBackground(true);
 }
@@ -52,17 +47,17 @@ void MakeFlatFrame(QFrame* frame) {
   frame->setLineWidth(1);
 }
 
-void MakeFlatTextBox(QLineEdit* box, const QColor& background) {
+void MakeFlatTextBox(QLineEdit* box, Rgb background) {
   box->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: black;"
                                     " border: 1px solid black; padding: 0 2px; }")
-                         .arg(background.name()));
+                         .arg(ToQColor(background).name()));
 }
 
-void MakeFlatLabel(QLabel* label, const QColor& background, const QColor& text) {
+void MakeFlatLabel(QLabel* label, Rgb background, Rgb text) {
   MakeFlatFrame(label);
   QPalette palette = label->palette();
-  palette.setColor(QPalette::Window, background);
-  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Window, ToQColor(background));
+  palette.setColor(QPalette::WindowText, ToQColor(text));
   label->setPalette(palette);
   label->setAutoFillBackground(true);
   label->setTextFormat(Qt::PlainText);
@@ -78,7 +73,7 @@ QImage ProgramPicture() {
       if (index < 0) {
         image.setPixel(x, y, qRgba(0, 0, 0, 0));
       } else {
-        const picture::Rgb c = picture::kPalette[index];
+        const Rgb c = picture::kPalette[index];
         image.setPixel(x, y, qRgb(c.red, c.green, c.blue));
       }
     }

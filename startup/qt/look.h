@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QImage>
 
+#include "ui/common/look.h"
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -14,13 +16,11 @@ class QWidget;
 
 namespace mirvel::look {
 
-inline const QColor kLightGrey{192, 192, 192};
-inline const QColor kLightGreen{192, 255, 192};
-inline const QColor kWhite{255, 255, 255};
-inline const QColor kBlack{0, 0, 0};
+// A colour of the look as Qt's.
+inline QColor ToQColor(Rgb c) { return QColor(c.red, c.green, c.blue); }
 
-// "MS Sans Serif" 8.25 pt bold where installed, else the system's sans serif
-// at that size and weight.
+// kWindowFont where its face is installed, else the system's sans serif at
+// its size and weight.
 QFont WindowFont();
 
 // Window background light grey, text in the system window-text colour.
@@ -28,9 +28,9 @@ void PaintWindow(QWidget* window);
 // A frame with a flat single-line border.
 void MakeFlatFrame(QFrame* frame);
 // A one-line text box with a flat border and the given background.
-void MakeFlatTextBox(QLineEdit* box, const QColor& background);
+void MakeFlatTextBox(QLineEdit* box, Rgb background);
 // A label with a flat border, centred word-wrapped lines, plain text.
-void MakeFlatLabel(QLabel* label, const QColor& background, const QColor& text);
+void MakeFlatLabel(QLabel* label, Rgb background, Rgb text);
 // A standard push button, named, that Enter never presses: neither the
 // default button nor an automatic one.
 QPushButton* NewPushButton(const char* name, const char* text, QWidget* parent);

@@ -229,6 +229,10 @@ void PlaceControl(QWidget* control, double left, double top, double width,
   control->setGeometry(x, y, PixelsX(left + width) - x, PixelsY(top + height) - y);
 }
 
+void PlaceControl(QWidget* control, const layout::Twips& place) {
+  PlaceControl(control, place.left, place.top, place.width, place.height);
+}
+
 void ShowModeless(QWidget* window) {
   window->show();
   window->raise();

@@ -7,6 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "ui/common/layout.h"
+#include "ui/common/look.h"
+
 class QDialog;
 class QString;
 class QWidget;
@@ -17,8 +20,8 @@ namespace mirvel::platform {
 inline constexpr char kAppTitle[] = "Mirvel";
 
 // Message box styles.
-inline constexpr int kMsgPlain = 0;        // OK button, no icon
-inline constexpr int kMsgExclamation = 48;  // OK button, exclamation mark
+using look::kMsgExclamation;
+using look::kMsgPlain;
 
 // Names and texts. Texts are UTF-8, names are the file system's own bytes.
 QString FromNative(const std::string& bytes);
@@ -55,6 +58,7 @@ double ClientHeight(const QWidget* window);
 // Places a child control; twips, measured from its parent's top-left corner.
 void PlaceControl(QWidget* control, double left, double top, double width,
                   double height);
+void PlaceControl(QWidget* control, const layout::Twips& place);
 
 // Showing and unloading.
 void ShowModeless(QWidget* window);

@@ -1,5 +1,6 @@
 #include "startup/win32/win_platform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -11,6 +12,33 @@ namespace mirvel::win {
 namespace {
 
 bool wait_pointer = false;
+
+// The pixels at 96 dpi on each side of a push button's text: its edge and
+// its focus frame.
+constexpr int kButtonEdge = 4;
+
+HFONT MakeFont(const std::string& face, int dpi) {
+  // The size in points as a character height in pixels.
+  const int height = -int(std::lround(look::kWindowFont.points * dpi / 72.0));
+  std::wstring wide;
+  native::win::Wide(face, wide);
+  return CreateFontW(height, 0, 0, 0, look::kWindowFont.weight, FALSE, FALSE, FALSE,
+                     BYTE(look::kWindowFont.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, wide.c_str());
+}
+
+// The face the system gives for font.
+std::string GivenFace(HFONT font) {
+  const HDC dc = GetDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, font);
+  wchar_t name[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, name);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  std::string face;
+  native::win::Utf8(name, face);
+  return face;
+}
 
 LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM w, LPARAM l) {
   switch (message) {
@@ -145,13 +173,56 @@ HFONT WindowFont(int dpi) {
   static std::map<int, HFONT> fonts;
   HFONT& font = fonts[dpi];
   if (font == nullptr) {
-    // 8.25 pt as a character height in pixels.
-    const int height = -int(std::lround(8.25 * dpi / 72.0));
-    font = CreateFontW(height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, RUSSIAN_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+    const std::string face = look::ChooseFace(
+        [dpi](const std::string& asked) {
+          const HFONT made = MakeFont(asked, dpi);
+          std::string given = GivenFace(made);
+          DeleteObject(made);
+          return given;
+        },
+        [dpi](const std::string& asked) {
+          const HFONT made = MakeFont(asked, dpi);
+          const int lacking = TextOverflow(made, dpi);
+          DeleteObject(made);
+          return lacking;
+        });
+    font = MakeFont(face, dpi);
   }
   return font;
+}
+
+int TextOverflow(HFONT font, int dpi) {
+  const HDC dc = GetDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, font);
+  // A push button draws its text inside its edge and focus frame.
+  const int edge = MulDiv(kButtonEdge, dpi, USER_DEFAULT_SCREEN_DPI);
+  int worst = 0;
+  for (const layout::FixedText& fixed : layout::FixedTexts()) {
+    const RECT place = PixelRect(fixed.place, dpi);
+    int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    UINT flags = DT_CALCRECT;
+    switch (fixed.kind) {
+      case layout::TextKind::kButton:
+        flags |= DT_SINGLELINE;  // "&" marks a key and takes no room
+        width -= 2 * edge;
+        break;
+      case layout::TextKind::kLine:
+        flags |= DT_SINGLELINE | DT_NOPREFIX;
+        break;
+      case layout::TextKind::kWrapped:
+        flags |= DT_WORDBREAK | DT_CENTER | DT_NOPREFIX;
+        break;
+    }
+    const std::wstring wide = ScreenText(fixed.text);
+    RECT needed{0, 0, width, 0};
+    DrawTextW(dc, wide.c_str(), int(wide.size()), &needed, flags);
+    worst = std::max(worst, int(needed.right) - width);
+    if (fixed.kind == layout::TextKind::kWrapped) worst = std::max(worst, int(needed.bottom) - height);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return worst;
 }
 
 void SetFontDeep(HWND window, HFONT font) {

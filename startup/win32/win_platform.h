@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/common/layout.h"
+#include "ui/common/look.h"
 
 namespace mirvel::win {
 
@@ -18,16 +19,17 @@ namespace mirvel::win {
 std::wstring ScreenText(const std::string& text);
 
 // Message box styles.
-inline constexpr int kMsgPlain = 0;         // MB_OK
-inline constexpr int kMsgExclamation = 48;  // MB_OK | MB_ICONEXCLAMATION
+using look::kMsgExclamation;
+using look::kMsgPlain;
 
-// The colours of the Look.
-inline constexpr COLORREF kLightGrey = RGB(192, 192, 192);
-inline constexpr COLORREF kLightGreen = RGB(192, 255, 192);
-inline constexpr COLORREF kWhite = RGB(255, 255, 255);
-inline constexpr COLORREF kBlack = RGB(0, 0, 0);
-inline constexpr COLORREF kTeal = RGB(0, 192, 192);
-inline constexpr COLORREF kLightYellow = RGB(255, 255, 224);
+// A colour of the look as GDI's.
+constexpr COLORREF Colour(look::Rgb c) { return RGB(c.red, c.green, c.blue); }
+inline constexpr COLORREF kLightGrey = Colour(look::kLightGrey);
+inline constexpr COLORREF kLightGreen = Colour(look::kLightGreen);
+inline constexpr COLORREF kWhite = Colour(look::kWhite);
+inline constexpr COLORREF kBlack = Colour(look::kBlack);
+inline constexpr COLORREF kTeal = Colour(look::kTeal);
+inline constexpr COLORREF kLightYellow = Colour(look::kLightYellow);
 // A solid brush of the colour, made once and kept for the process's life.
 HBRUSH Brush(COLORREF colour);
 
@@ -46,9 +48,14 @@ RECT PixelRect(const layout::Twips& place, int dpi);
 // Places a child control; twips from its parent's top-left corner.
 void PlaceControl(HWND control, const layout::Twips& place, int dpi);
 
-// "MS Sans Serif", 8.25 pt, bold, Cyrillic character set, at a DPI; made
-// once per DPI and kept.
+// look::kWindowFont at a DPI, in the face look::ChooseFace takes: where the
+// system gives another face for "MS Sans Serif", the first fallback face in
+// which every fixed text of the windows shows whole (layout::FixedTexts);
+// made once per DPI and kept.
 HFONT WindowFont(int dpi);
+// How many pixels the fixed text that fits worst lacks in font at dpi; 0
+// when every one shows whole.
+int TextOverflow(HFONT font, int dpi);
 // Gives a window and all its children the font.
 void SetFontDeep(HWND window, HFONT font);
 

@@ -1,6 +1,7 @@
 #include "ui/common/caption_fit.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "compare/utf8.h"
@@ -46,6 +47,29 @@ std::string FitCaption(const std::string& text,
     }
   }
   return shortened(low);
+}
+
+bool FittedCaption::SetText(std::string text) {
+  if (text == text_) return false;
+  text_ = std::move(text);
+  fitted_ = false;
+  return true;
+}
+
+bool FittedCaption::SetSize(int width, int height) {
+  if (width == width_ && height == height_) return false;
+  width_ = width;
+  height_ = height;
+  fitted_ = false;
+  return true;
+}
+
+const std::string& FittedCaption::Shown(const Fits& fits) {
+  if (!fitted_) {
+    shown_ = FitCaption(text_, fits);
+    fitted_ = true;
+  }
+  return shown_;
 }
 
 }  // namespace mirvel

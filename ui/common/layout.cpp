@@ -1,5 +1,7 @@
 #include "ui/common/layout.h"
 
+#include "ui/common/window_texts.h"
+
 namespace mirvel::layout {
 namespace {
 
@@ -32,6 +34,30 @@ MainPlaces ArrangeMain(float w, float h) {
 Twips AboutOk(float outer_width) {
   constexpr float kWidth = 1095;
   return {(outer_width - kWidth) / 2, 3120, kWidth, 375};
+}
+
+std::vector<FixedText> FixedTexts() {
+  namespace text = window_texts;
+  // The client area's size does not move a button's width.
+  const MainPlaces main = ArrangeMain(kMainMinWidth, kMainMinHeight);
+  std::vector<FixedText> all = {
+      {text::kCmdInp, main.cmdInp, TextKind::kButton},
+      {text::kCmdOut, main.cmdOut, TextKind::kButton},
+      {text::kCmdStart, main.cmdStart, TextKind::kButton},
+      {text::kCmdAbout, main.cmdAbout, TextKind::kButton},
+      {text::kCmdExit, main.cmdExit, TextKind::kButton},
+      {text::kDirOk, kDirOk, TextKind::kButton},
+      {text::kDirCancel, kDirCancel, TextKind::kButton},
+      {text::kAboutOk, AboutOk(kAboutWidth), TextKind::kButton},
+  };
+  for (std::size_t i = 0; i < kAboutLabels.size(); ++i) {
+    std::string shown = text::kAboutLabelsAtMaking[i];
+    if (i == 0) shown = text::kProgramName;
+    if (i == 5) shown = text::kAboutDescription;
+    all.push_back({shown, kAboutLabels[i].place,
+                   kAboutLabels[i].align == Align::kCentre ? TextKind::kWrapped : TextKind::kLine});
+  }
+  return all;
 }
 
 }  // namespace mirvel::layout

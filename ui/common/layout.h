@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace mirvel::layout {
 
@@ -30,10 +32,6 @@ struct MainPlaces {
 // boxes and the label stretch to 150 twips short of its right edge, cmdStart
 // is centred, cmdAbout and cmdExit stand in the bottom right-hand corner.
 MainPlaces ArrangeMain(float client_width, float client_height);
-
-// Form_Resize's strict tests, in whatever unit the toolkit measures: the
-// size kept for a size given. A size exactly at its minimum is kept.
-inline int AtLeast(int size, int minimum) { return size < minimum ? minimum : size; }
 
 // frmDir: a fixed client area and its controls.
 inline constexpr float kDirClientWidth = 3015;
@@ -66,5 +64,20 @@ inline constexpr std::array<AboutLabel, 6> kAboutLabels{{
 // The About box's OK button, centred on the outer width: the frame's one side
 // puts it right of the client area's centre.
 Twips AboutOk(float outer_width);
+
+// A fixed text of a window and the control it shows in, for measuring that
+// it shows whole in the window's font.
+enum class TextKind {
+  kButton,   // one line, centred, "&" not shown, inside a push button's edge
+  kLine,     // one line from the left edge
+  kWrapped,  // centred lines wrapped at words, within the control's height
+};
+struct FixedText {
+  std::string text;  // UTF-8
+  Twips place;
+  TextKind kind;
+};
+// Every fixed text of the three windows; the main window's at its minimum size.
+std::vector<FixedText> FixedTexts();
 
 }  // namespace mirvel::layout

@@ -9,6 +9,7 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "compare/native_fs.h"
 
@@ -149,6 +150,12 @@ DirView LookWithin(const std::string& path, bool make_current, std::chrono::mill
   pending->given_up = true;  // under the lock: the late answer sees it
   Stuck().Add(silent.path);
   return silent;
+}
+
+Look LookInTime(std::function<void()> between) {
+  return [between = std::move(between)](const std::string& path, bool make_current) {
+    return LookWithin(path, make_current, kLookLimit, between);
+  };
 }
 
 DriveChange ChangeDrive(const std::string& chosen, const std::string& drive_of_open,

@@ -51,6 +51,11 @@ struct DriveChange {
 DriveChange ChangeDrive(const std::string& chosen, const std::string& drive_of_open,
                         const Look& look);
 
+// The windows' look: look(path, make_current) within kLookLimit, between
+// (the toolkit's servicing of paints, and of no input) running while it
+// waits.
+Look LookInTime(std::function<void()> between);
+
 using DriveOf = std::function<std::string(const std::string& path)>;
 
 // Where the picker opens for a start path: the path, else the nearest

@@ -32,6 +32,16 @@ inline constexpr char kAboutAuthor[] = "Автор: участники прое�
 inline constexpr char kAboutDescription[] =
     "Программа для сравнения двух каталогов\n"
     "на совпадение со всеми подкаталогами.";
+#ifdef _WIN32
+inline constexpr char kAboutBuild[] = "Сборка для Windows";
+#else
+inline constexpr char kAboutBuild[] = "Сборка для Linux";
+#endif
+
+// lblAbout(0) to lblAbout(5) as the box is made; the load step sets the
+// first and the last.
+inline constexpr const char* kAboutLabelsAtMaking[] = {"",           kAboutMaker, kAboutVersion,
+                                                       kAboutAuthor, kAboutBuild, ""};
 
 // "О программе 'Мирвель'".
 inline std::string AboutCaption() { return std::string("О программе '") + kProgramName + "'"; }

@@ -9,7 +9,7 @@
 
 namespace mirvel {
 
-void MakeFixedDialog(QDialog* dialog, const QColor& background) {
+void MakeFixedDialog(QDialog* dialog, look::Rgb background) {
   dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint);
   dialog->setSizeGripEnabled(false);
@@ -19,7 +19,7 @@ void MakeFixedDialog(QDialog* dialog, const QColor& background) {
   dialog->setWindowIcon(QIcon(no_icon));
   dialog->setFont(look::WindowFont());
   QPalette palette = dialog->palette();
-  palette.setColor(QPalette::Window, background);
+  palette.setColor(QPalette::Window, look::ToQColor(background));
   dialog->setPalette(palette);
   dialog->setAutoFillBackground(true);
 }

@@ -2,35 +2,21 @@
 
 #include <QByteArray>
 #include <QStyle>
-#include <filesystem>
+#include <vector>
 
 #include "startup/qt/look.h"
 #include "startup/qt/platform.h"
+#include "ui/common/dir_lines.h"
 
 namespace mirvel {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kPathRole = Qt::UserRole;
-
-QTreeWidgetItem* AddItem(QTreeWidget* list, QTreeWidgetItem* parent, const std::string& name,
-                         const std::string& path, QStyle::StandardPixmap icon) {
-  auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(list);
-  item->setText(0, platform::FromNative(name));
-  item->setIcon(0, list->style()->standardIcon(icon));
-  item->setData(0, kPathRole, QByteArray(path.data(), qsizetype(path.size())));
-  return item;
-}
 
 }  // namespace
 
-picker::DirView LookInTime(const std::string& path, bool make_current) {
-  return picker::LookWithin(path, make_current, picker::kLookLimit,
-                            &platform::ServiceEventsButInput);
-}
-
-DirListBox::DirListBox(QWidget* parent) : QTreeWidget(parent) {
+DirListBox::DirListBox(QWidget* parent)
+    : QTreeWidget(parent), look_(picker::LookInTime(&platform::ServiceEventsButInput)) {
   setHeaderHidden(true);
   setRootIsDecorated(false);
   setItemsExpandable(false);
@@ -42,24 +28,26 @@ DirListBox::DirListBox(QWidget* parent) : QTreeWidget(parent) {
   SetPath({});
 }
 
-bool DirListBox::SetPath(const std::string& path) { return Show(LookInTime(path, false)); }
+bool DirListBox::SetPath(const std::string& path) { return Show(look_(path, false)); }
 
 bool DirListBox::Show(const picker::DirView& view) {
   if (!view.listed) return false;
   path_ = view.path;
-  subdirectories_ = view.subdirectories;
   clear();
-  // The chain from the root down to the open directory, then its children.
-  QTreeWidgetItem* item = AddItem(this, nullptr, "/", "/", QStyle::SP_DirOpenIcon);
-  const fs::path relative = fs::path(path_).relative_path();
-  fs::path at("/");
-  for (const fs::path& part : relative) {
-    at /= part;
-    item = AddItem(this, item, part.native(), at.native(), QStyle::SP_DirOpenIcon);
-  }
-  QTreeWidgetItem* open_item = item;
-  for (const std::string& name : subdirectories_) {
-    AddItem(this, open_item, name, (fs::path(path_) / name).native(), QStyle::SP_DirClosedIcon);
+  // Each line under the last line one level above it.
+  const picker::DirLines lines = picker::LinesOf(view);
+  std::vector<QTreeWidgetItem*> parents;
+  QTreeWidgetItem* open_item = nullptr;
+  for (std::size_t i = 0; i < lines.lines.size(); ++i) {
+    const picker::DirLine& line = lines.lines[i];
+    parents.resize(std::size_t(line.depth));
+    auto* item = parents.empty() ? new QTreeWidgetItem(this) : new QTreeWidgetItem(parents.back());
+    item->setText(0, platform::FromNative(line.name));
+    item->setIcon(0, style()->standardIcon(line.open ? QStyle::SP_DirOpenIcon
+                                                     : QStyle::SP_DirClosedIcon));
+    item->setData(0, kPathRole, QByteArray(line.path.data(), qsizetype(line.path.size())));
+    parents.push_back(item);
+    if (i == lines.open) open_item = item;
   }
   expandAll();
   setCurrentItem(open_item);

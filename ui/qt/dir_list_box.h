@@ -5,7 +5,6 @@
 #include <QTreeWidget>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "ui/common/picker_drive.h"
 
@@ -26,11 +25,13 @@ class DirListBox : public QTreeWidget {
   // nothing.
   bool Show(const picker::DirView& view);
 
-  // The subdirectories of the open directory, as listed.
-  const std::vector<std::string>& Subdirectories() const { return subdirectories_; }
-
   // Called each time the open directory changes.
   std::function<void()> PathChanged;
+
+  // The looks of this list and its dialog: off the window's thread, within
+  // picker::kLookLimit; the windows repaint while one waits, and take no
+  // input.
+  const picker::Look& Look() const { return look_; }
 
  protected:
   // The indent alone shows the levels: no branch lines or arrows.
@@ -39,12 +40,8 @@ class DirListBox : public QTreeWidget {
  private:
   void Open(QTreeWidgetItem* item);
 
+  picker::Look look_;
   std::string path_;
-  std::vector<std::string> subdirectories_;
 };
-
-// A look at path off the window's thread, within picker::kLookLimit; the
-// windows repaint while it waits, and take no input.
-picker::DirView LookInTime(const std::string& path, bool make_current);
 
 }  // namespace mirvel

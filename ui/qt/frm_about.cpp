@@ -12,33 +12,19 @@
 #include "ui/qt/dialog_look.h"
 
 namespace mirvel {
-namespace {
-
-const QColor kLightYellow{255, 255, 224};
-constexpr const char* kBuild = "Сборка для Linux";
-
-void Place(QWidget* control, const layout::Twips& at) {
-  platform::PlaceControl(control, at.left, at.top, at.width, at.height);
-}
-
-}  // namespace
-
 FrmAbout::FrmAbout() {
   setObjectName(QStringLiteral("frmAbout"));
-  MakeFixedDialog(this, kLightYellow);
+  MakeFixedDialog(this, look::kLightYellow);
 
   imgAbout = new QLabel(this);
   imgAbout->setObjectName(QStringLiteral("imgAbout"));
   imgAbout->setPixmap(QPixmap::fromImage(look::ProgramPicture()));
   imgAbout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Place(imgAbout, layout::kAboutImage);
+  platform::PlaceControl(imgAbout, layout::kAboutImage);
 
-  AddLabel(0, "");
-  AddLabel(1, window_texts::kAboutMaker);
-  AddLabel(2, window_texts::kAboutVersion);
-  AddLabel(3, window_texts::kAboutAuthor);
-  AddLabel(4, kBuild);
-  AddLabel(5, "");
+  for (int i = 0; i < int(lblAbout.size()); ++i) {
+    AddLabel(i, window_texts::kAboutLabelsAtMaking[std::size_t(i)]);
+  }
   lblAbout[5]->setWordWrap(true);
 
   cmdOK = new QPushButton(QString::fromUtf8(window_texts::kAboutOk), this);
@@ -59,7 +45,7 @@ QLabel* FrmAbout::AddLabel(int index, const char* text) {
   label->setAlignment(
       (at.align == layout::Align::kCentre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
   label->setAutoFillBackground(false);
-  Place(label, at.place);
+  platform::PlaceControl(label, at.place);
   lblAbout[std::size_t(index)] = label;
   return label;
 }
@@ -74,7 +60,7 @@ void FrmAbout::Form_Load() {
   platform::FixOuterSize(this);
   platform::SetOuterTop(this, layout::Centred(platform::ScreenHeight(), platform::OuterHeight(this)));
   platform::SetOuterLeft(this, layout::Centred(platform::ScreenWidth(), platform::OuterWidth(this)));
-  Place(cmdOK, layout::AboutOk(float(platform::OuterWidth(this))));
+  platform::PlaceControl(cmdOK, layout::AboutOk(float(platform::OuterWidth(this))));
   lblAbout[0]->setText(name);
   lblAbout[5]->setText(QString::fromUtf8(window_texts::kAboutDescription));
 }

@@ -20,26 +20,16 @@
 #include "ui/qt/dir_list_box.h"
 
 namespace mirvel {
-namespace {
-
-const QColor kTeal{0, 192, 192};
-
-void Place(QWidget* control, const layout::Twips& at) {
-  platform::PlaceControl(control, at.left, at.top, at.width, at.height);
-}
-
-}  // namespace
-
 FrmDir::FrmDir() {
   setObjectName(QStringLiteral("frmDir"));
   setWindowTitle(QString::fromUtf8(window_texts::kDirCaption));
-  MakeFixedDialog(this, kTeal);
+  MakeFixedDialog(this, look::kTeal);
   setFixedSize(platform::PixelsX(layout::kDirClientWidth),
                platform::PixelsY(layout::kDirClientHeight));
 
   dirBox = new DirListBox(this);
   dirBox->setObjectName(QStringLiteral("dirBox"));
-  Place(dirBox, layout::kDirBox);
+  platform::PlaceControl(dirBox, layout::kDirBox);
 
   drives_ = drives::Drives();
   if (drives_.empty()) drives_.push_back("/");
@@ -48,7 +38,7 @@ FrmDir::FrmDir() {
   for (const std::string& drive : drives_) drvBox->addItem(platform::FromNative(drive));
   drvBox->setStyleSheet(QStringLiteral("QComboBox { border: 1px solid black; background: white;"
                                        " color: black; padding: 0 4px; }"));
-  Place(drvBox, layout::kDrvBox);
+  platform::PlaceControl(drvBox, layout::kDrvBox);
 
   cmdOK = AddButton("cmdOK", window_texts::kDirOk, layout::kDirOk);
   cmdCancel = AddButton("cmdCancel", window_texts::kDirCancel, layout::kDirCancel);
@@ -70,7 +60,7 @@ FrmDir::FrmDir() {
 
 QPushButton* FrmDir::AddButton(const char* name, const char* text, const layout::Twips& place) {
   auto* button = look::NewPushButton(name, text, this);
-  Place(button, place);
+  platform::PlaceControl(button, place);
   return button;
 }
 
@@ -89,7 +79,7 @@ void FrmDir::Form_Activate() {
   // falls back to a directory above it, then to the current directory.
   dirBox->Show(picker::OpenNearest(
       Tag, [this](const std::string& path) { return drives::DriveOf(drives_, path); },
-      &LookInTime));
+      dirBox->Look()));
   SetDrive(dirBox->Path());
 }
 
@@ -103,7 +93,7 @@ void FrmDir::drvBox_Change() {
   // A drive that is not ready, or does not answer in time: back to the
   // list's drive, silently.
   const picker::DriveChange change = picker::ChangeDrive(
-      Drive(), drives::DriveOf(drives_, dirBox->Path()), &LookInTime);
+      Drive(), drives::DriveOf(drives_, dirBox->Path()), dirBox->Look());
   if (!dirBox->Show(change.opened)) SetDrive(change.drive);
 }
 

@@ -12,6 +12,7 @@
 #include "startup/qt/look.h"
 #include "startup/qt/platform.h"
 #include "ui/common/layout.h"
+#include "ui/common/main_window.h"
 #include "ui/common/window_run.h"
 #include "ui/common/window_texts.h"
 #include "ui/qt/frm_about.h"
@@ -19,6 +20,18 @@
 #include "ui/qt/frm_main_host.h"
 
 namespace mirvel {
+namespace {
+
+using main_window::Answer;
+using main_window::Request;
+
+main_window::State StateOf(const QWidget* window) {
+  if (window->isMinimized()) return main_window::State::kMinimized;
+  if (window->isMaximized() || window->isFullScreen()) return main_window::State::kMaximized;
+  return main_window::State::kNormal;
+}
+
+}  // namespace
 
 FrmMain::FrmMain(std::string list_path) : run_(WindowRun(std::move(list_path))) {
   setObjectName(QStringLiteral("frmMain"));
@@ -43,6 +56,7 @@ FrmMain::FrmMain(std::string list_path) : run_(WindowRun(std::move(list_path))) 
   lblMsg = new CaptionLabel(fraMain);
   lblMsg->setObjectName(QStringLiteral("lblMsg"));
   look::MakeFlatLabel(lblMsg, look::kWhite, look::kBlack);
+  focus_.emplace(cmdInp);
 
   // The focus goes round in the order the controls were made.
   setTabOrder(cmdInp, txtInp);
@@ -77,10 +91,6 @@ QLineEdit* FrmMain::AddTextBox(const char* name) {
   return box;
 }
 
-void FrmMain::Place(QWidget* control, Twips place) {
-  platform::PlaceControl(control, place.left, place.top, place.width, place.height);
-}
-
 void FrmMain::Form_Load() {
   setWindowTitle(QString::fromUtf8(window_texts::kProgramName));
   MinWidth = layout::kMainMinWidth;
@@ -94,31 +104,30 @@ void FrmMain::Form_Load() {
 }
 
 void FrmMain::Form_Resize() {
-  if (isMinimized()) return;
   // Compared in whole pixels, as the window is sized.
-  const int width = platform::PixelsX(platform::OuterWidth(this));
-  if (layout::AtLeast(width, platform::PixelsX(MinWidth)) != width) {
-    platform::SetOuterWidth(this, MinWidth);
+  const main_window::ResizeStep step = main_window::ResizeFor(
+      StateOf(this),
+      {platform::PixelsX(platform::OuterWidth(this)), platform::PixelsY(platform::OuterHeight(this))},
+      {platform::PixelsX(MinWidth), platform::PixelsY(MinHeight)});
+  if (step.outer) {
+    platform::SetOuterWidth(this, step.outer->width * platform::TwipsPerPixelX());
+    platform::SetOuterHeight(this, step.outer->height * platform::TwipsPerPixelY());
   }
-  const int height = platform::PixelsY(platform::OuterHeight(this));
-  if (layout::AtLeast(height, platform::PixelsY(MinHeight)) != height) {
-    platform::SetOuterHeight(this, MinHeight);
-  }
-  ArrangeControls();
+  if (step.arrange) ArrangeControls();
 }
 
 void FrmMain::ArrangeControls() {
   const layout::MainPlaces p = layout::ArrangeMain(float(platform::ClientWidth(this)),
                                                    float(platform::ClientHeight(this)));
-  Place(fraMain, p.fraMain);
-  Place(cmdInp, p.cmdInp);
-  Place(txtInp, p.txtInp);
-  Place(cmdOut, p.cmdOut);
-  Place(txtOut, p.txtOut);
-  Place(cmdStart, p.cmdStart);
-  Place(cmdAbout, p.cmdAbout);
-  Place(cmdExit, p.cmdExit);
-  Place(lblMsg, p.lblMsg);
+  platform::PlaceControl(fraMain, p.fraMain);
+  platform::PlaceControl(cmdInp, p.cmdInp);
+  platform::PlaceControl(txtInp, p.txtInp);
+  platform::PlaceControl(cmdOut, p.cmdOut);
+  platform::PlaceControl(txtOut, p.txtOut);
+  platform::PlaceControl(cmdStart, p.cmdStart);
+  platform::PlaceControl(cmdAbout, p.cmdAbout);
+  platform::PlaceControl(cmdExit, p.cmdExit);
+  platform::PlaceControl(lblMsg, p.lblMsg);
 }
 
 void FrmMain::resizeEvent(QResizeEvent* event) {
@@ -132,9 +141,7 @@ void FrmMain::changeEvent(QEvent* event) {
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
-  // Closing during a run ends the program at once, as the exit button does:
-  // the run is not waited for.
-  if (Running()) {
+  if (main_window::AnswerTo(Request::kClose, Running()) == Answer::kEndAtOnce) {
     platform::EndAtOnce();
     event->ignore();
     return;
@@ -142,22 +149,29 @@ void FrmMain::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
-// The picker and the About box are refused during a run: the picker's drive
-// change moves the current directory, against which the run resolves
-// directories typed as relative, and a modal dialog would stand over the
-// run's end.
+bool FrmMain::Allowed(main_window::Request request) const {
+  return main_window::AnswerTo(request, Running()) == Answer::kDo;
+}
+
+template <typename Open>
+void FrmMain::WithDialog(Open open) {
+  focus_->Left(focusWidget());
+  open();
+  focus_->Back()->setFocus();
+}
+
 void FrmMain::cmdInp_Click() {
-  if (!Running()) PickDirectory(InpPath, txtInp);
+  if (Allowed(Request::kPick)) WithDialog([this] { PickDirectory(InpPath, txtInp); });
 }
 void FrmMain::cmdOut_Click() {
-  if (!Running()) PickDirectory(OutPath, txtOut);
+  if (Allowed(Request::kPick)) WithDialog([this] { PickDirectory(OutPath, txtOut); });
 }
 void FrmMain::cmdAbout_Click() {
-  if (!Running()) ShowAbout();
+  if (Allowed(Request::kAbout)) WithDialog(&ShowAbout);
 }
 
 void FrmMain::cmdStart_Click() {
-  // A start during a run is refused: the running run goes on undisturbed.
+  if (!Allowed(Request::kStart)) return;
   const std::string control = platform::ToNative(txtInp->text());
   const std::string controlled = platform::ToNative(txtOut->text());
   if (session_.Start(control, controlled, run_)) frames_.start();

@@ -5,12 +5,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "ui/common/main_window.h"
 #include "ui/common/run_session.h"
-
-#include "ui/common/layout.h"
 
 class QFrame;
 class QLabel;
@@ -21,9 +21,6 @@ namespace mirvel {
 
 class FrmMain : public QWidget {
  public:
-  // A place and size in twips, as the layout computed them.
-  using Twips = layout::Twips;
-
   // Loads the window: creates the controls and runs the load step. The
   // window is not shown. The run writes its list file at list_path; when
   // that is empty, at WindowListPath for the boxes' texts, chosen at each
@@ -67,10 +64,14 @@ class FrmMain : public QWidget {
  private:
   QPushButton* AddButton(const char* name, const char* text);
   QLineEdit* AddTextBox(const char* name);
-  void Place(QWidget* control, Twips place);
   void Form_Load();
   void Form_Resize();
   void ArrangeControls();
+  // Whether the window does what is asked now, as a run decides.
+  bool Allowed(main_window::Request request) const;
+  // Opens a dialog with open(); once it has closed, the focus goes back.
+  template <typename Open>
+  void WithDialog(Open open);
 
   // Once a display frame during a run: what the run asked for.
   void RunFrame();
@@ -78,6 +79,7 @@ class FrmMain : public QWidget {
   RunSession::Run run_;
   RunSession session_;
   QTimer frames_;
+  std::optional<main_window::FocusReturn<QWidget*>> focus_;
 };
 
 }  // namespace mirvel

@@ -36,9 +36,15 @@ bool CaptionLabel::Fits(const QString& text) const {
 }
 
 QString CaptionLabel::ShownText() const {
-  return QString::fromStdString(FitCaption(text().toStdString(), [this](const std::string& shown) {
-    return Fits(QString::fromStdString(shown));
-  }));
+  fitted_.SetText(text().toStdString());
+  fitted_.SetSize(width(), height());
+  return QString::fromStdString(fitted_.Shown(
+      [this](const std::string& shown) { return Fits(QString::fromStdString(shown)); }));
+}
+
+void CaptionLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  if (fitted_.SetSize(width(), height())) update();
 }
 
 void CaptionLabel::paintEvent(QPaintEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 
+#include "ui/common/caption_fit.h"
 #include "ui/common/run_session.h"
 
 class QWidget;
@@ -24,11 +25,15 @@ class CaptionLabel final : public QLabel {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // A new size paints the label whole, its text fitted anew.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // Where the text goes, as QLabel places it.
   QRect TextRect() const;
   int TextFlags() const;
+
+  mutable FittedCaption fitted_;
 };
 
 class RunViewQt final : public RunView {

@@ -10,7 +10,6 @@ namespace mirvel::win {
 namespace {
 
 constexpr wchar_t kClass[] = L"MirvelAbout";
-constexpr char kBuild[] = "Сборка для Windows";
 
 }  // namespace
 
@@ -26,12 +25,10 @@ FrmAboutWin::FrmAboutWin(HWND owner) : owner_(owner) {
                              GetModuleHandleW(nullptr), nullptr);
   SendMessageW(imgAbout, STM_SETICON, WPARAM(ProgramIcon()), 0);
   PlaceControl(imgAbout, layout::kAboutImage, dpi_);
-  const char* texts[] = {"", window_texts::kAboutMaker, window_texts::kAboutVersion,
-                         window_texts::kAboutAuthor, kBuild, ""};
   for (std::size_t i = 0; i < lblAbout.size(); ++i) {
     const layout::AboutLabel& at = layout::kAboutLabels[i];
-    lblAbout[i] = MakeLabel(hwnd, ids::kLblAbout0 + int(i), texts[i], at.align == layout::Align::kCentre,
-                            false);
+    lblAbout[i] = MakeLabel(hwnd, ids::kLblAbout0 + int(i), window_texts::kAboutLabelsAtMaking[i],
+                            at.align == layout::Align::kCentre, false);
     PlaceControl(lblAbout[i], at.place, dpi_);
   }
   // The default button: Enter closes the box from anywhere in it.

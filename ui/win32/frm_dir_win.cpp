@@ -1,11 +1,11 @@
 #include "ui/win32/frm_dir_win.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "compare/native_fs.h"
 #include "compare/windows_text.h"
 #include "startup/win32/win_platform.h"
+#include "ui/common/dir_lines.h"
 #include "ui/common/layout.h"
 #include "ui/common/picker_drive.h"
 #include "ui/common/picker_rules.h"
@@ -23,12 +23,6 @@ constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 // How many drives the open drive list shows at once.
 constexpr int kDroppedLines = 8;
 
-// One look at path, given up after the picker's time limit; the window's
-// paints go on meanwhile.
-picker::DirView LookInTime(const std::string& path, bool make_current) {
-  return picker::LookWithin(path, make_current, picker::kLookLimit, &ServiceEventsButInput);
-}
-
 // The drive a path lies on, such as L"C:\\"; none for a path that is not
 // UTF-8.
 std::wstring WideDriveOf(const std::string& path) {
@@ -44,7 +38,8 @@ std::string DriveOfPath(const std::string& path) {
 
 }  // namespace
 
-FrmDirWin::FrmDirWin(HWND owner) : owner_(owner) {
+FrmDirWin::FrmDirWin(HWND owner)
+    : owner_(owner), look_(picker::LookInTime(&ServiceEventsButInput)) {
   RegisterWindowClass(kClass, &FrmDirWin::Proc, kTeal);
   CreateWindowExW(kExStyle, kClass, L"", kStyle, 0, 0, 0, 0, owner, nullptr,
                   GetModuleHandleW(nullptr), this);
@@ -77,7 +72,7 @@ FrmDirWin::FrmDirWin(HWND owner) : owner_(owner) {
     SendMessageW(drvBox, CB_ADDSTRING, 0, LPARAM(DriveText(d).c_str()));
   }
   // The current drive and directory until the activation step moves them.
-  Show(picker::OpenNearest({}, &DriveOfPath, &LookInTime));
+  Show(picker::OpenNearest({}, &DriveOfPath, look_));
   SetDrive(path_);
   Form_Load();
 }
@@ -100,34 +95,22 @@ void FrmDirWin::Form_Load() {
 void FrmDirWin::Form_Activate() {
   // A tag that no longer opens, or lies on a drive that does not answer,
   // falls back to a directory above it, then to the current directory.
-  Show(picker::OpenNearest(Tag, &DriveOfPath, &LookInTime));
+  Show(picker::OpenNearest(Tag, &DriveOfPath, look_));
   SetDrive(path_);
 }
 
 bool FrmDirWin::Show(const picker::DirView& view) {
   if (!view.listed) return false;
   path_ = view.path;
-  // The chain from the drive's root down to the open directory, then its
-  // subdirectories one level deeper.
-  const std::filesystem::path open = native::SystemPath(path_);
-  std::vector<std::filesystem::path> chain{open.root_path()};
-  for (const std::filesystem::path& part : open.relative_path()) chain.push_back(chain.back() / part);
-  entries_.clear();
-  for (std::size_t i = 0; i < chain.size(); ++i) {
-    const std::filesystem::path name = i == 0 ? chain[i] : chain[i].filename();
-    entries_.push_back({native::PathText(chain[i]), native::PathText(name), int(i)});
-  }
-  for (const std::string& name : view.subdirectories) {
-    entries_.push_back({native::PathText(open / native::SystemPath(name)), name, int(chain.size())});
-  }
-
+  const picker::DirLines lines = picker::LinesOf(view);
+  lines_ = lines.lines;
   SendMessageW(dirBox, WM_SETREDRAW, FALSE, 0);
   SendMessageW(dirBox, LB_RESETCONTENT, 0, 0);
-  for (const Entry& e : entries_) {
-    const std::wstring line = std::wstring(std::size_t(e.depth) * 2, L' ') + ScreenText(e.name);
-    SendMessageW(dirBox, LB_ADDSTRING, 0, LPARAM(line.c_str()));
+  for (const picker::DirLine& line : lines_) {
+    const std::wstring text = std::wstring(std::size_t(line.depth) * 2, L' ') + ScreenText(line.name);
+    SendMessageW(dirBox, LB_ADDSTRING, 0, LPARAM(text.c_str()));
   }
-  open_line_ = chain.size() - 1;
+  open_line_ = lines.open;
   SendMessageW(dirBox, LB_SETCURSEL, WPARAM(open_line_), 0);
   SendMessageW(dirBox, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(dirBox, nullptr, TRUE);
@@ -149,7 +132,7 @@ void FrmDirWin::drvBox_Change() {
   // does not answer in time: back to the list's drive, silently.
   std::string chosen;
   native::win::Utf8(drives_[std::size_t(index)].root.substr(0, 2), chosen);  // a letter, ":"
-  const picker::DriveChange change = picker::ChangeDrive(chosen, DriveOfPath(path_), &LookInTime);
+  const picker::DriveChange change = picker::ChangeDrive(chosen, DriveOfPath(path_), look_);
   if (!Show(change.opened)) SetDrive(change.drive);
 }
 
@@ -180,8 +163,8 @@ LRESULT FrmDirWin::Handle(UINT message, WPARAM w, LPARAM l) {
           if (HIWORD(w) == LBN_DBLCLK) {
             const LRESULT at = SendMessageW(dirBox, LB_GETCURSEL, 0, 0);
             // A directory that cannot be listed stays closed.
-            if (at >= 0 && std::size_t(at) < entries_.size() &&
-                !Show(LookInTime(entries_[std::size_t(at)].path, false))) {
+            if (at >= 0 && std::size_t(at) < lines_.size() &&
+                !Show(look_(lines_[std::size_t(at)].path, false))) {
               SendMessageW(dirBox, LB_SETCURSEL, WPARAM(open_line_), 0);
             }
           }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "startup/win32/win_drives.h"
+#include "ui/common/dir_lines.h"
 #include "ui/common/picker_drive.h"
 
 namespace mirvel::win {
@@ -33,14 +34,6 @@ class FrmDirWin {
   HWND cmdCancel = nullptr;
 
  private:
-  // One line of the directory list: the directory it opens, its name and
-  // its depth.
-  struct Entry {
-    std::string path;
-    std::string name;
-    int depth = 0;
-  };
-
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT Handle(UINT message, WPARAM w, LPARAM l);
   void Form_Load();
@@ -57,7 +50,8 @@ class FrmDirWin {
   HWND owner_;
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
   std::vector<Drive> drives_;
-  std::vector<Entry> entries_;
+  picker::Look look_;
+  std::vector<picker::DirLine> lines_;
   std::string path_;  // the open directory: a root ends with "\", others do not
   std::size_t open_line_ = 0;  // its line in dirBox
   bool activated_ = false;

@@ -6,6 +6,7 @@
 #include "startup/win32/win_platform.h"
 #include "ui/common/caption_fit.h"
 #include "ui/common/layout.h"
+#include "ui/common/main_window.h"
 #include "ui/common/run_session.h"
 #include "ui/common/window_run.h"
 #include "ui/common/window_texts.h"
@@ -23,42 +24,28 @@ using namespace ids;
 // The timer that takes a run's changes, once a display frame.
 constexpr UINT_PTR kFrameTimer = 1;
 
-// What the main window shows of a run, on the window's thread.
-class RunViewWin final : public RunView {
- public:
-  RunViewWin(HWND window, HWND label) : window_(window), label_(label) {}
-
-  // A text too long for the label shows with its path shortened, so that
-  // the verdict on its last line is never cut off.
-  void ShowCaption(const std::string& text) override {
-    SetText(label_, FitCaption(text, [this](const std::string& shown) { return Fits(shown); }));
-  }
-  void PaintCaptionNow() override {
-    RedrawWindow(label_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-  }
-  void ShowWaitPointer(bool wait) override { SetWaitPointer(wait); }
-  void ShowMessage(const std::string& text) override { MsgBox(text, kMsgExclamation, window_); }
-
- private:
-  // Whether text, wrapped at words as the label wraps it, shows whole.
-  bool Fits(const std::string& text) const {
-    RECT client{};
-    GetClientRect(label_, &client);
-    HDC dc = GetDC(label_);
-    const HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(label_, WM_GETFONT, 0, 0)));
-    RECT needed{0, 0, client.right, 0};
-    const std::wstring wide = ScreenText(text);
-    DrawTextW(dc, wide.c_str(), int(wide.size()), &needed,
-              DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(dc, old);
-    ReleaseDC(label_, dc);
-    return needed.bottom <= client.bottom && needed.right <= client.right;
-  }
-
-  HWND window_, label_;
-};
+using main_window::Answer;
+using main_window::Request;
 
 }  // namespace
+
+// What the main window shows of a run, on the window's thread.
+class FrmMainWin::View final : public RunView {
+ public:
+  explicit View(FrmMainWin& window) : window_(window) {}
+
+  void ShowCaption(const std::string& text) override { window_.ShowCaption(text); }
+  void PaintCaptionNow() override {
+    RedrawWindow(window_.lblMsg, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  }
+  void ShowWaitPointer(bool wait) override { SetWaitPointer(wait); }
+  void ShowMessage(const std::string& text) override {
+    MsgBox(text, kMsgExclamation, window_.hwnd);
+  }
+
+ private:
+  FrmMainWin& window_;
+};
 
 FrmMainWin::FrmMainWin(std::string list_path) : run_(WindowRun(std::move(list_path))) {
   RegisterWindowClass(kClass, &FrmMainWin::Proc, kLightGrey, ProgramIcon());
@@ -67,6 +54,7 @@ FrmMainWin::FrmMainWin(std::string list_path) : run_(WindowRun(std::move(list_pa
                   GetModuleHandleW(nullptr), this);
   dpi_ = Dpi(hwnd);
   MakeControls();
+  focus_.emplace(cmdInp);
   Form_Load();
 }
 
@@ -103,7 +91,7 @@ void FrmMainWin::Form_Load() {
   SetWindowPos(hwnd, nullptr, Pixels(left, dpi_), Pixels(top, dpi_), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ArrangeControls();
-  SetText(lblMsg, window_texts::kFirstHint);
+  ShowCaption(window_texts::kFirstHint);
 }
 
 void FrmMainWin::Show() {
@@ -113,18 +101,20 @@ void FrmMainWin::Show() {
 }
 
 void FrmMainWin::Form_Resize(WPARAM kind) {
-  if (kind == SIZE_MINIMIZED) return;
+  const main_window::State state = kind == SIZE_MINIMIZED   ? main_window::State::kMinimized
+                                   : kind == SIZE_MAXIMIZED ? main_window::State::kMaximized
+                                                            : main_window::State::kNormal;
   const RECT r = Outer();
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  const int kept_width = layout::AtLeast(width, Pixels(MinWidth, dpi_));
-  const int kept_height = layout::AtLeast(height, Pixels(MinHeight, dpi_));
-  if ((kept_width != width || kept_height != height) && kind != SIZE_MAXIMIZED) {
+  const main_window::ResizeStep step =
+      main_window::ResizeFor(state, {r.right - r.left, r.bottom - r.top},
+                             {Pixels(MinWidth, dpi_), Pixels(MinHeight, dpi_)});
+  if (step.outer) {
     // The nested pass finds the size within bounds and lays out.
-    SetWindowPos(hwnd, nullptr, 0, 0, kept_width, kept_height,
+    SetWindowPos(hwnd, nullptr, 0, 0, step.outer->width, step.outer->height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return;
   }
-  ArrangeControls();
+  if (step.arrange) ArrangeControls();
 }
 
 void FrmMainWin::ArrangeControls() {
@@ -139,6 +129,35 @@ void FrmMainWin::ArrangeControls() {
       {txtOut, p.txtOut},     {cmdStart, p.cmdStart}, {cmdAbout, p.cmdAbout},
       {cmdExit, p.cmdExit},   {lblMsg, p.lblMsg}};
   for (const auto& [control, place] : places) PlaceControl(control, place, dpi_);
+  RECT label{};
+  GetClientRect(lblMsg, &label);
+  if (caption_.SetSize(label.right, label.bottom)) {
+    // Whole: moving a control keeps its old pixels where they still lie.
+    SetText(lblMsg, caption_.Shown([this](const std::string& text) { return CaptionFits(text); }));
+    InvalidateRect(lblMsg, nullptr, TRUE);
+  }
+}
+
+void FrmMainWin::ShowCaption(const std::string& text) {
+  if (!caption_.SetText(text)) return;
+  // A text too long for the label shows with its path shortened, so that
+  // the verdict on its last line is never cut off.
+  SetText(lblMsg, caption_.Shown([this](const std::string& shown) { return CaptionFits(shown); }));
+}
+
+bool FrmMainWin::CaptionFits(const std::string& text) const {
+  // Wrapped at words as the label wraps it.
+  RECT client{};
+  GetClientRect(lblMsg, &client);
+  HDC dc = GetDC(lblMsg);
+  const HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(lblMsg, WM_GETFONT, 0, 0)));
+  RECT needed{0, 0, client.right, 0};
+  const std::wstring wide = ScreenText(text);
+  DrawTextW(dc, wide.c_str(), int(wide.size()), &needed,
+            DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(lblMsg, dc);
+  return needed.bottom <= client.bottom && needed.right <= client.right;
 }
 
 void FrmMainWin::SetDpi(int dpi) {
@@ -161,6 +180,16 @@ LRESULT FrmMainWin::Handle(UINT message, WPARAM w, LPARAM l) {
     }
     case WM_SIZE:
       Form_Resize(w);
+      return 0;
+    case WM_ACTIVATE:
+      // A window's focus is its own to keep: after a dialog or a box, or
+      // another program, it goes back to the control that had it.
+      if (LOWORD(w) == WA_INACTIVE) {
+        const HWND had = GetFocus();
+        focus_->Left(had != nullptr && IsChild(hwnd, had) ? had : nullptr);
+      } else if (HIWORD(w) == 0) {  // not while minimized
+        SetFocus(focus_->Back());
+      }
       return 0;
     case WM_DPICHANGED: {
       SetDpi(HIWORD(w));
@@ -203,9 +232,9 @@ LRESULT FrmMainWin::Handle(UINT message, WPARAM w, LPARAM l) {
       if (w == kFrameTimer) RunFrame();
       return 0;
     case WM_CLOSE:
-      // Closing during a run ends the program at once, as the exit button
-      // does: the run is not waited for.
-      if (session_.Active()) EndAtOnce();
+      if (main_window::AnswerTo(Request::kClose, session_.Active()) == Answer::kEndAtOnce) {
+        EndAtOnce();
+      }
       DestroyWindow(hwnd);
       return 0;
     case WM_DESTROY:
@@ -215,25 +244,24 @@ LRESULT FrmMainWin::Handle(UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(hwnd, message, w, l);
 }
 
-// The picker and the About box are refused during a run: the picker's drive
-// change moves the current directory, against which the run resolves
-// directories typed as relative, and a modal dialog would stand over the
-// run's end.
+bool FrmMainWin::Allowed(main_window::Request request) const {
+  return main_window::AnswerTo(request, session_.Active()) == Answer::kDo;
+}
+
 void FrmMainWin::cmdInp_Click() {
-  if (!session_.Active()) PickDirectory(hwnd, InpPath, txtInp);
+  if (Allowed(Request::kPick)) PickDirectory(hwnd, InpPath, txtInp);
 }
 
 void FrmMainWin::cmdOut_Click() {
-  if (!session_.Active()) PickDirectory(hwnd, OutPath, txtOut);
+  if (Allowed(Request::kPick)) PickDirectory(hwnd, OutPath, txtOut);
 }
 
 void FrmMainWin::cmdAbout_Click() {
-  if (!session_.Active()) ShowAbout(hwnd);
+  if (Allowed(Request::kAbout)) ShowAbout(hwnd);
 }
 
 void FrmMainWin::cmdStart_Click() {
-  // A start during a run is refused: the running run goes on undisturbed.
-  if (session_.Active()) return;
+  if (!Allowed(Request::kStart)) return;
   // A box holding a lone surrogate names no folder: the check is not made.
   std::string control, controlled;
   const std::error_code control_error = TextOf(txtInp, control);
@@ -251,7 +279,7 @@ void FrmMainWin::cmdStart_Click() {
 }
 
 void FrmMainWin::RunFrame() {
-  RunViewWin view(hwnd, lblMsg);
+  View view(*this);
   session_.Frame(view);
   if (!session_.Active()) KillTimer(hwnd, kFrameTimer);
 }

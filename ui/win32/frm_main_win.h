@@ -5,8 +5,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "ui/common/caption_fit.h"
+#include "ui/common/main_window.h"
 #include "ui/common/run_session.h"
 
 namespace mirvel::win {
@@ -42,6 +45,8 @@ class FrmMainWin {
   HWND lblMsg = nullptr;
 
  private:
+  class View;
+
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT Handle(UINT message, WPARAM w, LPARAM l);
   void MakeControls();
@@ -49,6 +54,12 @@ class FrmMainWin {
   void Form_Resize(WPARAM kind);
   void ArrangeControls();
   void SetDpi(int dpi);
+  // lblMsg's text: kept whole, shown fitted to the label.
+  void ShowCaption(const std::string& text);
+  // Whether text, wrapped at words as the label wraps it, shows whole.
+  bool CaptionFits(const std::string& text) const;
+  // Whether the window does what is asked now, as a run decides.
+  bool Allowed(main_window::Request request) const;
   // Outer size and place in pixels.
   RECT Outer() const;
 
@@ -61,6 +72,8 @@ class FrmMainWin {
 
   RunSession::Run run_;
   RunSession session_;
+  FittedCaption caption_;
+  std::optional<main_window::FocusReturn<HWND>> focus_;
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
 };
 

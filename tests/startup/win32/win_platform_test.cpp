@@ -31,6 +31,34 @@ INSTANTIATE_TEST_SUITE_P(Dpis, PixelsTest,
                                          PixelCase{6800, 192, 907}, PixelCase{375, 96, 25},
                                          PixelCase{375, 144, 38}, PixelCase{375, 192, 50}));
 
+class WindowFontTest : public testing::TestWithParam<int> {};
+
+// Whatever face the system gives for "MS Sans Serif": every one-line fixed
+// text, measured on its own, shows whole in its control (a button's inside
+// its edge), and the wrapped ones within their height, at 100, 150 and 200 %.
+TEST_P(WindowFontTest, EveryFixedTextShowsWhole) {
+  const int dpi = GetParam();
+  const HFONT font = WindowFont(dpi);
+  const HDC dc = GetDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, font);
+  for (const layout::FixedText& fixed : layout::FixedTexts()) {
+    SCOPED_TRACE(fixed.text);
+    std::wstring wide = ScreenText(fixed.text);
+    const RECT place = PixelRect(fixed.place, dpi);
+    if (fixed.kind == layout::TextKind::kWrapped) continue;
+    if (fixed.kind == layout::TextKind::kButton) std::erase(wide, L'&');
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), int(wide.size()), &size);
+    const int edge = fixed.kind == layout::TextKind::kButton ? 4 * dpi / 96 : 0;
+    EXPECT_LE(size.cx, place.right - place.left - 2 * edge);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  EXPECT_EQ(TextOverflow(font, dpi), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpis, WindowFontTest, testing::Values(96, 144, 192));
+
 TEST(PixelRectTest, NeighboursMeetAtEveryDpi) {
   // cmdOK ends where a control starting at its right edge begins.
   for (int dpi : {96, 120, 144, 192}) {

@@ -51,5 +51,49 @@ TEST(FitCaption, ShortensOnlyThePathAndAsLittleAsFits) {
   }
 }
 
+// A label whose width in characters is its pixel width; counts its fits.
+struct Measured {
+  int width = 0;
+  int measured = 0;
+  FittedCaption::Fits Fits() {
+    return [this](const std::string& text) {
+      ++measured;
+      return Label(std::size_t(width), 4)(text);
+    };
+  }
+};
+
+TEST(FittedCaption, EveryNewSizeFitsTheWholeTextAnew) {
+  const std::string text = "Processing\n[abcdefghijklmnopqrstuvwxyz]\nCount (3)\nDiffers";
+  FittedCaption caption;
+  Measured label;
+  EXPECT_TRUE(caption.SetText(text));
+  EXPECT_TRUE(caption.SetSize(label.width = 12, 60));
+  EXPECT_EQ(caption.Shown(label.Fits()), "Processing\n[abcde…wxyz]\nCount (3)\nDiffers");
+  // Wider (maximized): the path shows whole again, from the whole text.
+  EXPECT_TRUE(caption.SetSize(label.width = 40, 60));
+  EXPECT_EQ(caption.Shown(label.Fits()), text);
+  // Narrower again: shortened anew.
+  EXPECT_TRUE(caption.SetSize(label.width = 16, 60));
+  EXPECT_EQ(caption.Shown(label.Fits()), "Processing\n[abcdefg…uvwxyz]\nCount (3)\nDiffers");
+  EXPECT_EQ(caption.Text(), text);
+}
+
+TEST(FittedCaption, MeasuresOnceForEachTextAndSize) {
+  FittedCaption caption;
+  Measured label{12};
+  caption.SetText("Processing\n[abcdefghijklmnopqrstuvwxyz]");
+  caption.SetSize(12, 60);
+  caption.Shown(label.Fits());
+  const int once = label.measured;
+  EXPECT_FALSE(caption.SetSize(12, 60));
+  EXPECT_FALSE(caption.SetText("Processing\n[abcdefghijklmnopqrstuvwxyz]"));
+  caption.Shown(label.Fits());
+  EXPECT_EQ(label.measured, once);
+  EXPECT_TRUE(caption.SetText("Processing\n[ab]"));
+  EXPECT_EQ(caption.Shown(label.Fits()), "Processing\n[ab]");
+  EXPECT_GT(label.measured, once);
+}
+
 }  // namespace
 }  // namespace mirvel

@@ -68,12 +68,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ArrangeGrowthTest,
                                          Growth{"both", 333, 777}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AtLeastTest, StrictTestKeepsTheMinimum) {
-  EXPECT_EQ(AtLeast(400, 453), 453);
-  EXPECT_EQ(AtLeast(453, 453), 453);
-  EXPECT_EQ(AtLeast(600, 453), 600);
-}
-
 TEST(CentredTest, HalvesAreNotCut) {
   EXPECT_FLOAT_EQ(Centred(19200, 6800), 6200);
   EXPECT_FLOAT_EQ(Centred(19201, 6800), 6200.5f);

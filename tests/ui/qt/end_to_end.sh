@@ -2,8 +2,9 @@
 # The real mirvel under Xvfb with openbox, driven by xdotool: a second copy
 # refused, the warning for empty boxes, a run to success, the hourglass while
 # a long comparison holds the program, a run to a difference, Alt with ы
-# ending it, closing the idle window ending it, and during a long run the
-# window moving, resizing and repainting, and «Выход» ending it at once.
+# ending it, closing the idle window ending it, maximizing from the first
+# size, and during a long run the window moving, resizing and repainting,
+# and «Выход» ending it at once.
 #
 #   end_to_end.sh MIRVEL LAYOUT_PROBE [SHOT_DIR]
 #
@@ -56,6 +57,31 @@ wait_until 5 centred || fail "not 453x333 centred: ${outer_w}x${outer_h} at $lef
 read -r _ _ client_w _ < <(client "$main")
 pass "main window ${outer_w}x${outer_h} with its frame, at $left,$top"
 shot "$main" main_window_start
+
+# Maximized from its first size by the title bar's button, four times over:
+# it fills the screen every time, and the same button gives the first size
+# back. (openbox's buttons at the right: iconify, maximize, close.)
+title_button() {
+  local x y w
+  read -r x y w _ < <(client "$main")
+  xdotool mousemove $((x + w + fr - 30)) $((y - ft / 2)) click 1
+}
+maximized() {
+  local state
+  state=$(xprop -id "$main" _NET_WM_STATE)
+  [[ $state == *_NET_WM_STATE_MAXIMIZED_VERT* && $state == *_NET_WM_STATE_MAXIMIZED_HORZ* ]] &&
+    [[ $(client "$main" | cut -d' ' -f3) == 1280 ]]
+}
+outer_is() { [[ $(outer "$main" | cut -d' ' -f3,4) == "$1 $2" ]]; }
+for try in 1 2 3 4; do
+  title_button
+  wait_until 3 maximized || fail "maximize $try of 4: not maximized, at $(outer "$main")"
+  sleep 0.5  # a resize that would cancel it comes after the state change
+  maximized || fail "maximize $try of 4 undone: at $(outer "$main")"
+  title_button
+  wait_until 3 outer_is 453 333 || fail "restored after maximize $try: at $(outer "$main")"
+done
+pass "maximized 4 times from the first size, restored each time"
 
 # A second copy says so, and ends; the first goes on.
 "$work/app/mirvel" >"$work/second.log" 2>&1 &
@@ -175,4 +201,4 @@ pass "during a long run the window moved, was resized and repainted"
 layout_click "$main" main cmdExit
 ended "$fourth" 1 || fail "«Выход» did not end the program within a second of a long run"
 pass "«Выход» ended the program within a second, in the middle of a long run"
-echo "end to end: 9 passed, 0 failed"
+echo "end to end: 10 passed, 0 failed"

@@ -25,6 +25,16 @@ using testing::DialogFixture;
 
 std::string Cwd() { return std::filesystem::current_path().native(); }
 
+// The names the list shows under its open directory.
+std::vector<std::string> Children(const DirListBox& list) {
+  std::vector<std::string> names;
+  const QTreeWidgetItem* open = list.currentItem();
+  for (int i = 0; open != nullptr && i < open->childCount(); ++i) {
+    names.push_back(open->child(i)->text(0).toStdString());
+  }
+  return names;
+}
+
 QTreeWidgetItem* Entry(DirListBox* list, const char* name) {
   const auto found = list->findItems(QString::fromUtf8(name), Qt::MatchExactly | Qt::MatchRecursive);
   return found.isEmpty() ? nullptr : found.back();
@@ -56,7 +66,7 @@ TEST_F(DirListBoxTest, ShowsTheChainAboveAndTheSubdirectoriesInByteOrder) {
   DirListBox list;
   ASSERT_TRUE(list.SetPath(Path("top") + "/"));
   EXPECT_EQ(list.Path(), Path("top"));
-  EXPECT_EQ(list.Subdirectories(), (std::vector<std::string>{".hidden", "Z", "a", "b", "я"}));
+  EXPECT_EQ(Children(list), (std::vector<std::string>{".hidden", "Z", "a", "b", "я"}));
   // One row for the root, one for each name of the path, one for each child.
   const std::filesystem::path below_root = std::filesystem::path(Path("top")).relative_path();
   const auto depth = std::distance(below_root.begin(), below_root.end());
@@ -110,7 +120,7 @@ TEST_F(DirListBoxTest, ADoubleClickOpensAnEntryAHighlightDoesNot) {
   EXPECT_EQ(list.Path(), Path("top"));
   DoubleClick(&list, Entry(&list, "sub"));
   EXPECT_EQ(list.Path(), Path("top/sub"));
-  EXPECT_EQ(list.Subdirectories(), std::vector<std::string>{"inner"});
+  EXPECT_EQ(Children(list), std::vector<std::string>{"inner"});
   DoubleClick(&list, Entry(&list, "top"));  // a directory above
   EXPECT_EQ(list.Path(), Path("top"));
 }

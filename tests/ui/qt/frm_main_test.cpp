@@ -20,7 +20,7 @@
 namespace mirvel {
 namespace {
 
-using Twips = FrmMain::Twips;
+using layout::Twips;
 
 class FrmMainTest : public testing::PlatformFixture {
  protected:

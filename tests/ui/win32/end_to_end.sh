@@ -2,10 +2,10 @@
 # mirvel.exe under wine on Xvfb with openbox, driven by xdotool: start, size
 # and centring, the minimum size, a second copy, the warning for empty boxes,
 # typing both folders, a run to success, one to a difference and one of a
-# whole drive, a name outside the code page, the picker (OK, a drive change,
-# a drive that is not ready, Cancel, the title bar), the About box, a long
-# run off the window's thread ended by «Выход», Alt+ы, closing the idle
-# window, the size at 150 %.
+# whole drive, the label at a new size, a name outside the code page, the
+# picker (OK, a drive change, a drive that is not ready, Cancel, the title
+# bar), the About box, the focus after both, a long run off the window's
+# thread ended by «Выход», Alt+ы, closing the idle window, the size at 150 %.
 #
 #   end_to_end.sh MIRVEL_EXE WINDOW_PROBE_EXE [SHOT_DIR]
 #
@@ -178,6 +178,25 @@ label=$(text "$M" $lblMsg)
 Несовпадение файлов" ]] || fail "long label: $label"
 pass "a long path leaves the verdict whole"
 
+# Every size change paints the label whole and shortens the path anew: more
+# of it shows in a wider window, and at the first size again what showed
+# there. No pixel of the narrower text stays behind.
+read -r cw ch < <(probe client "$M")
+longer_label() { local now; now=$(text "$M" $lblMsg); ((${#now} > ${#label})); }
+xdotool windowsize "$main" 1200 "$ch"
+wait_until 5 longer_label || fail "wider, the label still shows: $(text "$M" $lblMsg)"
+sleep 0.5  # the text set, its paint to come
+import -window "$main" "$work/label-wide.png"
+xdotool windowunmap --sync "$main"
+xdotool windowmap --sync "$main"
+sleep 0.5  # mapped again, painted whole
+import -window "$main" "$work/label-repainted.png"
+stale=$(compare -metric AE "$work/label-wide.png" "$work/label-repainted.png" null: 2>&1) || true
+[[ $stale == 0 ]] || fail "wider, $stale pixels of the label were stale"
+xdotool windowsize "$main" "$cw" "$ch"
+text_becomes "$M" $lblMsg "$label" || fail "narrower again, the label shows: $(text "$M" $lblMsg)"
+pass "the label painted whole and shortened anew at each size"
+
 # A name outside code page 1251 cannot be a line of TREE.DAT: a difference
 # before it is found as ever, and then it is a finding of its own, never «ОК».
 mkdir -p "$work/music" "$work/music-copy"
@@ -257,6 +276,7 @@ picker=$(window "^$D\$") || fail "the picker did not open for Cancel"
 first_dir_is 'C:\' || fail "the picker did not start at the last pick"
 click "$picker" "$D" $dirCancel
 gone "^$D\$" || fail "Cancel did not close the picker"
+focused "$M" $cmdInp || fail "after Cancel the focus is on $(probe focus "$M"), not cmdInp"
 text_becomes "$M" $txtInp 'C:\' || fail "after Cancel: $(text "$M" $txtInp)"
 type_into $txtInp typed
 click "$main" "$M" $cmdInp
@@ -294,6 +314,7 @@ win_keys "$about" "$A" Escape
 still_open "^$A\$" || fail "Esc closed the About box"
 win_keys "$about" "$A" Return
 gone "^$A\$" || fail "Enter did not close the About box"
+focused "$M" $cmdAbout || fail "after the About box the focus is on $(probe focus "$M"), not cmdAbout"
 open_about
 win_keys "$about" "$A" alt+Cyrillic_o
 gone "^$A\$" || fail "Alt+О did not close the About box"
