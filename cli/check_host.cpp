@@ -69,15 +69,6 @@ double Done(const RunProgress& progress) {
   return static_cast<double>(progress.files_done) / static_cast<double>(progress.files_total);
 }
 
-const char* Kind(RunOutcome outcome) {
-  switch (outcome) {
-    case RunOutcome::kMismatch: return "differs";
-    case RunOutcome::kMissingInCopy: return "missing";
-    case RunOutcome::kExtraInCopy: return "extra";
-    default: return "unreadable";
-  }
-}
-
 }  // namespace
 
 std::string TerminalSafe(std::string_view text, bool name) {
@@ -123,9 +114,8 @@ CheckHost::CheckHost(const Reporting& reporting)
 void CheckHost::Finding(const RunFinding& finding) {
   if (reporting_.quiet) return;
   const bool terminal = reporting_.out_terminal;
-  std::string record = Kind(finding.outcome);
-  record += '\t' + Shown(finding.relative, terminal, true);
-  if (finding.outcome == RunOutcome::kTrouble) record += '\t' + Shown(finding.reason, terminal);
+  std::string record = FindingRecord({finding.outcome, Shown(finding.relative, terminal, true),
+                                      Shown(finding.reason, terminal)});
   record += reporting_.record_end;
   ClearProgress();
   console::Print(stdout, record);

@@ -302,6 +302,8 @@ FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse,
                                            Sha256Digest* digest) {
   Slot& head = At(head_);
   while (!head.done.load()) {
+    // A worker may still write the slot: it is left to the destructor.
+    if (stop_.load()) return {Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
     if (const Job job = Claim(true)) {
       Do(job, own_small_, pulse);
       continue;

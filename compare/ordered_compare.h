@@ -66,6 +66,10 @@ class OrderedComparison {
   // has, and runs pulse between its reads or, waiting, every few ms. A
   // control file's digest, once hashed, goes to digest when given.
   FileComparison TakeHead(const std::function<void()>& pulse, Sha256Digest* digest = nullptr);
+  // Ends all work soon: no pair is started, reads part way give up, and
+  // TakeHead returns at once, with kStopped for a head pair not done. The
+  // window takes nothing more after.
+  void Stop() { stop_ = true; }
 
  private:
   struct Slot {

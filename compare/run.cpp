@@ -57,13 +57,19 @@ class ProgressMeter {
 
   bool On() const { return on_; }
   // After the listing: the totals, from the list read once more, and the
-  // paths it could not hold.
-  void Listed(const ListedFile& listed, std::size_t unheld) {
+  // paths it could not hold. A run that takes up a list after taken
+  // entries counts only the rest.
+  void Listed(const ListedFile& listed, const std::vector<ListGap>& unheld,
+              std::uint64_t taken = 0) {
     if (!on_) return;
     std::uint64_t bytes = 0;
-    ListReader list(listed.file, listed.form);
-    for (std::string path; list.Next(path);) bytes += Length(path);
-    Totals(listed.lines + unheld, bytes);
+    std::uint64_t read = 0;
+    ListReader list(listed.file, listed.form, &unheld);
+    for (std::string path; list.Next(path);) {
+      if (read++ >= taken && list.Fault() == NameFault::kNone) bytes += Length(path);
+    }
+    progress_.files_done = taken;
+    Totals(listed.lines + unheld.size(), bytes);
   }
   void Totals(std::uint64_t files, std::uint64_t bytes) {
     if (!on_) return;
@@ -337,6 +343,24 @@ struct ComparisonRun::PairsEnd {
   std::optional<RunOutcome> found;
 };
 
+std::string FindingRecord(const RunFinding& finding) {
+  const char* kind = "unreadable";
+  switch (finding.outcome) {
+    case RunOutcome::kMismatch: kind = "differs"; break;
+    case RunOutcome::kMissingInCopy: kind = "missing"; break;
+    case RunOutcome::kExtraInCopy: kind = "extra"; break;
+    default: break;
+  }
+  std::string record = kind;
+  record += '\t';
+  record += finding.relative;
+  if (finding.outcome == RunOutcome::kTrouble) {
+    record += '\t';
+    record += finding.reason;
+  }
+  return record;
+}
+
 RunResult ComparisonRun::Ended(RunOutcome outcome, std::string text) {
   RunResult result{outcome, std::move(text), processed_};
   result.excluded = excluded_;
@@ -375,13 +399,17 @@ RunResult CutShort(RunHost& host, std::exception_ptr failure) {
   return {RunOutcome::kTrouble, std::move(text)};
 }
 
+RunResult ComparisonRun::Execute() { return Guarded(nullptr); }
+
+RunResult ComparisonRun::ExecuteFrom(const RunPlace& place) { return Guarded(&place); }
+
 // Whatever is made on the way is gone before the box: the memory it held
 // too, and the workers are joined.
-RunResult ComparisonRun::Execute() {
+RunResult ComparisonRun::Guarded(const RunPlace* from) {
   processed_ = 0;
   unlisted_.clear();
   try {
-    return Steps();
+    return Steps(from);
   } catch (...) {
     RunResult result = CutShort(host_, std::current_exception());
     result.processed = processed_;
@@ -389,14 +417,48 @@ RunResult ComparisonRun::Execute() {
   }
 }
 
-RunResult ComparisonRun::Steps() {
+RunResult ComparisonRun::Steps(const RunPlace* from) {
   excluded_ = 0;
   passed_over_.clear();
   Material material;
-  if (std::optional<RunResult> refused = Prepare(material)) return std::move(*refused);
+  if (std::optional<RunResult> refused =
+          from != nullptr ? Reopen(*from, material) : Prepare(material)) {
+    return std::move(*refused);
+  }
   PairsEnd end;
-  if (std::optional<RunResult> ended = ComparePairs(material, end)) return std::move(*ended);
+  if (std::optional<RunResult> ended = ComparePairs(material, from, end)) {
+    return std::move(*ended);
+  }
   return Conclude(material, end);
+}
+
+std::optional<RunResult> ComparisonRun::Reopen(const RunPlace& place, Material& material) {
+  host_.SetWaitPointer(true);
+  const std::string& control = folders_.control;
+  const std::string& controlled = folders_.controlled;
+  if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
+  if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
+  if (std::string why = Unsuitable(control, controlled, list_path_); !why.empty()) {
+    return Trouble(std::move(why));
+  }
+  // Only the list that run wrote, looked at before and after it is opened.
+  ListedFile& listed = material.listed;
+  native::FileId at_path;
+  const bool kept = !native::Identify(list_path_, at_path) && at_path == place.list_id &&
+                    !listed.file.Open(list_path_) && !native::Identify(list_path_, at_path) &&
+                    at_path == place.list_id;
+  if (!kept) {
+    host_.SetWaitPointer(false);
+    RunResult result = Ended(RunOutcome::kTrouble, {});
+    result.list_not_kept = true;
+    return result;
+  }
+  listed.id = place.list_id;
+  listed.form = options_.list_form;
+  listed.lines = place.entries - place.unlisted.size();
+  unlisted_ = place.unlisted;
+  material.walked = true;
+  return std::nullopt;
 }
 
 std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
@@ -530,10 +592,13 @@ std::optional<RunResult> ComparisonRun::Tell(const RunFinding& finding, std::str
   host_.SetWaitPointer(false);
   host_.SetCaption(text);
   host_.RepaintNow();
-  return Ended(finding.outcome, std::move(text));
+  RunResult result = Ended(finding.outcome, std::move(text));
+  result.finding = finding;
+  return result;
 }
 
-std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, PairsEnd& end) {
+std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const RunPlace* from,
+                                                    PairsEnd& end) {
   using Sums = RunOptions::Sums;
   const bool writing = options_.sums == Sums::kWrite;
   const bool checking = options_.sums == Sums::kCheck;
@@ -543,7 +608,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, PairsEn
   if (checking) {
     meter.Totals(material.manifest.lines, material.manifest.bytes);
   } else {
-    meter.Listed(material.listed, unlisted_.size());
+    meter.Listed(material.listed, unlisted_, from != nullptr ? from->taken : 0);
   }
 
   // Read back through the listing's own descriptor: the list just written,
@@ -552,13 +617,30 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, PairsEn
   ListReader list(checking ? material.manifest.file : material.listed.file,
                   checking ? ListForm::kRawLines : material.listed.form,
                   checking ? nullptr : &unlisted_);
+  std::string line;
+  if (from != nullptr) {
+    // What the earlier run compared is passed over, and its finding stands.
+    while (processed_ < from->taken && list.Next(line)) ++processed_;
+    end.found = from->found;
+  }
   OrderedComparison pairs(jobs_ != 0 ? jobs_ : AutomaticJobs(checking ? controlled : control,
                                                              writing ? control : controlled),
                           host_.KeepGoing(),
                           options_.sums == Sums::kNone ? nullptr : options_.digests);
   const std::function<void()> pulse = [this, &meter, &pairs] {
     host_.Pulse();
+    if (host_.StopAsked()) pairs.Stop();
     meter.Moved(pairs.HeadCompared());
+  };
+  // Where a first-finding run's list goes on after it.
+  const auto stopped_on = [&](std::optional<RunResult> told) {
+    told->place = {list_path_,
+                   material.listed.id,
+                   unlisted_,
+                   material.listed.lines + unlisted_.size(),
+                   processed_,
+                   told->outcome};
+    return told;
   };
   const std::vector<Extra>& extras = material.extras;
   std::size_t next_extra = 0;
@@ -573,7 +655,6 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, PairsEn
   std::deque<Unlisted> unlisted;
   std::uint64_t added = 0;  // pairs put in the window
   std::uint64_t taken = 0;  // pairs taken off it
-  std::string line;
   Sha256Digest expected;
   for (;;) {
     while (!list_taken && !pairs.Full()) {
@@ -614,9 +695,10 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, PairsEn
       const Extra& extra = extras[next_extra];
       if (auto told =
               Tell(ExtraFinding(extra), ProgressText(kSeparator + extra.relative, processed_), end)) {
-        return told;
+        return stopped_on(std::move(told));
       }
     }
+    if (host_.StopAsked()) return Stopped();
     // Then a path the list could not hold, never compared, so never equal.
     if (!unlisted.empty() && unlisted.front().at == taken) {
       ++processed_;
@@ -630,7 +712,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, PairsEn
       if (auto told = Tell({RunOutcome::kTrouble, std::string(Below(gap.relative)),
                             UnlistedReason(gap.fault)},
                            text, end)) {
-        return told;
+        return stopped_on(std::move(told));
       }
       continue;
     }
@@ -643,6 +725,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, PairsEn
     meter.Begin(relative, checking ? head.controlled : head.control);
     Sha256Digest digest;
     const FileComparison comparison = pairs.TakeHead(pulse, &digest);
+    if (host_.StopAsked()) return Stopped();
     ++taken;
     meter.End();
     if (comparison.result == Comparison::kEqual) {
@@ -657,7 +740,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, PairsEn
     const RunOutcome outcome = Verdict(comparison, verdict);
     if (auto told = Tell({outcome, std::string(Below(relative)), verdict},
                          ProgressText(relative, processed_), end)) {
-      return told;
+      return stopped_on(std::move(told));
     }
   }
   end.list_error = list.Error();
@@ -703,6 +786,12 @@ RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
   }
   if (writing) return Box(RunOutcome::kSuccess, texts::kSumsWritten + std::to_string(processed_));
   return Box(RunOutcome::kSuccess, texts::kAllEqual);
+}
+
+// Ends a run its host stopped: nothing more is said.
+RunResult ComparisonRun::Stopped() {
+  host_.SetWaitPointer(false);
+  return Ended(RunOutcome::kStopped, {});
 }
 
 }  // namespace mirvel

@@ -9,6 +9,7 @@
 
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
+#include "compare/native_fs.h"
 
 namespace mirvel {
 
@@ -47,6 +48,9 @@ class RunHost {
   // before and after each pair, and now and then while a pair is compared.
   virtual bool WantsProgress() { return false; }
   virtual void Progress(const RunProgress&) {}
+  // Whether the run is to end now. Asked before each pair and now and then
+  // while one is compared; once true it stays true.
+  virtual bool StopAsked() { return false; }
 };
 
 // The two directories a run compares, used exactly as given: the window
@@ -66,6 +70,26 @@ enum class RunOutcome {
   kMissingInCopy,     // a controlled file does not exist
   kExtraInCopy,       // a file or folder only the copy holds
   kTrouble,           // the check could not be made: listing, list or read failure
+  kStopped,           // the host asked the run to end: what was not reported was not checked
+};
+
+// A pair that is not equal, in keep-going mode.
+struct RunFinding {
+  RunOutcome outcome;    // kMismatch, kMissingInCopy, kExtraInCopy, or kTrouble: a file could not be read
+  std::string relative;  // below the control directory, without a leading separator
+  std::string reason;    // the label's last line for the pair
+  bool operator==(const RunFinding&) const = default;
+};
+
+// Where a run that stopped on a finding left its kept list, for a run that
+// takes the list up after it (ComparisonRun::ExecuteFrom).
+struct RunPlace {
+  std::string list_path;
+  native::FileId list_id;      // the list the run wrote there
+  std::vector<ListGap> unlisted;  // the paths it could not hold, each at its place
+  std::uint64_t entries = 0;   // the list's lines and those paths, in the run's order
+  std::uint64_t taken = 0;     // entries compared, the finding's the last of them
+  RunOutcome found = RunOutcome::kMismatch;  // the finding's outcome
 };
 
 struct RunResult {
@@ -82,14 +106,18 @@ struct RunResult {
   // The paths the list file could not hold, each at its place: a reader of
   // the kept list given them (ListReader) takes them in the run's order.
   std::vector<ListGap> unlisted{};
+  // A run that stopped on a pair: that finding, and where its list goes on.
+  std::optional<RunFinding> finding{};
+  RunPlace place{};
+  // A run from a place found another list, or none, at the list's path:
+  // nothing was compared.
+  bool list_not_kept = false;
 };
 
-// A pair that is not equal, in keep-going mode.
-struct RunFinding {
-  RunOutcome outcome;    // kMismatch, kMissingInCopy, kExtraInCopy, or kTrouble: a file could not be read
-  std::string relative;  // below the control directory, without a leading separator
-  std::string reason;    // the label's last line for the pair
-};
+// A finding as mirvel-check --all records it: "differs", "missing", "extra"
+// or "unreadable", a tab, the path, and for "unreadable" a tab and the
+// reason. Without the record's end.
+std::string FindingRecord(const RunFinding& finding);
 
 // Where a run stands.
 struct RunProgress {
@@ -135,20 +163,32 @@ class ComparisonRun {
   ComparisonRun(RunHost& host, RunFolders folders, std::string list_path, unsigned jobs = 0,
                 RunOptions options = {});
   RunResult Execute();
+  // Takes up the list a run without options kept, after the entries it
+  // compared: nothing before place.taken is read again, and the list is
+  // never removed (that run's finding stands). The list's path must name
+  // the very list that run wrote, else nothing is compared and the result
+  // says list_not_kept. A run that finds nothing more ends with place.found.
+  RunResult ExecuteFrom(const RunPlace& place);
 
  private:
   struct Material;
-  RunResult Steps();
+  // Execute, or ExecuteFrom from.
+  RunResult Guarded(const RunPlace* from);
+  RunResult Steps(const RunPlace* from);
   struct PairsEnd;
 
   // Refuses blank or unusable folders and a list (or a manifest to write)
   // inside either tree, then lists the tree walked into the material, or
   // reads the manifest to check through. The run's end when it cannot go on.
   std::optional<RunResult> Prepare(Material& material);
-  // Compares (or hashes) the pairs in list order until the list ends, or a
-  // pair that is not equal, or an extra, ends the run (its end is
-  // returned); end says how the list ended.
-  std::optional<RunResult> ComparePairs(Material& material, PairsEnd& end);
+  // Refuses blank or unusable folders as Prepare does, then opens the list
+  // place names into the material.
+  std::optional<RunResult> Reopen(const RunPlace& place, Material& material);
+  // Compares (or hashes) the pairs in list order, from the entry after
+  // from's when given, until the list ends, or a pair that is not equal, or
+  // an extra, ends the run (its end is returned), or the host stops it; end
+  // says how the list ended.
+  std::optional<RunResult> ComparePairs(Material& material, const RunPlace* from, PairsEnd& end);
   // The end of a run whose list was compared to its end: trouble when the
   // list was not read whole, else the findings' outcome or success, which
   // removes this run's list and puts a manifest written in place.
@@ -160,6 +200,7 @@ class ComparisonRun {
   RunResult Ended(RunOutcome outcome, std::string text);
   RunResult Box(RunOutcome outcome, std::string text);
   RunResult Trouble(std::string text);
+  RunResult Stopped();
 
   RunHost& host_;
   const RunFolders folders_;

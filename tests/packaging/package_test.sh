@@ -24,7 +24,7 @@ purge() {
 }
 e2e_end_hooks+=(purge)
 
-if dpkg-query -W -f='${Status}' mirvel 2>/dev/null | grep -q 'install ok installed'; then
+if dpkg-query -W -f='${Status}' mirvel 2>/dev/null | grep 'install ok installed' >/dev/null; then
   fail "a mirvel package is installed already: remove it first"
 fi
 
@@ -32,12 +32,12 @@ fi
 (cd "$build" && cpack -G DEB -B "$work/package") >"$work/cpack.log" 2>&1 || fail "cpack"
 deb=$(ls "$work"/package/mirvel_*.deb)
 pass "package $(basename "$deb")"
-dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "no dependency on Qt Widgets computed"
-dpkg-deb -f "$deb" Depends | grep -q libssl3 || fail "no dependency on OpenSSL's libcrypto computed"
+dpkg-deb -f "$deb" Depends | grep libqt6widgets6 >/dev/null || fail "no dependency on Qt Widgets computed"
+dpkg-deb -f "$deb" Depends | grep libssl3 >/dev/null || fail "no dependency on OpenSSL's libcrypto computed"
 # libcrypto is mirvel-check's alone: the window does not link it.
-objdump -p "$build/bin/mirvel-check" | grep -q 'NEEDED.*libcrypto' || fail "mirvel-check without libcrypto"
-objdump -p "$build/bin/mirvel" | grep -q 'NEEDED.*libcrypto' && fail "the window links libcrypto"
-dpkg-deb -f "$deb" Section | grep -qx utils || fail "section"
+objdump -p "$build/bin/mirvel-check" | grep 'NEEDED.*libcrypto' >/dev/null || fail "mirvel-check without libcrypto"
+objdump -p "$build/bin/mirvel" | grep 'NEEDED.*libcrypto' >/dev/null && fail "the window links libcrypto"
+dpkg-deb -f "$deb" Section | grep -x utils >/dev/null || fail "section"
 status=0
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || status=$?
 grep -v '^running with root' "$work/lintian.log" || true

@@ -28,6 +28,7 @@ MainPlaces ArrangeMain(float w, float h) {
   p.cmdAbout.top = h - p.cmdAbout.height - kMargin;
   p.cmdExit.left = w - p.cmdExit.width - p.cmdAbout.width - 2 * kMargin;
   p.cmdExit.top = h - p.cmdExit.height - kMargin;
+  p.cmdAll = {p.cmdInp.left, h - 375 - kMargin, 1455, 375};
   return p;
 }
 

@@ -25,12 +25,13 @@ inline constexpr std::int16_t kMainMinHeight = 5000;
 
 // frmMain's controls. Every control but fraMain lies in fraMain.
 struct MainPlaces {
-  Twips fraMain, cmdInp, txtInp, cmdOut, txtOut, cmdStart, cmdAbout, cmdExit, lblMsg;
+  Twips fraMain, cmdInp, txtInp, cmdOut, txtOut, cmdStart, cmdAbout, cmdExit, lblMsg, cmdAll;
 };
 
 // ArrangeControls for a client area of the given size: fraMain fills it, the
 // boxes and the label stretch to 150 twips short of its right edge, cmdStart
-// is centred, cmdAbout and cmdExit stand in the bottom right-hand corner.
+// is centred, cmdAbout and cmdExit stand in the bottom right-hand corner,
+// cmdAll in the bottom row under the left-hand controls.
 MainPlaces ArrangeMain(float client_width, float client_height);
 
 // frmDir: a fixed client area and its controls.

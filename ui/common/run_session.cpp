@@ -1,5 +1,6 @@
 #include "ui/common/run_session.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -12,11 +13,15 @@ namespace mirvel {
 // what the run asks for, under a lock; the window's thread takes it.
 class RunSession::Host final : public RunHost {
  public:
+  explicit Host(Mode mode) : mode_(mode) {}
+
   // What changed since the last Take: each item as it stands now.
   struct Changes {
     std::optional<std::string> caption;
     std::optional<bool> wait;
     std::optional<std::string> message;
+    std::vector<RunFinding> findings;
+    std::optional<RunProgress> progress;
     bool ended = false;
     RunResult result;
   };
@@ -31,11 +36,25 @@ class RunSession::Host final : public RunHost {
     changes_.message = text;
   }
   void SetCaption(const std::string& text) override {
+    if (mode_ == Mode::kEveryFinding) return;
     const std::lock_guard lock(mutex_);
     changes_.caption = text;
   }
   // RepaintNow and ServiceEvents stay empty: the window paints the caption
   // it takes once a frame, and services its own events.
+
+  bool KeepGoing() override { return mode_ == Mode::kEveryFinding; }
+  void Finding(const RunFinding& finding) override {
+    const std::lock_guard lock(mutex_);
+    changes_.findings.push_back(finding);
+  }
+  bool WantsProgress() override { return mode_ == Mode::kEveryFinding; }
+  void Progress(const RunProgress& progress) override {
+    const std::lock_guard lock(mutex_);
+    changes_.progress = progress;
+  }
+  bool StopAsked() override { return stop_.load(); }
+  void Stop() { stop_ = true; }
 
   void End(RunResult result) {
     const std::lock_guard lock(mutex_);
@@ -49,6 +68,8 @@ class RunSession::Host final : public RunHost {
     Changes taken;
     taken.caption = std::exchange(changes_.caption, std::nullopt);
     taken.wait = std::exchange(changes_.wait, std::nullopt);
+    taken.findings = std::exchange(changes_.findings, {});
+    taken.progress = std::exchange(changes_.progress, std::nullopt);
     taken.ended = changes_.ended;
     if (taken.ended) {
       taken.message = std::exchange(changes_.message, std::nullopt);
@@ -58,6 +79,8 @@ class RunSession::Host final : public RunHost {
   }
 
  private:
+  const Mode mode_;
+  std::atomic<bool> stop_{false};
   std::mutex mutex_;
   Changes changes_;
 };
@@ -68,15 +91,16 @@ RunSession::~RunSession() {
   if (thread_.joinable()) thread_.detach();
 }
 
-bool RunSession::Start(std::string control_text, std::string controlled_text, Run run) {
+bool RunSession::Start(std::string control_text, std::string controlled_text, Run run,
+                       Mode mode) {
   if (active_) return false;
   if (thread_.joinable()) thread_.join();  // ended: its end was delivered
-  host_ = std::make_shared<Host>();
+  host_ = std::make_shared<Host>(mode);
   result_ = {};
   active_ = true;
-  RunFolders folders{DirectoryText(control_text), DirectoryText(controlled_text)};
+  folders_ = {DirectoryText(control_text), DirectoryText(controlled_text)};
   try {
-    thread_ = std::thread([host = host_, folders = std::move(folders), run = std::move(run)] {
+    thread_ = std::thread([host = host_, folders = folders_, run = std::move(run)] {
       host->End(Ended(*host, folders, run));
     });
   } catch (...) {
@@ -103,6 +127,8 @@ RunResult RunSession::Ended(RunHost& host, const RunFolders& folders, const Run&
 void RunSession::Frame(RunView& view) {
   if (!active_ || delivering_) return;
   Host::Changes changes = host_->Take();
+  if (!changes.findings.empty()) view.ShowFindings(changes.findings);
+  if (changes.progress) view.ShowProgress(*changes.progress);
   if (!changes.ended) {
     if (changes.caption) view.ShowCaption(*changes.caption);
     if (changes.wait) view.ShowWaitPointer(*changes.wait);
@@ -111,7 +137,7 @@ void RunSession::Frame(RunView& view) {
   delivering_ = true;
   if (thread_.joinable()) thread_.join();  // its last step was to record the end
   if (changes.caption) view.ShowCaption(*changes.caption);
-  view.PaintCaptionNow();
+  if (!host_->KeepGoing()) view.PaintCaptionNow();
   if (changes.wait) view.ShowWaitPointer(*changes.wait);
   if (changes.message) {
     // A success that passed over a drive root's system folders says so.
@@ -123,6 +149,17 @@ void RunSession::Frame(RunView& view) {
   result_ = std::move(changes.result);
   delivering_ = false;
   active_ = false;
+}
+
+void RunSession::Stop(RunView& view) {
+  if (!active_ || delivering_) return;
+  host_->Stop();
+  // Left to end on its own, which it does at its next read.
+  if (thread_.joinable()) thread_.detach();
+  result_ = {};
+  result_.outcome = RunOutcome::kStopped;
+  active_ = false;
+  view.ShowWaitPointer(false);
 }
 
 }  // namespace mirvel

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "compare/run.h"
 
@@ -26,6 +27,10 @@ class RunView {
   // A modal box with an OK button and the exclamation-mark icon; returns
   // when the user has closed it.
   virtual void ShowMessage(const std::string& text) = 0;
+  // Only for a run started to find everything: the findings since the last
+  // frame, in list order, then where the run stands.
+  virtual void ShowFindings(const std::vector<RunFinding>& /*found*/) {}
+  virtual void ShowProgress(const RunProgress& /*progress*/) {}
 };
 
 class RunSession {
@@ -43,10 +48,20 @@ class RunSession {
   // goes nowhere.
   ~RunSession();
 
+  // What a run reports. kFirstFinding: the caption, as the label shows it.
+  // kEveryFinding: the run keeps going past findings and measures its
+  // progress; findings and progress reach the view, the caption does not.
+  enum class Mode { kFirstFinding, kEveryFinding };
+
   // Starts run on a thread of its own, with the two box texts as they are
   // now, trimmed (DirectoryText). False, and nothing starts, while a run is
   // active.
-  bool Start(std::string control_text, std::string controlled_text, Run run);
+  bool Start(std::string control_text, std::string controlled_text, Run run,
+             Mode mode = Mode::kFirstFinding);
+  // Ends an active run for the window at once: asks it to stop and does not
+  // wait for it. The view gets the default pointer and nothing else of it;
+  // the result is kStopped.
+  void Stop(RunView& view);
   // From Start until the frame that delivered the run's end has returned.
   bool Active() const { return active_; }
   // Once a frame while active: hands view what changed since the last frame,
@@ -57,6 +72,8 @@ class RunSession {
   void Frame(RunView& view);
   // How the last run ended; after its end was delivered.
   const RunResult& Result() const { return result_; }
+  // The folders of the last run started: its box texts, trimmed.
+  const RunFolders& Folders() const { return folders_; }
 
  private:
   class Host;
@@ -65,6 +82,7 @@ class RunSession {
   std::shared_ptr<Host> host_;  // shared with the run's thread
   std::thread thread_;
   RunResult result_;
+  RunFolders folders_;
   bool active_ = false;
   bool delivering_ = false;
 };

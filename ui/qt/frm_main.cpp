@@ -11,12 +11,15 @@
 #include "startup/app_folder.h"
 #include "startup/qt/look.h"
 #include "startup/qt/platform.h"
+#include "ui/common/findings_run.h"
+#include "ui/common/findings_texts.h"
 #include "ui/common/layout.h"
 #include "ui/common/main_window.h"
 #include "ui/common/window_run.h"
 #include "ui/common/window_texts.h"
 #include "ui/qt/frm_about.h"
 #include "ui/qt/frm_dir.h"
+#include "ui/qt/frm_findings.h"
 #include "ui/qt/frm_main_host.h"
 
 namespace mirvel {
@@ -33,7 +36,8 @@ main_window::State StateOf(const QWidget* window) {
 
 }  // namespace
 
-FrmMain::FrmMain(std::string list_path) : run_(WindowRun(std::move(list_path))) {
+FrmMain::FrmMain(std::string list_path)
+    : list_path_(std::move(list_path)), run_(WindowRun(list_path_)) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowIcon(look::ProgramIcon());
   setFont(look::WindowFont());
@@ -52,6 +56,8 @@ FrmMain::FrmMain(std::string list_path) : run_(WindowRun(std::move(list_path))) 
   cmdStart = AddButton("cmdStart", text::kCmdStart);
   cmdAbout = AddButton("cmdAbout", text::kCmdAbout);
   cmdExit = AddButton("cmdExit", text::kCmdExit);
+  cmdAll = AddButton("cmdAll", findings_texts::kCmdAll);
+  cmdAll->hide();
 
   lblMsg = new CaptionLabel(fraMain);
   lblMsg->setObjectName(QStringLiteral("lblMsg"));
@@ -65,12 +71,14 @@ FrmMain::FrmMain(std::string list_path) : run_(WindowRun(std::move(list_path))) 
   setTabOrder(txtOut, cmdStart);
   setTabOrder(cmdStart, cmdAbout);
   setTabOrder(cmdAbout, cmdExit);
+  setTabOrder(cmdExit, cmdAll);
 
   connect(cmdInp, &QPushButton::clicked, this, &FrmMain::cmdInp_Click);
   connect(cmdOut, &QPushButton::clicked, this, &FrmMain::cmdOut_Click);
   connect(cmdStart, &QPushButton::clicked, this, &FrmMain::cmdStart_Click);
   connect(cmdAbout, &QPushButton::clicked, this, &FrmMain::cmdAbout_Click);
   connect(cmdExit, &QPushButton::clicked, this, &FrmMain::cmdExit_Click);
+  connect(cmdAll, &QPushButton::clicked, this, &FrmMain::cmdAll_Click);
   frames_.setInterval(RunSession::kFrame);
   connect(&frames_, &QTimer::timeout, this, &FrmMain::RunFrame);
 
@@ -128,6 +136,7 @@ void FrmMain::ArrangeControls() {
   platform::PlaceControl(cmdAbout, p.cmdAbout);
   platform::PlaceControl(cmdExit, p.cmdExit);
   platform::PlaceControl(lblMsg, p.lblMsg);
+  platform::PlaceControl(cmdAll, p.cmdAll);
 }
 
 void FrmMain::resizeEvent(QResizeEvent* event) {
@@ -174,13 +183,27 @@ void FrmMain::cmdStart_Click() {
   if (!Allowed(Request::kStart)) return;
   const std::string control = platform::ToNative(txtInp->text());
   const std::string controlled = platform::ToNative(txtOut->text());
-  if (session_.Start(control, controlled, run_)) frames_.start();
+  if (session_.Start(control, controlled, run_)) {
+    // What they show belongs to the run before.
+    cmdAll->hide();
+    if (frmFindings != nullptr) frmFindings->hide();
+    frames_.start();
+  }
 }
 
 void FrmMain::RunFrame() {
   RunViewQt view(this, lblMsg);
   session_.Frame(view);
-  if (!session_.Active()) frames_.stop();
+  if (session_.Active()) return;
+  frames_.stop();
+  cmdAll->setVisible(FindingsRun::Offered(session_.Result()));
+}
+
+// It starts a run: refused as a start is.
+void FrmMain::cmdAll_Click() {
+  if (!Allowed(Request::kStart)) return;
+  if (frmFindings == nullptr) frmFindings = new FrmFindings(this, session_, list_path_);
+  frmFindings->Open(platform::ToNative(txtInp->text()), platform::ToNative(txtOut->text()));
 }
 
 void FrmMain::cmdExit_Click() { platform::EndAtOnce(); }

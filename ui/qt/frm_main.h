@@ -19,6 +19,8 @@ class QPushButton;
 
 namespace mirvel {
 
+class FrmFindings;
+
 class FrmMain : public QWidget {
  public:
   // Loads the window: creates the controls and runs the load step. The
@@ -42,12 +44,16 @@ class FrmMain : public QWidget {
   QPushButton* cmdAbout = nullptr;
   QPushButton* cmdExit = nullptr;
   QLabel* lblMsg = nullptr;
+  // «Все различия»: shown only after a run that stopped on a finding.
+  QPushButton* cmdAll = nullptr;
+  FrmFindings* frmFindings = nullptr;  // made when first opened
 
   void cmdInp_Click();
   void cmdOut_Click();
   void cmdStart_Click();
   void cmdAbout_Click();
   void cmdExit_Click();
+  void cmdAll_Click();
 
   // Replaces the run the start button performs, a comparison run by default
   // (tests hold a run of their own to look at the window meanwhile).
@@ -76,6 +82,7 @@ class FrmMain : public QWidget {
   // Once a display frame during a run: what the run asked for.
   void RunFrame();
 
+  const std::string list_path_;
   RunSession::Run run_;
   RunSession session_;
   QTimer frames_;

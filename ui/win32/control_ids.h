@@ -7,10 +7,13 @@ namespace mirvel::win::ids {
 enum : int {
   // frmMain
   kFraMain = 100, kCmdInp, kTxtInp, kCmdOut, kTxtOut, kCmdStart, kCmdAbout, kCmdExit, kLblMsg,
+  kCmdAll,
   // frmAbout (its cmdOK is IDOK, the default button)
   kImgAbout = 200, kLblAbout0 = 210,
   // frmDir
   kDrvBox = 300, kDirBox, kDirOk, kDirCancel,
+  // frmFindings (its cmdClose is IDCANCEL, which Esc presses)
+  kLstFindings = 400, kLblStatus, kCmdCopy, kCmdSave,
 };
 
 }  // namespace mirvel::win::ids

@@ -5,6 +5,8 @@
 #include "compare/texts.h"
 #include "startup/win32/win_platform.h"
 #include "ui/common/caption_fit.h"
+#include "ui/common/findings_run.h"
+#include "ui/common/findings_texts.h"
 #include "ui/common/layout.h"
 #include "ui/common/main_window.h"
 #include "ui/common/run_session.h"
@@ -13,6 +15,7 @@
 #include "ui/win32/control_ids.h"
 #include "ui/win32/frm_about_win.h"
 #include "ui/win32/frm_dir_win.h"
+#include "ui/win32/frm_findings_win.h"
 #include "ui/win32/win_controls.h"
 
 namespace mirvel::win {
@@ -47,7 +50,8 @@ class FrmMainWin::View final : public RunView {
   FrmMainWin& window_;
 };
 
-FrmMainWin::FrmMainWin(std::string list_path) : run_(WindowRun(std::move(list_path))) {
+FrmMainWin::FrmMainWin(std::string list_path)
+    : list_path_(std::move(list_path)), run_(WindowRun(list_path_)) {
   RegisterWindowClass(kClass, &FrmMainWin::Proc, kLightGrey, ProgramIcon());
   CreateWindowExW(WS_EX_CONTROLPARENT, kClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
@@ -57,6 +61,8 @@ FrmMainWin::FrmMainWin(std::string list_path) : run_(WindowRun(std::move(list_pa
   focus_.emplace(cmdInp);
   Form_Load();
 }
+
+FrmMainWin::~FrmMainWin() = default;
 
 void FrmMainWin::MakeControls() {
   namespace text = window_texts;
@@ -69,6 +75,8 @@ void FrmMainWin::MakeControls() {
   cmdStart = MakeButton(fraMain, kCmdStart, text::kCmdStart);
   cmdAbout = MakeButton(fraMain, kCmdAbout, text::kCmdAbout);
   cmdExit = MakeButton(fraMain, kCmdExit, text::kCmdExit);
+  cmdAll = MakeButton(fraMain, kCmdAll, findings_texts::kCmdAll);
+  ShowWindow(cmdAll, SW_HIDE);
   lblMsg = MakeLabel(fraMain, kLblMsg, "", true, true);
   SetFontDeep(hwnd, WindowFont(dpi_));
 }
@@ -127,7 +135,7 @@ void FrmMainWin::ArrangeControls() {
   const std::pair<HWND, const layout::Twips&> places[] = {
       {cmdInp, p.cmdInp},     {txtInp, p.txtInp},     {cmdOut, p.cmdOut},
       {txtOut, p.txtOut},     {cmdStart, p.cmdStart}, {cmdAbout, p.cmdAbout},
-      {cmdExit, p.cmdExit},   {lblMsg, p.lblMsg}};
+      {cmdExit, p.cmdExit},   {lblMsg, p.lblMsg},     {cmdAll, p.cmdAll}};
   for (const auto& [control, place] : places) PlaceControl(control, place, dpi_);
   RECT label{};
   GetClientRect(lblMsg, &label);
@@ -225,6 +233,7 @@ LRESULT FrmMainWin::Handle(UINT message, WPARAM w, LPARAM l) {
         case kCmdOut: cmdOut_Click(); return 0;
         case kCmdStart: cmdStart_Click(); return 0;
         case kCmdAbout: cmdAbout_Click(); return 0;
+        case kCmdAll: cmdAll_Click(); return 0;
         case kCmdExit: EndAtOnce();
       }
       return 0;
@@ -274,6 +283,9 @@ void FrmMainWin::cmdStart_Click() {
     return;
   }
   if (session_.Start(control, controlled, run_)) {
+    // What they show belongs to the run before.
+    ShowWindow(cmdAll, SW_HIDE);
+    if (findings_) ShowWindow(findings_->hwnd, SW_HIDE);
     SetTimer(hwnd, kFrameTimer, UINT(RunSession::kFrame.count()), nullptr);
   }
 }
@@ -281,7 +293,18 @@ void FrmMainWin::cmdStart_Click() {
 void FrmMainWin::RunFrame() {
   View view(*this);
   session_.Frame(view);
-  if (!session_.Active()) KillTimer(hwnd, kFrameTimer);
+  if (session_.Active()) return;
+  KillTimer(hwnd, kFrameTimer);
+  ShowWindow(cmdAll, FindingsRun::Offered(session_.Result()) ? SW_SHOWNA : SW_HIDE);
+}
+
+// It starts a run: refused as a start is.
+void FrmMainWin::cmdAll_Click() {
+  if (!Allowed(Request::kStart)) return;
+  std::string control, controlled;
+  if (TextOf(txtInp, control) || TextOf(txtOut, controlled)) return;
+  if (!findings_) findings_ = std::make_unique<FrmFindingsWin>(hwnd, session_, list_path_);
+  findings_->Open(control, controlled);
 }
 
 }  // namespace mirvel::win

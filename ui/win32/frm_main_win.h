@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,8 @@
 
 namespace mirvel::win {
 
+class FrmFindingsWin;
+
 class FrmMainWin {
  public:
   // Loads the window: creates it and its controls and runs the load step.
@@ -21,6 +24,7 @@ class FrmMainWin {
   // list file at list_path, or where WindowListPath puts it when that is
   // empty.
   explicit FrmMainWin(std::string list_path = {});
+  ~FrmMainWin();
   FrmMainWin(const FrmMainWin&) = delete;
   FrmMainWin& operator=(const FrmMainWin&) = delete;
 
@@ -43,6 +47,8 @@ class FrmMainWin {
   HWND cmdAbout = nullptr;
   HWND cmdExit = nullptr;
   HWND lblMsg = nullptr;
+  // «Все различия»: shown only after a run that stopped on a finding.
+  HWND cmdAll = nullptr;
 
  private:
   class View;
@@ -67,13 +73,16 @@ class FrmMainWin {
   void cmdOut_Click();
   void cmdStart_Click();
   void cmdAbout_Click();
+  void cmdAll_Click();
   // Once a display frame while a run is active: what it asked for.
   void RunFrame();
 
+  const std::string list_path_;
   RunSession::Run run_;
   RunSession session_;
   FittedCaption caption_;
   std::optional<main_window::FocusReturn<HWND>> focus_;
+  std::unique_ptr<FrmFindingsWin> findings_;  // made when first opened
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
 };
 

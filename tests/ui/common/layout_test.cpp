@@ -24,6 +24,7 @@ TEST(ArrangeMainTest, StretchesCentresAndCornersInTheFrame) {
   EXPECT_EQ(p.cmdStart, (Twips{(kW - 2895) / 2, 3240, 2895, 375}));
   EXPECT_EQ(p.cmdAbout, (Twips{kW - 1455 - 150, kH - 375 - 150, 1455, 375}));
   EXPECT_EQ(p.cmdExit, (Twips{kW - 1455 - 1455 - 300, kH - 375 - 150, 1455, 375}));
+  EXPECT_EQ(p.cmdAll, (Twips{120, kH - 375 - 150, 1455, 375}));
 }
 
 TEST(ArrangeMainTest, HalfTwipsAreKept) {
@@ -40,8 +41,8 @@ struct Growth {
 class ArrangeGrowthTest : public testing::TestWithParam<Growth> {};
 
 // Widening by N widens the boxes and the label by N, moves the corner buttons
-// by N and the start button by N / 2; growing taller moves only the corner
-// buttons down.
+// by N and the start button by N / 2; growing taller moves only the bottom
+// row down.
 TEST_P(ArrangeGrowthTest, MovesOnlyWhatFollowsTheEdges) {
   const auto [name, dw, dh] = GetParam();
   const MainPlaces a = ArrangeMain(kW, kH);
@@ -61,6 +62,8 @@ TEST_P(ArrangeGrowthTest, MovesOnlyWhatFollowsTheEdges) {
     EXPECT_FLOAT_EQ(y.top - x.top, dh);
     EXPECT_EQ(y.width, x.width);
   }
+  EXPECT_EQ(b.cmdAll.left, a.cmdAll.left);
+  EXPECT_FLOAT_EQ(b.cmdAll.top - a.cmdAll.top, dh);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ArrangeGrowthTest,

@@ -100,7 +100,7 @@ keys "$about" alt+Cyrillic_o
 gone "$A" || fail "Alt+О did not close the About box"
 about=$(open_about) || fail "the About box did not open a third time"
 # Minimized as openbox's title bar button does it: back at once, not hidden.
-hidden() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
+hidden() { xprop -id "$1" _NET_WM_STATE | grep _NET_WM_STATE_HIDDEN >/dev/null; }
 xdotool windowminimize "$about"
 still_open "$A" || fail "the minimized About box did not come back"
 wait_until 2 not hidden "$about" || fail "the About box stayed minimized"

@@ -92,7 +92,7 @@ shot "$main" second_copy_refused
 keys "$box" Return
 ended "$second" || fail "the second copy did not end"
 kill -0 "$first" || fail "the first copy ended"
-xwininfo -id "$main" | grep -q IsViewable || fail "the first copy's window went"
+xwininfo -id "$main" | grep IsViewable >/dev/null || fail "the first copy's window went"
 pass "second copy refused"
 
 # Start with the boxes empty: the warning, and nothing written.

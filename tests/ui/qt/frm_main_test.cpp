@@ -63,7 +63,8 @@ class FrmMainTest : public testing::PlatformFixture {
     const layout::MainPlaces p = Places();
     return {{frm_->fraMain, p.fraMain}, {frm_->cmdInp, p.cmdInp},     {frm_->txtInp, p.txtInp},
             {frm_->cmdOut, p.cmdOut},   {frm_->txtOut, p.txtOut},     {frm_->cmdStart, p.cmdStart},
-            {frm_->cmdAbout, p.cmdAbout}, {frm_->cmdExit, p.cmdExit}, {frm_->lblMsg, p.lblMsg}};
+            {frm_->cmdAbout, p.cmdAbout}, {frm_->cmdExit, p.cmdExit}, {frm_->lblMsg, p.lblMsg},
+            {frm_->cmdAll, p.cmdAll}};
   }
   // Every control stands on the whole pixels of its place in the layout:
   // both edges rounded, so neighbours meet where their twips meet.

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     if (control == "cmdAbout") return in_frame(p.cmdAbout);
     if (control == "cmdExit") return in_frame(p.cmdExit);
     if (control == "lblMsg") return in_frame(p.lblMsg);
+    if (control == "cmdAll") return in_frame(p.cmdAll);
   }
   if (window == "dir" && argc == 3) {
     const std::string control = argv[2];

@@ -255,7 +255,7 @@ pass "picker: size, place, modal, OK"
 # that is: its current directory, and its root as a folder path.
 click "$main" "$M" $cmdInp
 picker=$(window "^$D\$") || fail "the picker did not open again"
-probe items "$D" $drvBox | grep -q '^q:' || fail "the drive list lacks q:"
+probe items "$D" $drvBox | grep '^q:' >/dev/null || fail "the drive list lacks q:"
 rmdir "$work/medium"
 win_keys "$picker" "$D" q
 ! still_open '^Mirvel$' || fail "a box for a drive that is not ready"

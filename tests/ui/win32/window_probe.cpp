@@ -7,10 +7,15 @@
 //   window_probe focus TITLE         the id of the control that has the focus
 //   window_probe enabled TITLE       1 when the window takes input, else 0
 //   window_probe active TITLE        1 when it is the foreground window, else 0
+//   window_probe visible TITLE ID    1 when the control is shown, else 0
 //   window_probe items TITLE ID      the lines of a list or combo box, one a line
+//   window_probe clipboard           the clipboard's text, UTF-8, byte for byte
 //
 // Exit 1 when no top-level window has that title (or no such control).
 #include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <string>
@@ -46,9 +51,30 @@ HWND Control(HWND window, int id) {
   return search.found;
 }
 
+// The clipboard's text with its line ends as they are.
+int PrintClipboard() {
+  if (!OpenClipboard(nullptr)) return 1;
+  int status = 1;
+  if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    const std::wstring text(static_cast<const wchar_t*>(GlobalLock(data)));
+    GlobalUnlock(data);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0,
+                                      nullptr, nullptr);
+    std::string narrow(std::size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), narrow.data(), n, nullptr,
+                        nullptr);
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::fwrite(narrow.data(), 1, narrow.size(), stdout);
+    status = 0;
+  }
+  CloseClipboard();
+  return status;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && std::wstring(argv[1]) == L"clipboard") return PrintClipboard();
   if (argc < 3) return 2;
   const std::wstring what = argv[1];
   const HWND window = FindWindowW(nullptr, argv[2]);
@@ -99,6 +125,10 @@ int wmain(int argc, wchar_t** argv) {
       SendMessageW(control, combo ? CB_GETLBTEXT : LB_GETTEXT, WPARAM(i), LPARAM(line));
       PrintUtf8(line);
     }
+    return 0;
+  }
+  if (what == L"visible") {
+    std::printf("%d\n", IsWindowVisible(control) ? 1 : 0);
     return 0;
   }
   if (what == L"place") {

@@ -1,0 +1,229 @@
+// A run that takes up the list a stopped run kept, from the pair after its
+// finding; and a run its host stops.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "compare/run.h"
+#include "tests/support/findings_tree.h"
+#include "tests/support/fixture.h"
+
+namespace mirvel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+constexpr char kMismatch[] = "Несовпадение файлов";
+constexpr char kLineBreak[] = "Имя файла содержит перевод строки";
+
+// Records findings as mirvel-check --all does, and the pairs it was told of.
+class FromPlaceHost final : public RunHost {
+ public:
+  explicit FromPlaceHost(bool keep_going = true) : keep_going_(keep_going) {}
+  bool KeepGoing() override { return keep_going_; }
+  void Finding(const RunFinding& finding) override {
+    records += FindingRecord(finding) + "\n";
+    if (stop_after_findings > 0 && --stop_after_findings == 0) stop = true;
+  }
+  bool WantsProgress() override { return true; }
+  void Progress(const RunProgress& now) override {
+    if (!now.relative.empty() && (compared.empty() || compared.back() != now.relative)) {
+      compared.push_back(now.relative);
+    }
+    last = now;
+  }
+  void Pulse() override {
+    if (stop_on_pulse) stop = true;
+  }
+  bool StopAsked() override { return stop; }
+
+  std::string records;
+  std::vector<std::string> compared;  // every pair begun, in order
+  RunProgress last;
+  int stop_after_findings = 0;
+  bool stop_on_pulse = false;
+  bool stop = false;
+
+ private:
+  const bool keep_going_;
+};
+
+class FromPlace : public testing::Test {
+ protected:
+  FromPlace() : control_(dir_.MakeDir("R")), copy_(dir_.MakeDir("C")), list_(dir_ / "TREE.DAT") {
+    test::WriteFindingsTree([this](const std::string& relative, const char* content) {
+      dir_.Write(relative, content);
+    });
+  }
+  void Both(const std::string& relative) {
+    dir_.Write("R/" + relative, "same");
+    dir_.Write("C/" + relative, "same");
+  }
+  // The window's run: stops on the first finding.
+  RunResult FirstRun(unsigned jobs = 0) {
+    FromPlaceHost host(false);
+    return ComparisonRun(host, Folders(), list_, jobs).Execute();
+  }
+  RunFolders Folders() const { return {control_, copy_}; }
+
+  TempDir dir_;
+  std::string control_;
+  std::string copy_;
+  std::string list_;
+};
+
+TEST_F(FromPlace, StoppedRunSaysItsFindingAndWhereItsListGoesOn) {
+  const RunResult first = FirstRun();
+  EXPECT_EQ(first.outcome, RunOutcome::kMismatch);
+  ASSERT_TRUE(first.finding);
+  EXPECT_EQ(*first.finding, (RunFinding{RunOutcome::kMismatch, "a", kMismatch}));
+  EXPECT_EQ(first.place.list_path, list_);
+  EXPECT_EQ(first.place.entries, 7u);
+  EXPECT_EQ(first.place.taken, 3u);
+  EXPECT_EQ(first.place.found, RunOutcome::kMismatch);
+  EXPECT_TRUE(fs::exists(list_));
+
+  // A run that ends otherwise names no finding.
+  FromPlaceHost same(false);
+  EXPECT_FALSE(ComparisonRun(same, {control_, control_}, dir_ / "OTHER.DAT").Execute().finding);
+}
+
+// The rest of the findings in list order, at every worker count; nothing
+// before the place is read again: an earlier pair made unreadable is never
+// reported. The list stays.
+TEST_F(FromPlace, GoesOnAfterTheFindingWithoutReadingWhatCameBefore) {
+  for (const unsigned jobs : {1u, 3u, 0u}) {
+    SCOPED_TRACE(testing::Message() << jobs << " jobs");
+    const RunResult first = FirstRun(jobs);
+    ASSERT_TRUE(first.finding);
+    fs::remove(dir_ / "R/0");  // compared equal before the finding
+    FromPlaceHost host;
+    const RunResult rest = ComparisonRun(host, Folders(), list_, jobs).ExecuteFrom(first.place);
+    EXPECT_EQ(host.records, "missing\tb\ndiffers\td\n");
+    EXPECT_EQ(host.compared, (std::vector<std::string>{"b", "c", "d", "e"}));
+    EXPECT_EQ(rest.outcome, RunOutcome::kMismatch);
+    EXPECT_EQ(rest.processed, 7u);
+    EXPECT_EQ(host.last.files_done, 7u);
+    EXPECT_EQ(host.last.files_total, 7u);
+    EXPECT_FALSE(rest.list_not_kept);
+    EXPECT_TRUE(fs::exists(list_));
+    Both("0");
+  }
+}
+
+// Names the list cannot hold are findings at their places: one before the
+// place is where the first run stopped, and is not said again; one after it
+// is said in its turn.
+TEST_F(FromPlace, NamesTheListCannotHoldKeepTheirPlaces) {
+  dir_.Write("R/0\nz", "same");
+  dir_.Write("C/0\nz", "same");
+  dir_.Write("R/c\nx", "same");
+  dir_.Write("C/c\nx", "same");
+  for (const unsigned jobs : {1u, 3u}) {
+    SCOPED_TRACE(testing::Message() << jobs << " jobs");
+    const RunResult first = FirstRun(jobs);
+    ASSERT_TRUE(first.finding);
+    EXPECT_EQ(first.finding->relative, "0\nz");
+    EXPECT_EQ(first.place.entries, 9u);
+    FromPlaceHost host;
+    const RunResult rest = ComparisonRun(host, Folders(), list_, jobs).ExecuteFrom(first.place);
+    EXPECT_EQ(host.records, std::string("differs\ta\nmissing\tb\nunreadable\tc\nx\t") +
+                                kLineBreak + "\ndiffers\td\n");
+    EXPECT_EQ(rest.outcome, RunOutcome::kTrouble);
+    EXPECT_EQ(rest.processed, 9u);
+  }
+}
+
+// The finding was the last entry: nothing is left, the finding stands.
+TEST_F(FromPlace, FindingAtTheEndLeavesNothingToCompare) {
+  Both("a");
+  Both("d");
+  dir_.Write("C/e", "changed");
+  dir_.Write("C/b", "same");
+  dir_.Write("R/b", "same");
+  const RunResult first = FirstRun();
+  ASSERT_TRUE(first.finding);
+  EXPECT_EQ(first.finding->relative, "e");
+  FromPlaceHost host;
+  const RunResult rest = ComparisonRun(host, Folders(), list_).ExecuteFrom(first.place);
+  EXPECT_EQ(rest.outcome, RunOutcome::kMismatch);
+  EXPECT_EQ(host.records, "");
+  EXPECT_TRUE(host.compared.empty());
+  EXPECT_TRUE(fs::exists(list_));
+}
+
+// Another list at the path, or none: nothing is compared, and what stands
+// there is left as it is.
+TEST_F(FromPlace, ListNoLongerKeptComparesNothing) {
+  const RunResult first = FirstRun();
+  ASSERT_TRUE(first.finding);
+  const std::string kept = test::ReadFile(list_);
+  const struct {
+    const char* name;
+    bool write_again;
+  } cases[] = {{"replaced by another run's list", true}, {"removed", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // As a run puts its list in place: written beside it, then renamed.
+    if (c.write_again) {
+      dir_.Write("TREE.DAT.new", kept);
+      fs::rename(dir_ / "TREE.DAT.new", list_);
+    } else {
+      fs::remove(list_);
+    }
+    FromPlaceHost host;
+    const RunResult rest = ComparisonRun(host, Folders(), list_).ExecuteFrom(first.place);
+    EXPECT_TRUE(rest.list_not_kept);
+    EXPECT_EQ(rest.outcome, RunOutcome::kTrouble);
+    EXPECT_EQ(host.records, "");
+    EXPECT_TRUE(host.compared.empty());
+    EXPECT_EQ(fs::exists(list_), c.write_again);
+    if (c.write_again) {
+      EXPECT_EQ(test::ReadFile(list_), kept);
+    }
+  }
+}
+
+// A host's stop ends the run with nothing more reported: after a finding,
+// and part way through a long file.
+TEST_F(FromPlace, StopEndsTheRunAtOnce) {
+  FromPlaceHost after_finding;
+  after_finding.stop_after_findings = 1;
+  const RunResult stopped = ComparisonRun(after_finding, Folders(), list_, 1).Execute();
+  EXPECT_EQ(stopped.outcome, RunOutcome::kStopped);
+  EXPECT_EQ(after_finding.records, "differs\ta\n");
+  EXPECT_EQ(after_finding.compared, (std::vector<std::string>{"s/f", "0", "a"}));
+
+  const std::string big(8 << 20, 'x');
+  dir_.Write("R/0", big);
+  dir_.Write("C/0", big);
+  for (const unsigned jobs : {1u, 4u}) {
+    SCOPED_TRACE(testing::Message() << jobs << " jobs");
+    FromPlaceHost mid_file;
+    mid_file.stop_on_pulse = true;
+    const RunResult result = ComparisonRun(mid_file, Folders(), list_, jobs).Execute();
+    EXPECT_EQ(result.outcome, RunOutcome::kStopped);
+    EXPECT_EQ(mid_file.records, "");
+    EXPECT_LT(mid_file.last.bytes_done, big.size());
+  }
+}
+
+TEST(FindingRecord, KindTabPathAndReasonForUnreadable) {
+  const struct {
+    RunFinding finding;
+    const char* record;
+  } cases[] = {
+      {{RunOutcome::kMismatch, "d/x", kMismatch}, "differs\td/x"},
+      {{RunOutcome::kMissingInCopy, "y", "Файл отсутствует в контролируемом каталоге"},
+       "missing\ty"},
+      {{RunOutcome::kTrouble, "z", "Не читается контрольный файл: Permission denied"},
+       "unreadable\tz\tНе читается контрольный файл: Permission denied"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindingRecord(c.finding), c.record);
+}
+
+}  // namespace
+}  // namespace mirvel

@@ -1,0 +1,336 @@
+// The findings window's model and its check: rows, the line under them, the
+// records, and real checks through the main window's session: going on from
+// where its run stopped, a changed box or a list no longer kept starting
+// over, and closing the window stopping the check.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "compare/native_fs.h"
+#include "tests/support/findings_tree.h"
+#include "ui/common/findings_layout.h"
+#include "ui/common/findings_model.h"
+#include "ui/common/findings_run.h"
+#include "ui/common/window_run.h"
+
+namespace mirvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kMismatch[] = "Несовпадение файлов";
+constexpr char kMissing[] = "Файл отсутствует в контролируемом каталоге";
+constexpr char kUnreadable[] = "Не читается контрольный файл: Permission denied";
+
+std::string Sep(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = kSeparator;
+  }
+  return path;
+}
+
+FindingsModel ThreeRows() {
+  FindingsModel model;
+  model.Reset(Sep("/r/control"));
+  model.Add({{RunOutcome::kMismatch, Sep("a/x.bin"), kMismatch},
+             {RunOutcome::kMissingInCopy, "y.txt", kMissing}});
+  model.Add({{RunOutcome::kTrouble, Sep("b/c/z"), kUnreadable}});
+  return model;
+}
+
+TEST(FindingsModel, RowsSayWhatThePathAndTheReasonOfAFileNotChecked) {
+  const FindingsModel model = ThreeRows();
+  ASSERT_EQ(model.Rows().size(), 3u);
+  const std::array<std::string, 3> expected[] = {
+      {"Несовпадение", Sep("a/x.bin"), ""},
+      {"Отсутствует", "y.txt", ""},
+      {"Не проверен", Sep("b/c/z"), kUnreadable},
+  };
+  for (std::size_t row = 0; row < 3; ++row) {
+    EXPECT_EQ(FindingsModel::Cells(model.Rows()[row]), expected[row]) << row;
+  }
+}
+
+TEST(FindingsModel, RecordsAreMirvelChecksAllRecords) {
+  const FindingsModel model = ThreeRows();
+  const std::string end = kRecordEnd;
+  const std::string records = "differs\t" + Sep("a/x.bin") + end + "missing\ty.txt" + end +
+                              "unreadable\t" + Sep("b/c/z") + "\t" + kUnreadable + end;
+  EXPECT_EQ(model.Records(), records);
+#ifdef _WIN32
+  EXPECT_EQ(model.FileText(), "\xEF\xBB\xBF" + records);
+#else
+  EXPECT_EQ(model.FileText(), records);
+#endif
+  EXPECT_EQ(FindingsModel().Records(), "");
+}
+
+TEST(FindingsModel, SavesItsFileTextAndSaysWhyItCannot) {
+  const fs::path dir = fs::temp_directory_path() / "mirvel-findings-save";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const FindingsModel model = ThreeRows();
+  const fs::path file = dir / "Различия.txt";
+  EXPECT_FALSE(model.Save(native::PathText(file)));
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), model.FileText());
+  EXPECT_TRUE(model.Save(native::PathText(dir / "missing" / "x.txt")));
+  fs::remove_all(dir);
+}
+
+TEST(FindingsModel, StatusIsWhereTheCheckStandsThenTheTotals) {
+  FindingsModel model = ThreeRows();
+  EXPECT_EQ(model.Status(), "Производится построение дерева подкаталогов");
+  RunProgress progress;
+  progress.files_done = 4;
+  progress.files_total = 9;
+  model.SetProgress(progress);
+  EXPECT_EQ(model.Status(), "Проверено файлов: 4 из 9");
+
+  const struct {
+    RunResult end;
+    const char* status;
+  } cases[] = {
+      {{RunOutcome::kTrouble, "", 9}, "Различий: 1, отсутствует: 1, не проверено: 1"},
+      {{RunOutcome::kTrouble, "Файл списка изменён во время сравнения", 9},
+       "Сравнение не выполнено."},
+      {{RunOutcome::kNoControlText, "Не указан контрольный каталог.", 0},
+       "Сравнение не выполнено."},
+      {{RunOutcome::kStopped, "", 5}, ""},
+  };
+  for (const auto& c : cases) {
+    model.End(c.end);
+    EXPECT_EQ(model.Status(), c.status) << c.end.last_word;
+  }
+  FindingsModel none;
+  none.Reset("/r");
+  none.End({RunOutcome::kSuccess, "Сравнение закончено. ОК!", 3});
+  EXPECT_EQ(none.Status(), "Различий: 0, отсутствует: 0, не проверено: 0");
+}
+
+TEST(FindingsModel, FolderOfARowIsItsFilesFolderInTheControlTree) {
+  const struct {
+    const char* control;
+    const char* relative;
+    const char* folder;
+  } cases[] = {
+      {"/r/control", "a/b/x", "/r/control/a/b"},
+      {"/r/control/", "a/x", "/r/control/a"},
+      {"/r/control", "x", "/r/control"},
+      {"/", "a/x", "/a"},
+  };
+  for (const auto& c : cases) {
+    FindingsModel model;
+    model.Reset(Sep(c.control));
+    model.Add({{RunOutcome::kMismatch, Sep(c.relative), kMismatch}});
+    EXPECT_EQ(model.FolderOf(0), Sep(c.folder)) << c.relative;
+  }
+}
+
+// The list takes what the status line and the buttons leave; «Закрыть»
+// follows the right edge, the others only the bottom.
+TEST(ArrangeFindings, ListFillsTheWindowAboveTheStatusAndTheButtons) {
+  using layout::Twips;
+  const layout::FindingsPlaces a = layout::ArrangeFindings(8000, 5000);
+  EXPECT_EQ(a.lstFindings, (Twips{120, 120, 7760, 5000 - 120 - 375 - 120 - 255 - 240}));
+  EXPECT_EQ(a.lblStatus, (Twips{120, 5000 - 120 - 375 - 120 - 255, 7760, 255}));
+  EXPECT_EQ(a.cmdCopy, (Twips{120, 5000 - 495, 1455, 375}));
+  EXPECT_EQ(a.cmdSave, (Twips{1695, 5000 - 495, 1455, 375}));
+  EXPECT_EQ(a.cmdClose, (Twips{8000 - 120 - 1455, 5000 - 495, 1455, 375}));
+  const layout::FindingsPlaces b = layout::ArrangeFindings(8000 + 700, 5000 + 300);
+  EXPECT_EQ(b.lstFindings.width - a.lstFindings.width, 700);
+  EXPECT_EQ(b.lstFindings.height - a.lstFindings.height, 300);
+  EXPECT_EQ(b.cmdClose.left - a.cmdClose.left, 700);
+  EXPECT_EQ(b.cmdSave.left, a.cmdSave.left);
+  EXPECT_EQ(b.cmdSave.top - a.cmdSave.top, 300);
+}
+
+// Records what the findings window is told.
+class RecordingView final : public FindingsView {
+ public:
+  void ShowRows(std::size_t kept) override { shown.push_back(kept); }
+  void ShowStatus(const std::string& text) override { status = text; }
+  void ShowWaitPointer(bool on) override { wait = on; }
+  void ShowMessage(const std::string& text) override { boxes.push_back(text); }
+
+  std::vector<std::size_t> shown;
+  std::string status;
+  bool wait = false;
+  std::vector<std::string> boxes;
+};
+
+// The findings tree, the list's place, and the main window's session.
+class FindingsCheck : public testing::Test {
+ protected:
+  FindingsCheck()
+      : root_(fs::temp_directory_path() /
+              ("mirvel-findings-" +
+               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))),
+        list_(native::PathText(root_ / "TREE.DAT")) {}
+  void SetUp() override {
+    test::WriteFindingsTree(
+        [this](const std::string& relative, const char* content) { Write(relative, content); });
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void Write(const std::string& relative, const std::string& content) {
+    const fs::path file = root_ / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+  }
+  void Both(const std::string& relative, const std::string& content) {
+    Write("R/" + relative, content);
+    Write("C/" + relative, content);
+  }
+  std::string Dir(const char* side) const { return native::PathText(root_ / side); }
+
+  // The start button's run, framed to its end.
+  void MainRun(const std::string& control, const std::string& controlled) {
+    ASSERT_TRUE(session_.Start(control, controlled, WindowRun(list_)));
+    struct Quiet final : RunView {
+      void ShowCaption(const std::string&) override {}
+      void PaintCaptionNow() override {}
+      void ShowWaitPointer(bool) override {}
+      void ShowMessage(const std::string&) override {}
+    } view;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (session_.Active()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), give_up);
+      session_.Frame(view);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  // Frames, as the findings window's timer gives them, until the check ends.
+  void FrameToTheEnd(FindingsRun& findings) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (findings.Active()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the check did not end";
+      findings.Frame(view_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  static std::vector<std::string> Paths(const FindingsRun& findings) {
+    std::vector<std::string> paths;
+    for (const RunFinding& row : findings.Model().Rows()) paths.push_back(row.relative);
+    return paths;
+  }
+
+  const fs::path root_;
+  const std::string list_;
+  RunSession session_;
+  FindingsRun findings_{session_, list_};
+  RecordingView view_;
+};
+
+TEST_F(FindingsCheck, GoesOnAfterTheLabelsFindingWhichIsTheFirstRow) {
+  MainRun(" " + Dir("R") + " ", Dir("C"));
+  ASSERT_TRUE(FindingsRun::Offered(session_.Result()));
+  // An equal file before the finding that can no longer be read: never read again.
+  fs::remove(root_ / "R/0");
+  ASSERT_TRUE(findings_.Start(Dir("R"), Dir("C") + " ", view_));
+  EXPECT_TRUE(findings_.Continued());
+  EXPECT_EQ(Paths(findings_), std::vector<std::string>{"a"}) << "the label's finding first";
+  EXPECT_EQ(view_.status, "Проверено файлов: 3 из 7");
+  FrameToTheEnd(findings_);
+  const std::string end = kRecordEnd;
+  EXPECT_EQ(findings_.Model().Records(),
+            "differs\ta" + end + "missing\tb" + end + "differs\td" + end);
+  EXPECT_EQ(view_.status, "Различий: 2, отсутствует: 1, не проверено: 0");
+  EXPECT_EQ(view_.shown.front(), 0u);
+  EXPECT_FALSE(view_.wait);
+  EXPECT_TRUE(view_.boxes.empty());
+  EXPECT_TRUE(fs::exists(list_)) << "kept after findings";
+  EXPECT_EQ(findings_.Model().FolderOf(0), Dir("R"));
+}
+
+// Another copy in the box, or the kept list gone: the whole check again, its
+// rows from the start.
+TEST_F(FindingsCheck, ChangedBoxOrListNoLongerKeptChecksEverythingAgain) {
+  fs::create_directories(root_ / "C2");
+  fs::copy(root_ / "C", root_ / "C2", fs::copy_options::recursive);
+  Write("C2/0", "changed");
+  const struct {
+    const char* name;
+    const char* copy;
+    bool remove_list;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {"another copy", "C2", false, {"0", "a", "b", "d"}},
+      {"the list removed", "C", true, {"a", "b", "d"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainRun(Dir("R"), Dir("C"));
+    ASSERT_TRUE(FindingsRun::Offered(session_.Result()));
+    if (c.remove_list) fs::remove(list_);
+    FindingsRun findings(session_, list_);
+    view_.shown.clear();
+    ASSERT_TRUE(findings.Start(Dir("R"), Dir(c.copy), view_));
+    FrameToTheEnd(findings);
+    EXPECT_FALSE(findings.Continued());
+    EXPECT_EQ(Paths(findings), c.paths);
+    EXPECT_EQ(view_.shown.front(), 0u) << "shown again from the first row";
+  }
+}
+
+// Only after a run that stopped on a finding; a second opening takes up the
+// same run again, and a run that ended otherwise offers nothing.
+TEST_F(FindingsCheck, OfferedOnlyAfterARunThatStoppedOnAFinding) {
+  EXPECT_FALSE(findings_.Start(Dir("R"), Dir("C"), view_)) << "no run yet";
+  MainRun(Dir("R"), Dir("R"));
+  EXPECT_FALSE(FindingsRun::Offered(session_.Result())) << "success";
+  EXPECT_FALSE(findings_.Start(Dir("R"), Dir("R"), view_));
+  MainRun("  ", Dir("C"));
+  EXPECT_FALSE(FindingsRun::Offered(session_.Result())) << "refused";
+
+  MainRun(Dir("R"), Dir("C"));
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    ASSERT_TRUE(findings_.Start(Dir("R"), Dir("C"), view_));
+    EXPECT_FALSE(findings_.Start(Dir("R"), Dir("C"), view_)) << "refused while it goes on";
+    FrameToTheEnd(findings_);
+    EXPECT_TRUE(findings_.Continued());
+    EXPECT_EQ(Paths(findings_), (std::vector<std::string>{"a", "b", "d"}));
+  }
+}
+
+// Closing the window during a long file: the session is free at once, the
+// pointer back, and the main window's next run starts.
+TEST_F(FindingsCheck, StopEndsTheCheckAtOnce) {
+  MainRun(Dir("R"), Dir("C"));
+  {
+    std::ofstream(root_ / "R/b", std::ios::trunc);
+    fs::resize_file(root_ / "R/b", std::uintmax_t{64} << 30);
+    std::ofstream(root_ / "C/b", std::ios::trunc);
+    fs::resize_file(root_ / "C/b", std::uintmax_t{64} << 30);
+  }
+  ASSERT_TRUE(findings_.Start(Dir("R"), Dir("C"), view_));
+  view_.wait = false;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!view_.wait) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up);
+    findings_.Frame(view_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  findings_.Frame(view_);
+  ASSERT_TRUE(findings_.Active()) << "the long file ended too soon to tell";
+  findings_.Stop(view_);
+  EXPECT_FALSE(findings_.Active());
+  EXPECT_FALSE(session_.Active());
+  EXPECT_FALSE(view_.wait);
+  EXPECT_EQ(session_.Result().outcome, RunOutcome::kStopped);
+  EXPECT_EQ(Paths(findings_), std::vector<std::string>{"a"});
+  Both("b", "same");
+  MainRun(Dir("R"), Dir("C"));
+  EXPECT_EQ(session_.Result().finding->relative, "a");
+}
+
+}  // namespace
+}  // namespace mirvel

@@ -1,0 +1,107 @@
+#include "ui/common/findings_run.h"
+
+#include <utility>
+
+#include "compare/run.h"
+#include "ui/common/window_run.h"
+
+namespace mirvel {
+namespace {
+
+// Hands the session's frames to the model and the findings view.
+class SessionView final : public RunView {
+ public:
+  SessionView(FindingsModel& model, FindingsView& view) : model_(model), view_(view) {}
+
+  void ShowCaption(const std::string&) override {}
+  void PaintCaptionNow() override {}
+  void ShowWaitPointer(bool wait) override { view_.ShowWaitPointer(wait); }
+  void ShowMessage(const std::string& text) override { view_.ShowMessage(text); }
+  void ShowFindings(const std::vector<RunFinding>& found) override {
+    const std::size_t kept = model_.Rows().size();
+    model_.Add(found);
+    view_.ShowRows(kept);
+  }
+  void ShowProgress(const RunProgress& progress) override { model_.SetProgress(progress); }
+
+ private:
+  FindingsModel& model_;
+  FindingsView& view_;
+};
+
+}  // namespace
+
+FindingsRun::FindingsRun(RunSession& session, std::string list_path)
+    : session_(session), list_path_(std::move(list_path)) {}
+
+bool FindingsRun::Start(const std::string& control_text, const std::string& controlled_text,
+                        FindingsView& view) {
+  if (session_.Active()) return false;
+  if (Offered(session_.Result())) {
+    origin_ = session_.Result();
+    origin_folders_ = session_.Folders();
+  }
+  if (!origin_) return false;
+  control_text_ = control_text;
+  controlled_text_ = controlled_text;
+  const RunFolders& was = origin_folders_;
+  if (DirectoryText(control_text) != was.control ||
+      DirectoryText(controlled_text) != was.controlled) {
+    return StartWhole(control_text, controlled_text, view);
+  }
+  const RunPlace place = origin_->place;
+  RunProgress where;
+  where.files_done = place.taken;
+  where.files_total = place.entries;
+  model_.Reset(was.control, where);
+  model_.Add({*origin_->finding});
+  continued_ = true;
+  active_ = session_.Start(
+      control_text, controlled_text,
+      [place](RunHost& host, const RunFolders& folders) {
+        return ComparisonRun(host, folders, place.list_path).ExecuteFrom(place);
+      },
+      RunSession::Mode::kEveryFinding);
+  view.ShowRows(0);
+  view.ShowStatus(model_.Status());
+  return active_;
+}
+
+bool FindingsRun::StartWhole(const std::string& control_text, const std::string& controlled_text,
+                             FindingsView& view) {
+  model_.Reset(DirectoryText(control_text));
+  continued_ = false;
+  active_ = session_.Start(control_text, controlled_text, WindowRun(list_path_),
+                           RunSession::Mode::kEveryFinding);
+  view.ShowRows(0);
+  view.ShowStatus(model_.Status());
+  return active_;
+}
+
+void FindingsRun::Frame(FindingsView& view) {
+  if (!active_) return;
+  SessionView frame(model_, view);
+  session_.Frame(frame);
+  if (session_.Active()) {
+    view.ShowStatus(model_.Status());
+    return;
+  }
+  active_ = false;
+  if (session_.Result().list_not_kept) {
+    StartWhole(control_text_, controlled_text_, view);
+    return;
+  }
+  model_.End(session_.Result());
+  view.ShowStatus(model_.Status());
+}
+
+void FindingsRun::Stop(FindingsView& view) {
+  if (!Active()) return;
+  SessionView frame(model_, view);
+  session_.Stop(frame);
+  active_ = false;
+  model_.End(session_.Result());
+  view.ShowStatus(model_.Status());
+}
+
+}  // namespace mirvel

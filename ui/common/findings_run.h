@@ -1,0 +1,72 @@
+// The check behind the findings window: it takes up the list where the main
+// window's run stopped on a finding, on that window's run session, so that
+// it is a run as any other: the window refuses what it refuses during a
+// run, and its ending ends the program at once.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "ui/common/findings_model.h"
+#include "ui/common/run_session.h"
+
+namespace mirvel {
+
+// What the findings window shows of its check; called on the window's
+// thread only.
+class FindingsView {
+ public:
+  virtual ~FindingsView() = default;
+  // The model's rows from kept on are new: the rows before kept stand.
+  virtual void ShowRows(std::size_t kept) = 0;
+  virtual void ShowStatus(const std::string& text) = 0;
+  // Hourglass over the main window while true.
+  virtual void ShowWaitPointer(bool wait) = 0;
+  // A modal box over the findings window, as the run's end asks for.
+  virtual void ShowMessage(const std::string& text) = 0;
+};
+
+class FindingsRun {
+ public:
+  // The run list_path is as for WindowRun.
+  FindingsRun(RunSession& session, std::string list_path);
+
+  // Whether the main window offers «Все различия» after a run that ended so:
+  // only after a run that stopped on a finding.
+  static bool Offered(const RunResult& result) { return result.finding.has_value(); }
+
+  // Starts the check for the boxes' texts as they are now. The main
+  // window's session holds the result of its last run; when that run
+  // stopped on a finding it is the one taken up, else the last one that
+  // did. While the boxes still hold that run's folders, the check goes on
+  // from the pair after its finding, which is the first row; otherwise the
+  // whole check runs again. False, and nothing starts, while a run is
+  // active or no run stopped on a finding.
+  bool Start(const std::string& control_text, const std::string& controlled_text,
+             FindingsView& view);
+  // Once a display frame while Active: what the check found and where it
+  // stands. A list no longer kept starts the whole check again.
+  void Frame(FindingsView& view);
+  // Closing the window: the check ends at once.
+  void Stop(FindingsView& view);
+  bool Active() const { return active_ && session_.Active(); }
+  // Whether the rows go on from the stopped run rather than from a whole check.
+  bool Continued() const { return continued_; }
+  const FindingsModel& Model() const { return model_; }
+
+ private:
+  bool StartWhole(const std::string& control_text, const std::string& controlled_text,
+                  FindingsView& view);
+
+  RunSession& session_;
+  const std::string list_path_;
+  std::optional<RunResult> origin_;  // the last run that stopped on a finding
+  RunFolders origin_folders_;        // and its folders
+  std::string control_text_, controlled_text_;
+  FindingsModel model_;
+  bool active_ = false;
+  bool continued_ = false;
+};
+
+}  // namespace mirvel

@@ -1,0 +1,34 @@
+// The texts of «Все различия» and of the findings window, UTF-8.
+#pragma once
+
+namespace mirvel::findings_texts {
+
+// frmMain's button; "&" marks its access key.
+inline constexpr char kCmdAll[] = "&Все различия";
+
+// The findings window.
+inline constexpr char kCaption[] = "Различия";
+inline constexpr char kCopy[] = "&Копировать";
+inline constexpr char kSave[] = "&Сохранить…";
+inline constexpr char kClose[] = "Закрыть";
+inline constexpr char kSaveName[] = "Различия.txt";
+inline constexpr char kSaveFilter[] = "Текстовые файлы";
+inline constexpr char kNotSaved[] = "Не удалось записать файл";
+
+// The list's columns, and what a row says it is.
+inline constexpr char kColumnWhat[] = "Что";
+inline constexpr char kColumnPath[] = "Файл";
+inline constexpr char kColumnReason[] = "Причина";
+inline constexpr char kDiffers[] = "Несовпадение";
+inline constexpr char kMissing[] = "Отсутствует";
+inline constexpr char kUnchecked[] = "Не проверен";
+
+// The line under the list: "Проверено файлов: N из M" while the check goes
+// on, the totals at its end.
+inline constexpr char kChecked[] = "Проверено файлов: ";
+inline constexpr char kOf[] = " из ";
+inline constexpr char kTotalDiffers[] = "Различий: ";
+inline constexpr char kTotalMissing[] = ", отсутствует: ";
+inline constexpr char kTotalUnchecked[] = ", не проверено: ";
+
+}  // namespace mirvel::findings_texts
