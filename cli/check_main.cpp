@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -275,12 +276,17 @@ std::string OperandsProblem(const std::vector<std::string>& operands) {
 std::string ReadExclusions(const Settings& settings, mirvel::Exclusions& exclusions) {
   for (const std::string& pattern : settings.excludes) exclusions.Add(pattern);
   for (const std::string& path : settings.exclude_files) {
+    const std::string unread = "не удалось прочитать файл шаблонов " + path + ": ";
+    // A folder opens as a stream that reads as empty: no patterns, said as none.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(mirvel::native::SystemPath(path), ignored)) {
+      return unread + mirvel::native::Reason(std::make_error_code(std::errc::is_a_directory));
+    }
     std::ifstream file(mirvel::native::SystemPath(path), std::ios::binary);
     std::ostringstream text;
     if (file) text << file.rdbuf();
     if (!file || file.bad()) {
-      return "не удалось прочитать файл шаблонов " + path + ": " +
-             mirvel::native::Reason({errno, std::generic_category()});
+      return unread + mirvel::native::Reason({errno, std::generic_category()});
     }
     std::string_view patterns = text.view();
     if (patterns.starts_with("\xEF\xBB\xBF")) patterns.remove_prefix(3);  // a BOM

@@ -1,6 +1,10 @@
 #include "compare/exclusions.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "compare/native_fs.h"
+#include "compare/utf8.h"
 
 namespace mirvel {
 namespace {
@@ -11,21 +15,43 @@ constexpr bool kEscapes = false;
 constexpr bool kEscapes = true;
 #endif
 
-// Matches a "[...]" set at pattern[at] (just past "[") against c. Sets end
-// past their "]"; a "[" without its "]" is taken as itself.
-bool SetMatches(std::string_view pattern, std::size_t& at, unsigned char c, bool& is_set) {
+// The character at text[at], one well-formed UTF-8 sequence, as its code
+// point; a byte that starts none stands for itself, apart from every code
+// point. length is its size in bytes.
+char32_t CharacterAt(std::string_view text, std::size_t at, std::size_t& length) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  length = utf8::CharacterLength(text.substr(at));
+  if (length <= 1) {
+    length = 1;
+    return lead < 0x80 ? lead : 0x110000 + lead;
+  }
+  char32_t code = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (text[at + i] & 0x3F);
+  return code;
+}
+
+std::size_t CharacterSize(std::string_view text, std::size_t at) {
+  return std::max<std::size_t>(1, utf8::CharacterLength(text.substr(at)));
+}
+
+// Matches a "[...]" set at pattern[at] (just past "[") against the character
+// c. Sets end past their "]"; a "[" without its "]" is taken as itself.
+bool SetMatches(std::string_view pattern, std::size_t& at, char32_t c, bool& is_set) {
   std::size_t p = at;
   const bool negated = p < pattern.size() && (pattern[p] == '!' || pattern[p] == '^');
   if (negated) ++p;
   bool matched = false;
+  std::size_t length = 0;
   for (bool first = true; p < pattern.size() && (first || pattern[p] != ']'); first = false) {
     if (kEscapes && pattern[p] == '\\' && p + 1 < pattern.size()) ++p;
-    const auto low = static_cast<unsigned char>(pattern[p++]);
-    auto high = low;
+    const char32_t low = CharacterAt(pattern, p, length);
+    p += length;
+    char32_t high = low;
     if (p + 1 < pattern.size() && pattern[p] == '-' && pattern[p + 1] != ']') {
       ++p;
       if (kEscapes && pattern[p] == '\\' && p + 1 < pattern.size()) ++p;
-      high = static_cast<unsigned char>(pattern[p++]);
+      high = CharacterAt(pattern, p, length);
+      p += length;
     }
     if (low <= c && c <= high) matched = true;
   }
@@ -38,7 +64,31 @@ bool SetMatches(std::string_view pattern, std::size_t& at, unsigned char c, bool
   return c != '/' && matched != negated;
 }
 
-bool Match(std::string_view pattern, std::size_t p, std::string_view text, std::size_t t) {
+// The places of a pattern and its text already known not to match, so that
+// the stars' tries cost each place once: made at the first star.
+struct Tried {
+  std::vector<bool> failed;
+  std::size_t width = 0;
+};
+
+bool Match(std::string_view pattern, std::size_t p, std::string_view text, std::size_t t,
+           Tried& tried);
+
+bool MatchFrom(std::string_view pattern, std::size_t p, std::string_view text, std::size_t t,
+               Tried& tried) {
+  if (tried.failed.empty()) {
+    tried.width = text.size() + 1;
+    tried.failed.assign((pattern.size() + 1) * tried.width, false);
+  }
+  const std::size_t place = p * tried.width + t;
+  if (tried.failed[place]) return false;
+  if (Match(pattern, p, text, t, tried)) return true;
+  tried.failed[place] = true;
+  return false;
+}
+
+bool Match(std::string_view pattern, std::size_t p, std::string_view text, std::size_t t,
+           Tried& tried) {
   while (p < pattern.size()) {
     const char c = pattern[p];
     if (c == '*') {
@@ -47,26 +97,30 @@ bool Match(std::string_view pattern, std::size_t p, std::string_view text, std::
       while (next < pattern.size() && pattern[next] == '*') ++next;
       // "/**/" also stands for one "/".
       if (any && next < pattern.size() && pattern[next] == '/' && p > 0 && pattern[p - 1] == '/' &&
-          Match(pattern, next + 1, text, t)) {
+          MatchFrom(pattern, next + 1, text, t, tried)) {
         return true;
       }
-      for (std::size_t end = t;; ++end) {
-        if (Match(pattern, next, text, end)) return true;
+      // A character at a time: "*" never ends inside one.
+      for (std::size_t end = t;; end += CharacterSize(text, end)) {
+        if (MatchFrom(pattern, next, text, end, tried)) return true;
         if (end == text.size() || (!any && text[end] == '/')) return false;
       }
     }
     if (t == text.size()) return false;
+    std::size_t step = 1;  // the bytes of text matched
     if (c == '?') {
       if (text[t] == '/') return false;
+      step = CharacterSize(text, t);
       ++p;
     } else if (c == '[') {
       std::size_t at = p + 1;
       bool is_set = false;
-      const bool matched = SetMatches(pattern, at, static_cast<unsigned char>(text[t]), is_set);
+      const bool matched = SetMatches(pattern, at, CharacterAt(text, t, step), is_set);
       if (is_set) {
         if (!matched) return false;
         p = at;
       } else {
+        step = 1;
         if (text[t] != '[') return false;
         ++p;
       }
@@ -75,7 +129,7 @@ bool Match(std::string_view pattern, std::size_t p, std::string_view text, std::
       if (pattern[p] != text[t]) return false;
       ++p;
     }
-    ++t;
+    t += step;
   }
   return t == text.size();
 }
@@ -95,7 +149,8 @@ std::string Normal(std::string_view text) {
 }  // namespace
 
 bool GlobMatches(std::string_view pattern, std::string_view text) {
-  return Match(pattern, 0, text, 0);
+  Tried tried;
+  return Match(pattern, 0, text, 0, tried);
 }
 
 void Exclusions::Add(std::string_view pattern) {

@@ -8,7 +8,8 @@
 namespace mirvel {
 
 // Whether text matches the wildcard pattern: "*" any run of characters but
-// "/", "?" one character but "/", "[...]" one character of a set ("[!...]"
+// "/", "?" one character but "/" (a well-formed UTF-8 sequence is one
+// character, any other byte one of its own), "[...]" one character of a set ("[!...]"
 // or "[^...]" one not in it, "a-z" a range), "**" any run, "/" included; a
 // "/**/" also matches a single "/". On POSIX "\" takes the next character
 // as it is.

@@ -85,14 +85,14 @@ std::optional<ListingError> CopyExtras::FolderDone(const ListedFolder& folder) {
   return std::nullopt;
 }
 
-void ManifestExtras::Add(const std::string& relative, std::uint64_t line) {
+void ManifestExtras::Add(const std::string& relative, std::uint64_t pair) {
   const std::string key = native::FoldCase(relative);
   names_.insert(key);
   for (std::size_t end = key.size();;) {
     end = end == 0 ? std::string::npos : key.rfind(kSeparator, end - 1);
     const std::string folder = end == std::string::npos ? std::string{} : key.substr(0, end);
     std::uint64_t& last = folders_[folder];
-    last = std::max(last, line);
+    last = std::max(last, pair);
     if (end == std::string::npos) return;
   }
 }
@@ -108,6 +108,11 @@ bool ManifestExtras::LeaveOut(std::string_view relative, bool folder) {
   const std::string_view parent = end == std::string_view::npos ? std::string_view{} : relative.substr(0, end);
   found_.push_back({After(parent), std::string(relative), Extra::Kind::kFolder, {}});
   return true;
+}
+
+void ManifestExtras::NotEntered(std::string relative, NameFault fault) {
+  const std::uint64_t after = After(relative);
+  found_.push_back({after, std::move(relative), Extra::Kind::kUnlisted, {}, fault});
 }
 
 std::optional<ListingError> ManifestExtras::FolderDone(const ListedFolder& folder) {

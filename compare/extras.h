@@ -17,11 +17,13 @@ namespace mirvel {
 class Exclusions;
 
 struct Extra {
-  enum class Kind { kFile, kFolder, kUnreadable };  // kUnreadable: a copy's folder
+  // kUnreadable: a copy's folder; kUnlisted: one the list cannot name, not entered
+  enum class Kind { kFile, kFolder, kUnreadable, kUnlisted };
   std::uint64_t after = 0;  // told once this many pairs are done
   std::string relative;     // below the copy, this system's separator between names
   Kind kind = Kind::kFile;
   std::error_code error;    // for kUnreadable
+  NameFault fault = NameFault::kNone;  // for kUnlisted
 };
 
 // Extras in list order of the copy's walk, each folder's after the pairs it
@@ -51,15 +53,19 @@ class CopyExtras {
 
 // Extras of a manifest check, found while the copy is listed: a file the
 // manifest does not name, a folder it names no file below. Holds the
-// manifest's names, and each folder's last line below it.
+// manifest's names, and each folder's last pair below it.
 class ManifestExtras {
  public:
-  // A name of the manifest, at line (from 1).
-  void Add(const std::string& relative, std::uint64_t line);
+  // A name of the manifest, checked as the pair-th (from 1): its line among
+  // those the exclusions keep.
+  void Add(const std::string& relative, std::uint64_t pair);
   // The listing's filters: a folder with no named file below is an extra,
   // and not entered.
   bool LeaveOut(std::string_view relative, bool folder);
   std::optional<ListingError> FolderDone(const ListedFolder& folder);
+  // A folder of the copy the listing did not enter, its path unheld by the
+  // list: what only it holds cannot be told, which is said after its lines.
+  void NotEntered(std::string relative, NameFault fault);
   std::vector<Extra>& Found() { return found_; }
 
  private:

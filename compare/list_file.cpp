@@ -75,14 +75,23 @@ struct PendingList {
 
 namespace {
 
-// Who takes it (the writer when done, or the ending) is the one to let it go.
+// Who takes one (the writer when done, or the ending) is the one to let it
+// go: the fresh file put in place on an ending, and the one removed then.
 std::atomic<PendingList*> g_pending{nullptr};
+std::atomic<PendingList*> g_pending_removed{nullptr};
+
+std::atomic<PendingList*>& PendingOf(bool kept_on_end) {
+  return kept_on_end ? g_pending : g_pending_removed;
+}
 
 }  // namespace
 
 void EndListBeingWritten() {
   if (const PendingList* pending = g_pending.exchange(nullptr)) {
     native::MoveOnto(pending->fresh, pending->path);
+  }
+  if (const PendingList* pending = g_pending_removed.exchange(nullptr)) {
+    native::RemoveFile(pending->fresh);
   }
 }
 
@@ -96,7 +105,7 @@ FreshFile::~FreshFile() {
 void FreshFile::Forget() {
   if (pending_ == nullptr) return;
   PendingList* mine = pending_;
-  if (g_pending.compare_exchange_strong(mine, nullptr)) delete pending_;
+  if (PendingOf(kept_on_end_).compare_exchange_strong(mine, nullptr)) delete pending_;
   pending_ = nullptr;  // else the ending took it, and the program is ending
 }
 
@@ -112,10 +121,12 @@ std::error_code FreshFile::Create(const std::string& path) {
     for (int i = 0; i < 6; ++i) fresh += kLetters[pick(random)];
     // Known to an ending from just before it exists: an ending never meets a
     // file of this writer's that it does not know of.
-    if (kept_on_end_) {
+    {
       auto pending = std::make_unique<PendingList>(PendingList{fresh, path});
       PendingList* none = nullptr;
-      if (g_pending.compare_exchange_strong(none, pending.get())) pending_ = pending.release();
+      if (PendingOf(kept_on_end_).compare_exchange_strong(none, pending.get())) {
+        pending_ = pending.release();
+      }
     }
     // Created here or not at all, never an existing file or a link's target.
     const std::error_code error = native::CreateNewFile(fresh, file_);

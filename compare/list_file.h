@@ -40,6 +40,7 @@ struct ListGap {
   std::uint64_t after = 0;
   std::string path;
   NameFault fault = NameFault::kNone;
+  bool folder = false;  // a folder's, standing for its tree, which was not entered
 };
 
 // The folder that holds the list file at path: "." for a bare name.
@@ -67,7 +68,7 @@ struct PendingList;
 // A file written under a fresh name beside its path, through a buffer of
 // whole records, and put in place only when it is complete. A file made
 // kept_on_end is put in place as far as it is written when the program ends
-// at once meanwhile (EndListBeingWritten); any other is removed.
+// at once meanwhile (EndListBeingWritten); any other is removed then.
 class FreshFile {
  public:
   explicit FreshFile(bool kept_on_end = false) : kept_on_end_(kept_on_end) {}
@@ -99,7 +100,7 @@ class FreshFile {
   std::string path_;
   std::string fresh_path_;  // empty once committed or removed
   std::string buffer_;      // whole records not yet written
-  PendingList* pending_ = nullptr;  // while EndListBeingWritten may move the fresh file
+  PendingList* pending_ = nullptr;  // while EndListBeingWritten may move or remove the fresh file
 };
 
 // Writes a list file under a fresh name beside its path, and puts it in
@@ -137,8 +138,10 @@ class ListWriter {
 
 // For a program that ends at once, or on a signal: puts the list a
 // ListWriter is writing in place under its own name, as far as it is
-// written, so that no fresh file outlives the program. Safe in a signal
-// handler on POSIX, and from any thread. One writer at a time is known.
+// written, and removes the fresh file of another FreshFile (a manifest
+// being written), so that no fresh file outlives the program. Safe in a
+// signal handler on POSIX, and from any thread. One writer of each kind at a
+// time is known.
 void EndListBeingWritten();
 
 // Reads a list file of a form through a buffer, one path at a time, and

@@ -285,15 +285,25 @@ bool ReadOnlyFile::PagesInMemory(std::uint64_t, std::uint64_t, std::uint64_t&,
 
 InMemory ReadOnlyFile::Cached(std::uint64_t) const { return InMemory::kUnknown; }
 
+namespace {
+
+// The mount point of the volume that holds path (\\?\C:\ or C:\, say); ""
+// when the system cannot tell.
+std::wstring VolumeOf(const std::string& path) {
+  std::wstring wide;
+  if (win::LongPath(path, wide)) return {};
+  wchar_t volume[MAX_PATH + 1];
+  if (!::GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1)) return {};
+  return volume;
+}
+
+}  // namespace
+
 // Asks the device of path's volume whether it incurs a seek penalty. A share,
 // a volume mounted in a folder, or a device that will not say is no spinning
 // disk.
 bool OnSpinningDisk(const std::string& path) {
-  std::wstring wide;
-  if (win::LongPath(path, wide)) return false;
-  wchar_t volume[MAX_PATH + 1];
-  if (!::GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1)) return false;
-  std::wstring drive = volume;  // \\?\C:\ or C:\ as C:
+  std::wstring drive = VolumeOf(path);  // \\?\C:\ or C:\ as C:
   if (drive.rfind(L"\\\\?\\", 0) == 0) drive.erase(0, 4);
   while (!drive.empty() && drive.back() == L'\\') drive.pop_back();
   if (drive.size() != 2 || drive[1] != L':') return false;
@@ -313,11 +323,8 @@ bool OnSpinningDisk(const std::string& path) {
 }
 
 bool OnNetworkFileSystem(const std::string& path) {
-  std::wstring wide;
-  if (win::LongPath(path, wide)) return false;
-  wchar_t volume[MAX_PATH + 1];
-  if (!::GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1)) return false;
-  return ::GetDriveTypeW(volume) == DRIVE_REMOTE;
+  const std::wstring volume = VolumeOf(path);
+  return !volume.empty() && ::GetDriveTypeW(volume.c_str()) == DRIVE_REMOTE;
 }
 
 // The process's affinity mask counts within its processor group; without

@@ -206,6 +206,8 @@ RunFinding ExtraFinding(const Extra& extra) {
   switch (extra.kind) {
     case Extra::Kind::kFile: return {RunOutcome::kExtraInCopy, extra.relative, texts::kExtraFile};
     case Extra::Kind::kFolder: return {RunOutcome::kExtraInCopy, extra.relative, texts::kExtraFolder};
+    case Extra::Kind::kUnlisted:
+      return {RunOutcome::kTrouble, extra.relative, UnlistedReason(extra.fault)};
     case Extra::Kind::kUnreadable: break;
   }
   return {RunOutcome::kTrouble, extra.relative,
@@ -246,13 +248,14 @@ std::string ReadManifest(const std::string& path, const std::string& controlled,
   ListReader reader(manifest.file, ListForm::kRawLines);
   Sha256Digest digest;
   std::string relative;
+  std::uint64_t kept = 0;  // lines the exclusions keep: the pairs checked
   for (std::string line; reader.Next(line);) {
     ++manifest.lines;
     if (!reader.Ended() || !ParseSumLine(line, digest, relative)) {
       return TroubleText(texts::kSumsMalformed, path + ":" + std::to_string(manifest.lines), {});
     }
     if (ManifestExcludes(exclusions, relative)) continue;
-    if (names != nullptr) names->Add(relative, manifest.lines);
+    if (names != nullptr) names->Add(relative, ++kept);
     if (count_bytes) manifest.bytes += Length(JoinPath(controlled, relative));
   }
   if (const std::error_code error = reader.Error()) {
@@ -272,6 +275,28 @@ std::string NoManifest(const std::string& path, const std::string& control, Fres
   }
   if ((error = sums.Create(path))) return TroubleText(texts::kSumsNotWritten, path, error);
   return {};
+}
+
+// Has the walk of control leave out the manifest being written at fresh, met
+// through a link to its folder, say, and set met to the path it stood at.
+void LeaveOutManifest(const std::string& control, const std::string& fresh, ListingHooks& hooks,
+                      std::optional<std::string>& met) {
+  native::FileId id;
+  if (native::Identify(fresh, id)) return;
+  std::string name = native::PathText(native::SystemPath(fresh).filename());
+  hooks.leave_out = [control, id, name = std::move(name), &met,
+                     others = std::move(hooks.leave_out)](std::string_view relative, bool folder) {
+    const std::size_t before = relative.size() - name.size();  // where the name begins
+    if (!folder && relative.ends_with(name) && (before == 0 || relative[before - 1] == kSeparator)) {
+      const std::string path = JoinPath(control, std::string(relative));
+      native::FileId seen;
+      if (!native::Identify(path, seen) && seen == id) {
+        met = path;
+        return true;
+      }
+    }
+    return others && others(relative, folder);
+  };
 }
 
 }  // namespace
@@ -505,6 +530,9 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
       return listed_root.PassesOver(relative) || (filter && filter(relative, folder));
     };
   }
+  // The manifest being written is never hashed into itself.
+  std::optional<std::string> met_manifest;
+  if (writing) LeaveOutManifest(control, material.sums.FreshPath(), hooks, met_manifest);
 
   host_.SetCaption(texts::kBuildingTree);
   if (checking) {
@@ -527,8 +555,19 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
       result.list_met_in_tree = failure->step == ListingStep::kListInTree;
       return result;
     }
+    if (met_manifest) return Trouble(TroubleText(texts::kSumsInTree, *met_manifest, {}, control));
+    if (checking) {
+      // The manifest's lines check the copy's files, whatever the list
+      // holds; a folder the walk could not enter hides its extras.
+      for (ListGap& gap : material.listed.gaps) {
+        if (!gap.folder) continue;
+        SplitFirst(gap.path, controlled);
+        manifest_extras.NotEntered(std::string(Below(gap.path)), gap.fault);
+      }
+    } else {
+      unlisted_ = std::move(material.listed.gaps);
+    }
     material.extras = std::move(checking ? manifest_extras.Found() : copy_extras.Found());
-    if (!checking) unlisted_ = std::move(material.listed.gaps);
     SortExtras(material.extras);
     passed_over_ = listed_root.Met();
     for (const std::string& name : copy_root.Met()) {
@@ -648,8 +687,11 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
         ++added;
       }
     }
-    // The extras that come before the next pair.
-    for (; next_extra < extras.size() && extras[next_extra].after <= processed_; ++next_extra) {
+    // The extras that come before the next pair; once every pair is taken,
+    // all that are left.
+    const bool all_taken = list_taken && pairs.Empty() && unlisted.empty();
+    for (; next_extra < extras.size() && (extras[next_extra].after <= processed_ || all_taken);
+         ++next_extra) {
       const Extra& extra = extras[next_extra];
       if (auto told =
               Tell(ExtraFinding(extra), ProgressText(kSeparator + extra.relative, processed_), end)) {

@@ -128,7 +128,7 @@ class Walker {
     path_ = Below(path_, sub.name);
     // A folder the list cannot name stands for its whole tree, not entered.
     if (const NameFault fault = list_.Fault(path_); fault != NameFault::kNone) {
-      gaps_.push_back({list_.Lines(), path_, fault});
+      gaps_.push_back({list_.Lines(), path_, fault, true});
       path_.resize(parent_size);
       return std::nullopt;
     }

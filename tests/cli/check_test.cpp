@@ -311,6 +311,27 @@ TEST_F(Check, ExtrasAndNamesTheListCannotHoldKeepListOrder) {
   EXPECT_EQ(result.out, "extra\ta/only\n");
 }
 
+// A manifest's folder the copy's list cannot name is not entered, so its
+// extras cannot be told: said at its place, after the folder's lines.
+TEST_F(Check, ManifestExtrasOfAFolderTheListCannotHoldAreNotPassedOverSilently) {
+  Both("b\nc/y");
+  Both("z");
+  dir_.Write("C/b\nc/only");
+  const std::string sums = dir_ / "SUMS";
+  ASSERT_EQ(Run({"--write-sums", sums, control_}).exit_code, 0);
+  const std::string reason = "Имя файла содержит перевод строки";
+  ChildResult result = Run({"--check-sums", sums, "--all", "--extras", "--list", dir_ / "L", copy_});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.out, "unreadable\tb\nc\t" + reason + "\n");
+  result = Run({"--check-sums", sums, "--extras", "--list", dir_ / "L", copy_});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, ProgressText("/b?c", 1) + "\n" + reason + "\n");
+  result = Run({"--check-sums", sums, "--all", "--extras", copy_});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "extra\tb\nc/only\n");
+}
+
 // Run as a user who cannot read every file, since root reads any.
 TEST_F(Check, UnreadableFileIsTwoWithSideAndReason) {
   if (!mirvel::test::CanDropReadOverride()) GTEST_SKIP() << "cannot drop the read override";
@@ -830,6 +851,20 @@ bool FreshListUnder(const std::string& dir) {
   return false;
 }
 
+// Starts argv with TMPDIR set to tmpdir; its process id, or -1.
+pid_t StartWithTmpdir(std::vector<std::string> argv, const std::string& tmpdir) {
+  std::vector<char*> args;
+  for (std::string& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("TMPDIR", tmpdir.c_str(), 1);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
 // Termination during the listing, with a named list and with the private
 // one: the named list holds, under its own name, the whole lines the
 // listing had written (the start of the full list), the private one goes
@@ -851,16 +886,8 @@ TEST_F(Check, TerminationDuringTheListingLeavesNoFreshFile) {
     SCOPED_TRACE(named ? "named list" : "private list");
     std::vector<std::string> argv{MIRVEL_CHECK, "--quiet", control, copy_};
     if (named) argv.insert(argv.begin() + 1, {"--list", list});
-    std::vector<char*> args;
-    for (std::string& arg : argv) args.push_back(arg.data());
-    args.push_back(nullptr);
-    const pid_t pid = ::fork();
+    const pid_t pid = StartWithTmpdir(argv, tmp_);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::setenv("TMPDIR", tmp_.c_str(), 1);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
     const std::string watched = named ? dir_ / "lists" : tmp_;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!FreshListUnder(watched) && std::chrono::steady_clock::now() < deadline) {
@@ -879,6 +906,43 @@ TEST_F(Check, TerminationDuringTheListingLeavesNoFreshFile) {
       fs::remove(list);
     }
     EXPECT_EQ(Entries(dir_ / "lists"), std::vector<std::string>{});
+  }
+}
+
+// Termination while a manifest is written, during the listing or the
+// hashing: the manifest's fresh file goes, and the old manifest stays.
+TEST_F(Check, TerminationWhileAManifestIsWrittenLeavesNoFreshFile) {
+  const TempDir trees(mirvel::test::MemoryFolder());
+  const std::string control = trees.MakeDir("R");
+  for (int i = 0; i < 20000; ++i) {
+    fs::create_directories(control + "/d" + std::to_string(i / 100) + "/e" + std::to_string(i % 100));
+  }
+  for (int i = 0; i < 200; ++i) trees.Write("R/d" + std::to_string(i) + "/f", std::string(1 << 16, 'x'));
+  const std::string folder = dir_.MakeDir("sums");
+  const std::string sums = folder + "/SUMS";
+  const auto fresh_sums = [&folder] {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+      if (entry.path().filename().string().starts_with("SUMS.")) return true;
+    }
+    return false;
+  };
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "named list" : "private list");
+    dir_.Write("sums/SUMS", "old\n");
+    std::vector<std::string> argv{MIRVEL_CHECK, "--quiet", "-j1", "--write-sums", sums, control};
+    if (named) argv.insert(argv.begin() + 1, {"--list", dir_ / "L"});
+    const pid_t pid = StartWithTmpdir(argv, tmp_);
+    ASSERT_GE(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fresh_sums() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ::kill(pid, SIGTERM);
+    const int status = Ended(pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"SUMS"});
+    EXPECT_EQ(mirvel::test::ReadFile(sums), "old\n");
+    EXPECT_TRUE(fs::is_empty(tmp_)) << "a private list was left behind";
+    fs::remove(dir_ / "L");
   }
 }
 
@@ -943,7 +1007,7 @@ TEST_F(Check, ExclusionPatterns) {
   const std::vector<std::string> files = {
       "a/cache/y", "a/x/y/z", "a/b.tmp", "a/keep.txt", "a/z", "b/cache", "cache/x",
       "q/sub/deep/s.txt", "q/sub/s.txt", "sub/s.txt", "1.txt", "2.txt", "Thumbs.db", "c.txt",
-      "e.log", "ee.log", "star*", "top.tmp"};
+      "e.log", "ee.log", "star*", "top.tmp", "сон.txt", "яма.txt"};
   for (const std::string& name : files) dir_.Write("R/" + name, "x");
   const std::string patterns = dir_.Write("patterns", "# caches\n\ncache/\r\n*.tmp\n");
   struct Exclusion {
@@ -970,6 +1034,10 @@ TEST_F(Check, ExclusionPatterns) {
       // Bytes: the letter case counts on Linux; "\\" takes a wildcard as itself.
       {{"--exclude", "thumbs.db", "--exclude", "star\\*"}, {"star*"}},
       {{"--exclude-from", patterns}, {"a/cache/y", "a/b.tmp", "cache/x", "top.tmp"}},
+      // A letter of two bytes is one character, in a set, for "?" and "*".
+      {{"--exclude", "[я]*"}, {"яма.txt"}},
+      {{"--exclude", "?ма.txt", "--exclude", "[р-т]о?.txt"}, {"сон.txt", "яма.txt"}},
+      {{"--exclude", "/я*[!а].txt"}, {}},
   };
   for (const Exclusion& c : cases) {
     SCOPED_TRACE(Quoted(c.args));
@@ -988,7 +1056,7 @@ TEST_F(Check, ExclusionPatterns) {
   const ChildResult stats =
       Run({"--stats", "--exclude", "cache/", "--exclude=*.tmp", control_, control_});
   EXPECT_EQ(stats.exit_code, 0);
-  EXPECT_TRUE(Holds(stats.err, "Сравнено файлов: 14 из 14, байт: 14, исключено: 4, время: "))
+  EXPECT_TRUE(Holds(stats.err, "Сравнено файлов: 16 из 16, байт: 16, исключено: 4, время: "))
       << stats.err;
   const ChildResult plain = Run({"--stats", control_, control_});
   EXPECT_FALSE(Holds(plain.err, "исключено")) << "without exclusions the summary stays as it was";
@@ -996,6 +1064,24 @@ TEST_F(Check, ExclusionPatterns) {
   EXPECT_EQ(unread.exit_code, 2);
   EXPECT_EQ(unread.err, "mirvel-check: не удалось прочитать файл шаблонов " + (dir_ / "none") +
                             ": No such file or directory\n");
+  const ChildResult folder = Run({"--exclude-from", dir_.path(), control_, control_});
+  EXPECT_EQ(folder.exit_code, 2);
+  EXPECT_EQ(folder.err, "mirvel-check: не удалось прочитать файл шаблонов " + dir_.path() +
+                            ": Is a directory\n");
+}
+
+// A pattern of many stars against a long name ends, matched or not: each
+// star does not try again what a star before it has tried.
+TEST_F(Check, APatternOfManyStarsEndsOnALongName) {
+  const std::string name(200, 'a');
+  dir_.Write("R/" + name);
+  const std::string stars = "*a*a*a*a*a*a*a*a*a*a";
+  ChildResult result = Run({"--all", "--exclude", stars + "*b", control_, copy_});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "missing\t" + name + "\n");
+  result = Run({"--all", "--exclude", stars, control_, copy_});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "");
 }
 
 // An excluded folder is not entered: one that cannot be read costs nothing.
@@ -1168,6 +1254,43 @@ TEST_F(Check, ManifestOutcomes) {
   });
   EXPECT_FALSE(fs::exists(r + "SUMS")) << "nothing written into the tree";
   EXPECT_EQ(mirvel::test::ReadFile(sums), manifest) << "checks leave the manifest alone";
+}
+
+// Lines the exclusions leave out of a manifest are no pairs: the extras
+// still come after their folder's pairs, and none is passed over.
+TEST_F(Check, ManifestExtrasKeepListOrderPastExcludedLines) {
+  Both("a/x");
+  Both("d/keep");
+  Both("z");
+  const std::string sums = dir_ / "SUMS";
+  ASSERT_EQ(Run({"--write-sums", sums, control_}).exit_code, 0);
+  dir_.Write("C/d/new");
+  dir_.Write("C/new");
+  dir_.Write("C/z", "changed");
+  RunCases({
+      {{"--check-sums", sums, "--all", "--extras", "--exclude", "/a", copy_}, 1,
+       "extra\td/new\ndiffers\tz\nextra\tnew\n", ""},
+      {{"--check-sums", sums, "--extras", "--exclude", "/a", copy_}, 1,
+       ProgressText("/d/new", 1) + "\nФайл есть только в контролируемом каталоге\n", ""},
+      {{"--check-sums", sums, "--all", "--extras", "--exclude", "/a", "--exclude", "z", copy_}, 1,
+       "extra\td/new\nextra\tnew\n", ""},
+  });
+}
+
+// The walk that meets the manifest being written, through a link to its
+// folder, neither hashes it nor puts it in place.
+TEST_F(Check, AManifestMetInTheTreeIsNotWritten) {
+  Both("a");
+  const std::string out = dir_.MakeDir("out");
+  fs::create_directory_symlink(out, control_ + "/out");
+  const std::string sums = out + "/SUMS";
+  const ChildResult result = Run({"--write-sums", sums, control_});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_TRUE(result.err.starts_with("Файл контрольных сумм лежит внутри контрольного каталога\n" +
+                                     control_ + "/out/SUMS."))
+      << result.err;
+  EXPECT_TRUE(result.err.ends_with("\n" + control_ + "\nСравнение не выполнено.\n")) << result.err;
+  EXPECT_EQ(Entries(out), std::vector<std::string>{});
 }
 
 // A manifest is put in place only when every file was hashed: a file that

@@ -220,7 +220,15 @@ click() {  # window id, title, control id
   local x y w h
   read -r x y w h < <(answer place "$2" "$3") || fail "no control $3 in $2"
   activate "$1" "$2"
-  xdotool mousemove --window "$1" $((x + w / 2)) $((y + h / 2)) click 1
+  xdotool mousemove --sync --window "$1" $((x + w / 2)) $((y + h / 2)) click 1
+}
+# Clicks a control whose press opens a modal window titled OPENS, and prints
+# that window's id. Under load wine has been seen to lose such a click: when
+# nothing opens within 5 s it is clicked once more (a modal window already
+# opening takes that click from its owner, which is disabled).
+click_opening() {  # window id, title, control id, OPENS
+  click "$1" "$2" "$3"
+  window "$4" 5 || { click "$1" "$2" "$3"; window "$4" 20; }
 }
 
 # Qt's windows have no controls X can see: the layout probe (layout_probe, a

@@ -231,8 +231,7 @@ pass "a name outside the code page: a difference before it, then its own finding
 # The picker: a fixed client area of 3015 x 3735 twips, centred, modal, the
 # focus in the drive list, opening in the current directory; Enter and Esc
 # press nothing; OK puts the open directory, as a folder path, in the box.
-click "$main" "$M" $cmdInp
-picker=$(window "^$D\$") || fail "the picker did not open"
+picker=$(click_opening "$main" "$M" $cmdInp "^$D\$") || fail "the picker did not open"
 read -r cw ch < <(answer client "$D") || fail "no answer from the probe: client $D"
 [[ $cw -eq 201 && $ch -eq 249 ]] || fail "picker client ${cw}x$ch, not 201x249"
 read -r left top w h < <(answer outer "$D") || fail "no answer from the probe: outer $D"
@@ -253,8 +252,7 @@ pass "picker: size, place, modal, OK"
 
 # A drive that is not ready: the drive list goes back, silently; a drive
 # that is: its current directory, and its root as a folder path.
-click "$main" "$M" $cmdInp
-picker=$(window "^$D\$") || fail "the picker did not open again"
+picker=$(click_opening "$main" "$M" $cmdInp "^$D\$") || fail "the picker did not open again"
 probe items "$D" $drvBox | grep '^q:' >/dev/null || fail "the drive list lacks q:"
 rmdir "$work/medium"
 win_keys "$picker" "$D" q
@@ -271,16 +269,14 @@ pass "picker: drive not ready reverts, drive root picked as C:\\"
 # Cancel puts the remembered folder back over what was typed; the title
 # bar's close changes nothing.
 type_into $txtInp typed
-click "$main" "$M" $cmdInp
-picker=$(window "^$D\$") || fail "the picker did not open for Cancel"
+picker=$(click_opening "$main" "$M" $cmdInp "^$D\$") || fail "the picker did not open for Cancel"
 first_dir_is 'C:\' || fail "the picker did not start at the last pick"
 click "$picker" "$D" $dirCancel
 gone "^$D\$" || fail "Cancel did not close the picker"
 focused "$M" $cmdInp || fail "after Cancel the focus is on $(probe focus "$M"), not cmdInp"
 text_becomes "$M" $txtInp 'C:\' || fail "after Cancel: $(text "$M" $txtInp)"
 type_into $txtInp typed
-click "$main" "$M" $cmdInp
-picker=$(window "^$D\$") || fail "the picker did not open for the close box"
+picker=$(click_opening "$main" "$M" $cmdInp "^$D\$") || fail "the picker did not open for the close box"
 win_keys "$picker" "$D" alt+F4
 gone "^$D\$" || fail "the title bar's close did not close the picker"
 ! still_open '^Mirvel$' || fail "a box after the close box"
@@ -291,8 +287,7 @@ pass "picker: Cancel and the close box"
 # The About box: 5500 x 4000 twips, centred, its texts; the main window
 # takes no input; Esc leaves it open, Enter closes it, the title bar too.
 open_about() {
-  click "$main" "$M" $cmdAbout
-  about=$(window "^$A\$") || fail "the About box did not open"
+  about=$(click_opening "$main" "$M" $cmdAbout "^$A\$") || fail "the About box did not open"
 }
 # From here on the keyboard is a Russian one: the access keys' letters have
 # keys of their own (xdotool's borrowed keycodes reach wine as no key).
