@@ -17,7 +17,17 @@ mkdir -p "$repo/scripts" "$repo/build/bin" "$work/path"
 cp "$source_dir/scripts/run" "$repo/scripts/run"
 printf '#!/bin/sh\nexit 0\n' > "$repo/scripts/setup"
 printf '#!/bin/sh\nexit 0\n' > "$work/path/cmake"
-chmod +x "$repo/scripts/setup" "$work/path/cmake"
+# The demo's random bytes, all one byte: all "X", all 0xFF, all NUL. A
+# fixed damaging byte would leave one of these copies exact.
+cat > "$work/path/head" <<'EOF'
+#!/bin/sh
+if [ "$1" = -c ] && [ "$3" = /dev/urandom ]; then
+  /usr/bin/head -c "$2" /dev/zero | tr '\0' "${DEMO_BYTE:-X}"
+  exit
+fi
+exec /usr/bin/head "$@"
+EOF
+chmod +x "$repo/scripts/setup" "$work/path/cmake" "$work/path/head"
 ln -s "$mirvel_check" "$repo/build/bin/mirvel-check"
 run() { env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM PATH="$work/path:$PATH" "$@" "$repo/scripts/run"; }
 
@@ -25,14 +35,17 @@ run() { env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM PATH="$work/path:$PATH" "$@" "
 n=100
 while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
 ln -sfn "$mirvel" "$repo/build/bin/mirvel"
-status=0
-out=$(run DISPLAY=:$n 2>&1) || status=$?
-[[ $status -eq 0 ]] || fail "no X server: exit $status: $out"
-grep -q "Reinstalling" <<<"$out" && fail "Qt's abort: $out"
-grep -qF "== mirvel-check build/demo/control build/demo/copy" <<<"$out" || fail "no demo run: $out"
-grep -qF "Сравнение закончено. ОК!" <<<"$out" || fail "the exact copy did not match: $out"
-grep -qF "(exit 1)" <<<"$out" || fail "the damaged copy was not found: $out"
-echo "ok: no X server answering, the headless demo"
+for byte in X '\377' '\0'; do
+  status=0
+  out=$(run DISPLAY=:$n DEMO_BYTE="$byte" 2>&1) || status=$?
+  [[ $status -eq 0 ]] || fail "no X server: exit $status: $out"
+  grep -q "Reinstalling" <<<"$out" && fail "Qt's abort: $out"
+  grep -qF "== mirvel-check build/demo/control build/demo/copy" <<<"$out" || fail "no demo run: $out"
+  [[ $(grep -cF "Сравнение закончено. ОК!" <<<"$out") -eq 1 ]] ||
+    fail "not the exact copy alone matched (bytes $byte): $out"
+  grep -qF "(exit 1)" <<<"$out" || fail "the damaged copy was not found (bytes $byte): $out"
+done
+echo "ok: no X server answering, the headless demo finds the damage whatever the bytes"
 
 # With a display: a stand-in window that says it started.
 rm "$repo/build/bin/mirvel"
