@@ -709,13 +709,15 @@ TEST_F(Check, TreeLinkingToThePrivateFolderIsCheckedThroughTheNextFolder) {
 // When the tree links to every temporary folder, the last one met is told.
 // In a mount namespace of its own, with every temporary folder empty: the
 // real ones, which other programs use, cannot be walked; where root may not
-// make one, a user namespace may.
+// make one, a user namespace may. The check is started through a descriptor
+// opened before the mounts, as a build under /tmp is hidden by them.
 TEST_F(Check, TreeLinkingToEveryTemporaryFolderIsToldOnce) {
   const std::string script =
+      "exec 3<\"$0\" || exit 125; "
       "for d in /tmp /var/tmp /dev/shm; do mount -t tmpfs tmpfs $d || exit 125; done; "
       "mkdir /tmp/R /tmp/C && ln -s /tmp /tmp/R/a && ln -s /var/tmp /tmp/R/b && "
       "ln -s /dev/shm /tmp/R/c && echo 1 >/dev/shm/x && echo 1 >/tmp/C/x; "
-      "unset TMPDIR; exec \"$0\" /tmp/R /tmp/C";
+      "unset TMPDIR; exec /proc/self/fd/3 /tmp/R /tmp/C";
   const auto unmade = [](const ChildResult& result) {
     return result.exit_code == 125 || result.exit_code == 127 || result.err.starts_with("unshare");
   };
