@@ -2,9 +2,14 @@
 # number) with openbox on it, wine on that display, and what the scripts do
 # with them. Every wait is on a condition, polled, up to a bound.
 #
-#   e2e_begin              makes $work, removed with the script after the
+#   e2e_begin [PROGRAM PROBE [SHOTS]]
+#                          makes $work, removed with the script after the
 #                          hooks in e2e_end_hooks, wine and the display; with
-#                          MIRVEL_E2E_KEEP set, its logs are shown first
+#                          MIRVEL_E2E_KEEP set, its logs are shown first. A
+#                          window's script passes its arguments: the program
+#                          under test ($program), its probe ($probe_program)
+#                          and where screenshots go ($shots, else
+#                          MIRVEL_SHOTS; "" for none)
 #   fail TEXT, pass TEXT   a step's verdict; fail shows the logs' tails and ends
 #   x_session_start WORK   sets DISPLAY, XDG_RUNTIME_DIR and QT_QPA_PLATFORM;
 #                          logs go to WORK/xvfb.log and WORK/openbox.log
@@ -29,6 +34,12 @@ e2e_end() {
   rm -rf "$work"
 }
 e2e_begin() {
+  if (($#)); then
+    program=$(realpath "$1")
+    probe_program=$(realpath "$2")
+    shots=${3:-${MIRVEL_SHOTS:-}}
+    [[ -z $shots ]] || shots=$(realpath -m "$shots")
+  fi
   work=$(mktemp -d)
   trap e2e_end EXIT
 }
@@ -186,9 +197,9 @@ wine_server_start() {
 # A host path as the Windows programs see it: the host's root is drive Z:.
 win_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-# The window probe (probe_exe, a Windows program) reads a window from
+# The window probe ($probe_program, a Windows program) reads a window from
 # outside by its title: see tests/ui/win32/window_probe.cpp.
-probe() { "$wine" "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
+probe() { "$wine" "$probe_program" "$@" 2>/dev/null | tr -d '\r'; }
 text() { probe text "$1" "$2"; }  # title, control id
 # The probe's answer, asked again for up to 5 s while it gives none.
 probe_answered() { probe_out=$(probe "$@") && [[ -n $probe_out ]]; }
@@ -231,17 +242,21 @@ click_opening() {  # window id, title, control id, OPENS
   window "$4" 5 || { click "$1" "$2" "$3"; window "$4" 20; }
 }
 
-# Qt's windows have no controls X can see: the layout probe (layout_probe, a
-# program of the build: tests/ui/qt/layout_probe.cpp) tells where the
+# Qt's windows have no controls X can see: the layout probe ($probe_program,
+# a program of the build: tests/ui/qt/layout_probe.cpp) tells where the
 # windows' layout puts each one.
+# Where a control stands: x y w h in the window's client area.
+layout_place() {  # window id, main|dir, control
+  if [[ $2 == main ]]; then
+    "$probe_program" main $(client "$1" | cut -d' ' -f3,4) "$3"
+  else
+    "$probe_program" dir "$3"
+  fi
+}
 # The middle of a control: x y in the window's client area.
 layout_middle() {  # window id, main|dir, control
   local x y w h
-  if [[ $2 == main ]]; then
-    read -r x y w h < <("$layout_probe" main $(client "$1" | cut -d' ' -f3,4) "$3")
-  else
-    read -r x y w h < <("$layout_probe" dir "$3")
-  fi
+  read -r x y w h < <(layout_place "$@")
   echo $((x + w / 2)) $((y + h / 2))
 }
 layout_click() { click_at "$1" $(layout_middle "$@"); }  # window id, main|dir, control

@@ -11,18 +11,14 @@
 # (or MIRVEL_SHOTS) set, screenshots of both dialogs go there; with
 # MIRVEL_E2E_KEEP set, the logs of Xvfb, openbox and mirvel are shown.
 set -euo pipefail
-mirvel=$(realpath "$1")
-layout_probe=$(realpath "$2")
-shots=${3:-${MIRVEL_SHOTS:-}}
-[[ -z $shots ]] || shots=$(realpath -m "$shots")
 source "$(dirname "$0")/../../support/x_session.sh"
-e2e_begin
+e2e_begin "$@"
 x_session_start "$work" || fail "no display"
 
 # The control tree is the program's current directory: the picker opens
 # there when nothing was picked yet.
 mkdir -p "$work/app" "$work/control/sub" "$work/copy/sub"
-cp "$mirvel" "$work/app/mirvel"
+cp "$program" "$work/app/mirvel"
 for f in a.txt sub/b.txt; do printf 'bytes of %s\n' "$f" | tee "$work/control/$f" >"$work/copy/$f"; done
 
 (cd "$work/control" && exec "$work/app/mirvel") >"$work/mirvel.log" 2>&1 &

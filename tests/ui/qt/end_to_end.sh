@@ -11,15 +11,12 @@
 # LAYOUT_PROBE tells where the windows' layout puts a control. With SHOT_DIR
 # (or MIRVEL_SHOTS) set, a screenshot of each state is kept there.
 set -euo pipefail
-mirvel=$1
-layout_probe=$(realpath "$2")
-shots=${3:-${MIRVEL_SHOTS:-}}
 source "$(dirname "$0")/../../support/x_session.sh"
-e2e_begin
+e2e_begin "$@"
 
 # The program lives in its own folder: TREE.DAT goes there.
 mkdir -p "$work/app"
-cp "$mirvel" "$work/app/mirvel"
+cp "$program" "$work/app/mirvel"
 list=$work/app/TREE.DAT
 x_session_start "$work" || fail "no display"
 

@@ -12,16 +12,12 @@
 # LAYOUT_PROBE tells where the windows' layout puts a control. With SHOT_DIR
 # (or MIRVEL_SHOTS) set, screenshots go there.
 set -euo pipefail
-mirvel=$(realpath "$1")
-layout_probe=$(realpath "$2")
-shots=${3:-${MIRVEL_SHOTS:-}}
-[[ -z $shots ]] || shots=$(realpath -m "$shots")
 source "$(dirname "$0")/../../support/x_session.sh"
-e2e_begin
+e2e_begin "$@"
 x_session_start "$work" || fail "no display"
 
 mkdir -p "$work/app"
-cp "$mirvel" "$work/app/mirvel"
+cp "$program" "$work/app/mirvel"
 list=$work/app/TREE.DAT
 # Three findings around equal files, in list order: a differs, b is missing
 # in the copy, d differs.
@@ -39,7 +35,7 @@ records=$'differs\ta\nmissing\tb\ndiffers\td'
 button_absent() {
   local x y w h cx cy
   read -r cx cy _ _ < <(client "$main")
-  read -r x y w h < <("$layout_probe" main $(client "$main" | cut -d' ' -f3,4) cmdAll)
+  read -r x y w h < <(layout_place "$main" main cmdAll)
   import -window root "$work/row.png"
   [[ $(convert "$work/row.png" -crop "${w}x${h}+$((cx + x))+$((cy + y))" +repage -format '%k' info:) == 1 ]]
 }

@@ -14,12 +14,8 @@
 # fresh X server and a fresh wine prefix serve each run; WINE names the wine
 # loader (default: wine).
 set -euo pipefail
-exe=$(realpath "$1")
-probe_exe=$(realpath "$2")
-shots=${3:-${MIRVEL_SHOTS:-}}
-[[ -z $shots ]] || shots=$(realpath -m "$shots")
 source "$(dirname "$0")/../../support/x_session.sh"
-e2e_begin
+e2e_begin "$@"
 
 x_session_start "$work" || fail "no display"
 wine_prefix_make || fail "no wine prefix"
@@ -38,7 +34,7 @@ wine_server_start
 
 # The copy's name and one file's are Cyrillic: UTF-16 at the window's edge.
 mkdir -p "$work/app" "$work/control/sub/deeper" "$work/копия"
-cp "$exe" "$work/app/mirvel.exe"
+cp "$program" "$work/app/mirvel.exe"
 list=$work/app/TREE.DAT
 for f in a.txt sub/b.bin sub/deeper/c.txt Отчёт.txt; do printf 'bytes of %s\n' "$f" >"$work/control/$f"; done
 cp -a "$work/control/." "$work/копия/"

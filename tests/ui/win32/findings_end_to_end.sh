@@ -14,19 +14,15 @@
 # SHOT_DIR (or MIRVEL_SHOTS) set, screenshots go there; WINE names the wine
 # loader (default: wine).
 set -euo pipefail
-exe=$(realpath "$1")
-probe_exe=$(realpath "$2")
-shots=${3:-${MIRVEL_SHOTS:-}}
-[[ -z $shots ]] || shots=$(realpath -m "$shots")
 source "$(dirname "$0")/../../support/x_session.sh"
-e2e_begin
+e2e_begin "$@"
 
 x_session_start "$work" || fail "no display"
 wine_prefix_make || fail "no wine prefix"
 wine_server_start
 
 mkdir -p "$work/app" "$work/control/s" "$work/copy/s"
-cp "$exe" "$work/app/mirvel.exe"
+cp "$program" "$work/app/mirvel.exe"
 list=$work/app/TREE.DAT
 # Three findings around equal files, in list order: a differs, b is missing
 # in the copy, d differs.
@@ -52,7 +48,7 @@ type_into() {  # control id, text: plain ASCII
 shown_is() { [[ $(probe visible "$M" $cmdAll) == "$1" ]]; }
 rows_are() { [[ $(probe items "$F" $lstFindings) == "$1" ]]; }
 clipboard_is() {
-  "$wine" "$probe_exe" clipboard >"$work/clipboard" 2>/dev/null && cmp -s "$work/clipboard" "$1"
+  "$wine" "$probe_program" clipboard >"$work/clipboard" 2>/dev/null && cmp -s "$work/clipboard" "$1"
 }
 
 "$wine" "$work/app/mirvel.exe" >"$work/mirvel.log" 2>&1 &
