@@ -224,7 +224,7 @@ std::string Parse(const std::vector<std::string>& argv, Settings& settings) {
                          [c = arg[at]](const OptionEntry& o) { return o.short_name == c; });
         if (entry == std::end(kOptions)) {  // named alone, or with its cluster when not ASCII
           const bool ascii = static_cast<unsigned char>(arg[at]) < 0x80;
-          const std::string shown = ascii ? "-" + std::string(1, arg[at]) : std::string(arg);
+          const std::string shown = ascii ? std::string{'-', arg[at]} : std::string(arg);
           return "неизвестный параметр «" + shown + "»";
         }
         std::string value;
