@@ -12,7 +12,7 @@ build=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-layout_probe=$build/bin/layout_probe
+probe_program=$build/bin/layout_probe
 source "$here/../support/x_session.sh"
 e2e_begin
 chmod 755 "$work"
