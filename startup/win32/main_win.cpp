@@ -1,6 +1,7 @@
 // Start-up of mirvel.exe: the single-instance guard, the folders, the main
 // window, then the message loop.
 #include <windows.h>
+#include <objbase.h>
 
 #include "startup/app_folder.h"
 #include "startup/win32/win_instance.h"
@@ -15,6 +16,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return 0;
   }
   SetUpFolders();
+  // The shell's objects (the taskbar button's progress) on this thread.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   // Lives until the process ends.
   auto* main_window = new win::FrmMainWin;
   main_window->Show();

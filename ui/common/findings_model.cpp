@@ -8,23 +8,35 @@
 #include "compare/native_fs.h"
 #include "compare/texts.h"
 #include "ui/common/findings_texts.h"
+#include "ui/common/progress_texts.h"
 
 namespace mirvel {
 
 namespace text = findings_texts;
 
-void FindingsModel::Reset(std::string control, std::optional<RunProgress> progress) {
+void FindingsModel::Reset(std::string control) {
   control_ = std::move(control);
+  copy_.clear();
+  extras_ = false;
   rows_.clear();
-  progress_ = std::move(progress);
+  count_ = {};
   end_.reset();
+}
+
+void FindingsModel::ShowExtras(std::string copy) {
+  copy_ = std::move(copy);
+  extras_ = true;
 }
 
 void FindingsModel::Add(const std::vector<RunFinding>& found) {
   rows_.insert(rows_.end(), found.begin(), found.end());
 }
 
-void FindingsModel::SetProgress(const RunProgress& progress) { progress_ = progress; }
+void FindingsModel::SetProgress(const RunProgress& progress,
+                                ProgressCount::Clock::time_point now) {
+  count_.Update(progress, now);
+  progress_at_ = now;
+}
 
 void FindingsModel::End(const RunResult& result) { end_ = result; }
 
@@ -32,6 +44,7 @@ std::array<std::string, 3> FindingsModel::Cells(const RunFinding& row) {
   switch (row.outcome) {
     case RunOutcome::kMismatch: return {text::kDiffers, row.relative, {}};
     case RunOutcome::kMissingInCopy: return {text::kMissing, row.relative, {}};
+    case RunOutcome::kExtraInCopy: return {text::kExtra, row.relative, row.reason};
     default: return {text::kUnchecked, row.relative, row.reason};
   }
 }
@@ -48,12 +61,28 @@ std::string FindingsModel::Status() const {
         return row.outcome == outcome;
       }));
     };
-    return text::kTotalDiffers + count(RunOutcome::kMismatch) + text::kTotalMissing +
-           count(RunOutcome::kMissingInCopy) + text::kTotalUnchecked + count(RunOutcome::kTrouble);
+    std::string totals = text::kTotalDiffers + count(RunOutcome::kMismatch) +
+                         text::kTotalMissing + count(RunOutcome::kMissingInCopy) +
+                         text::kTotalUnchecked + count(RunOutcome::kTrouble);
+    if (extras_) totals += text::kTotalExtra + count(RunOutcome::kExtraInCopy);
+    return totals;
   }
-  if (!progress_) return texts::kBuildingTree;
-  return text::kChecked + std::to_string(progress_->files_done) + text::kOf +
-         std::to_string(progress_->files_total);
+  if (!count_.Counting()) return texts::kBuildingTree;
+  namespace shown = progress_texts;
+  const RunProgress& progress = count_.Progress();
+  std::string status = text::kChecked + shown::Count(progress.files_done) + text::kOf +
+                       shown::Count(progress.files_total);
+  // Bytes once they are counted: a check taken up knows its files before.
+  if (progress.bytes_total > 0) {
+    status += ", " + shown::Size(progress.bytes_done) + text::kOf + shown::Size(progress.bytes_total);
+  }
+  if (const auto left = count_.Left(progress_at_)) status += text::kLeft + ClockText(*left);
+  return status;
+}
+
+std::optional<int> FindingsModel::Share() const {
+  if (end_) return std::nullopt;
+  return count_.Counting() ? count_.Percent() : 0;
 }
 
 std::string FindingsModel::Records() const {
@@ -81,9 +110,10 @@ std::error_code FindingsModel::Save(const std::string& path) const {
 }
 
 std::string FindingsModel::FolderOf(std::size_t row) const {
-  const std::string& relative = rows_.at(row).relative;
+  const RunFinding& found = rows_.at(row);
+  const std::string& relative = found.relative;
   const std::size_t last = relative.rfind(kSeparator);
-  std::string folder = control_;
+  std::string folder = found.outcome == RunOutcome::kExtraInCopy ? copy_ : control_;
   if (last == std::string::npos) return folder;
   if (folder.empty() || folder.back() != kSeparator) folder += kSeparator;
   return folder + relative.substr(0, last);

@@ -8,13 +8,16 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ui/common/findings_run.h"
 
+class QCheckBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -37,8 +40,12 @@ class FrmFindings final : public QDialog, private FindingsView {
 
   QTreeWidget* lstFindings = nullptr;
   QLabel* lblStatus = nullptr;
+  // «Показывать лишнее в копии»: from the next check on.
+  QCheckBox* chkExtras = nullptr;
   QPushButton* cmdCopy = nullptr;
   QPushButton* cmdSave = nullptr;
+  // Shown while the check goes on.
+  QProgressBar* prgCheck = nullptr;
   QPushButton* cmdClose = nullptr;
 
   // Opens a folder in the system's file manager; tests hold their own.
@@ -56,6 +63,7 @@ class FrmFindings final : public QDialog, private FindingsView {
  private:
   void ShowRows(std::size_t kept) override;
   void ShowStatus(const std::string& text) override;
+  void ShowShare(std::optional<int> percent) override;
   void ShowWaitPointer(bool wait) override;
   void ShowMessage(const std::string& text) override;
 

@@ -1,5 +1,6 @@
 #include "ui/win32/frm_findings_win.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
 
@@ -46,8 +47,11 @@ FrmFindingsWin::FrmFindingsWin(HWND owner, RunSession& session, std::string list
                       0, 0, 0, 0, hwnd, reinterpret_cast<HMENU>(INT_PTR(ids::kLstFindings)),
                       GetModuleHandleW(nullptr), nullptr);
   lblStatus = MakeLabel(hwnd, ids::kLblStatus, "", false, false);
+  chkExtras = MakeCheckBox(hwnd, ids::kChkExtras, text::kShowExtras);
   cmdCopy = MakeButton(hwnd, ids::kCmdCopy, text::kCopy);
   cmdSave = MakeButton(hwnd, ids::kCmdSave, text::kSave);
+  prgCheck = MakeProgressBar(hwnd, ids::kPrgCheck);
+  ShowWindow(prgCheck, SW_HIDE);
   // IDCANCEL: Esc presses it.
   cmdClose = MakeButton(hwnd, IDCANCEL, text::kClose);
   SetFontDeep(hwnd, WindowFont(dpi_));
@@ -78,8 +82,10 @@ void FrmFindingsWin::ArrangeControls() {
       layout::ArrangeFindings(Twips(client.right, dpi_), Twips(client.bottom, dpi_));
   const std::pair<HWND, const layout::Twips&> places[] = {{lstFindings, p.lstFindings},
                                                           {lblStatus, p.lblStatus},
+                                                          {chkExtras, p.chkExtras},
                                                           {cmdCopy, p.cmdCopy},
                                                           {cmdSave, p.cmdSave},
+                                                          {prgCheck, p.prgCheck},
                                                           {cmdClose, p.cmdClose}};
   for (const auto& [control, place] : places) PlaceControl(control, place, dpi_);
   // The columns as tab stops, in dialog units: the path after the kind, the
@@ -140,6 +146,9 @@ LRESULT FrmFindingsWin::Handle(UINT message, WPARAM w, LPARAM l) {
       switch (LOWORD(w)) {
         case ids::kCmdCopy: cmdCopy_Click(); return 0;
         case ids::kCmdSave: cmdSave_Click(); return 0;
+        case ids::kChkExtras:
+          run_.ShowExtras(SendMessageW(chkExtras, BM_GETCHECK, 0, 0) == BST_CHECKED, *this);
+          return 0;
         case IDCANCEL: Close(); return 0;
       }
       return 0;
@@ -168,6 +177,11 @@ void FrmFindingsWin::ShowRows(std::size_t kept) {
 }
 
 void FrmFindingsWin::ShowStatus(const std::string& status) { SetText(lblStatus, status); }
+
+void FrmFindingsWin::ShowShare(std::optional<int> percent) {
+  if (percent) SendMessageW(prgCheck, PBM_SETPOS, WPARAM(*percent), 0);
+  ShowWindow(prgCheck, percent ? SW_SHOWNA : SW_HIDE);
+}
 
 // Over the main window: its class answers WM_SETCURSOR from WaitPointer;
 // «Различия» keeps the arrow.

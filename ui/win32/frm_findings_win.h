@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "ui/common/findings_run.h"
@@ -29,8 +30,12 @@ class FrmFindingsWin final : private FindingsView {
   HWND hwnd = nullptr;
   HWND lstFindings = nullptr;
   HWND lblStatus = nullptr;
+  // «Показывать лишнее в копии»: from the next check on.
+  HWND chkExtras = nullptr;
   HWND cmdCopy = nullptr;
   HWND cmdSave = nullptr;
+  // Shown while the check goes on.
+  HWND prgCheck = nullptr;
   HWND cmdClose = nullptr;
 
  private:
@@ -46,6 +51,7 @@ class FrmFindingsWin final : private FindingsView {
 
   void ShowRows(std::size_t kept) override;
   void ShowStatus(const std::string& text) override;
+  void ShowShare(std::optional<int> percent) override;
   void ShowWaitPointer(bool wait) override;
   void ShowMessage(const std::string& text) override;
 
