@@ -113,7 +113,8 @@ Glob::Glob(std::string_view pattern) {
     } else {
       if (kEscapes && c == '\\') ++at;
       // A "/", escaped or not, matches only the one between two names.
-      tokens_.push_back(pattern[at] == '/' ? Token{Kind::kSlash} : Token{Kind::kByte, false, pattern[at]});
+      tokens_.push_back(pattern[at] == '/' ? Token{Kind::kSlash}
+                                           : Token{Kind::kByte, false, pattern[at]});
       ++at;
     }
   }
@@ -152,8 +153,9 @@ bool Glob::SetHolds(const Token& set, char32_t code) const {
 bool Glob::MatchPart(std::size_t index, bool last_name, const std::vector<char>& now,
                      std::vector<char>& next, Scratch& scratch) const {
   const Part& part = parts_[index];
-  const Scratch& name = scratch;
-  const std::size_t size = name.bytes.size();
+  const std::string_view name = scratch.bytes;
+  const std::vector<std::size_t>& steps = scratch.steps;
+  const std::size_t size = name.size();
   std::vector<char>& row = scratch.row;
   row.assign(size + 1, 0);
   bool any = false;  // row holds a place
@@ -168,14 +170,14 @@ bool Glob::MatchPart(std::size_t index, bool last_name, const std::vector<char>&
         // A character at a time: a star never ends inside one. From any
         // place it reaches the name's end, and "**" goes on into the next.
         for (std::size_t c = 0; c < size; ++c) {
-          if (row[c]) row[c + name.steps[c]] = 1;
+          if (row[c]) row[c + steps[c]] = 1;
         }
         if (token.kind == Kind::kAnyRun && !last_name) next[p] = 1;
         break;
       case Kind::kByte:
         any = false;
         for (std::size_t c = size; c > 0; --c) {
-          row[c] = row[c - 1] && name.bytes[c - 1] == token.byte;
+          row[c] = row[c - 1] && name[c - 1] == token.byte;
           any = any || row[c];
         }
         row[0] = 0;
@@ -186,8 +188,8 @@ bool Glob::MatchPart(std::size_t index, bool last_name, const std::vector<char>&
         taken.assign(size + 1, 0);
         any = false;
         for (std::size_t c = 0; c < size; ++c) {
-          if (row[c] && (token.kind == Kind::kOne || SetHolds(token, name.codes[c]))) {
-            taken[c + name.steps[c]] = 1;
+          if (row[c] && (token.kind == Kind::kOne || SetHolds(token, scratch.codes[c]))) {
+            taken[c + steps[c]] = 1;
             any = true;
           }
         }

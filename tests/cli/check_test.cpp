@@ -1107,7 +1107,8 @@ TEST_F(Check, WhatThePatternsLeftOutIsSaid) {
   const ChildResult stats = Run({"--stats", "--exclude", "*", control_, copy_});
   EXPECT_EQ(stats.exit_code, 0);
   EXPECT_EQ(stats.out, kOk);
-  EXPECT_TRUE(stats.err.starts_with(two + "Сравнено файлов: 0 из 0, байт: 0, исключено: 2, время: "))
+  EXPECT_TRUE(
+      stats.err.starts_with(two + "Сравнено файлов: 0 из 0, байт: 0, исключено: 2, время: "))
       << stats.err;
   // The exit status stays the comparison's.
   dir_.Write("C/a", "changed");
