@@ -62,7 +62,6 @@ class FindingsRun {
   // next one on also report what only the copy holds. While the check
   // shown does otherwise, the line under the list says so.
   void ShowExtras(bool ticked, FindingsView& view);
-  bool ExtrasTicked() const { return extras_ticked_; }
   bool Active() const { return active_ && session_.Active(); }
   // Whether the rows go on from the stopped run rather than from a whole check.
   bool Continued() const { return continued_; }

@@ -85,8 +85,6 @@ class RunSession {
   void WatchShare(std::function<void(std::optional<int> percent)> watch) {
     watch_ = std::move(watch);
   }
-  // Where the active run, or the last one, stood at the last frame.
-  const ProgressCount& Count() const { return count_; }
   // The session's clock.
   Clock::time_point Now() const { return now_(); }
   // How the last run ended; after its end was delivered.
