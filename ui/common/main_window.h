@@ -1,7 +1,6 @@
 // frmMain's rules, free of any toolkit: its resize step, what a run
 // refuses (the boxes' editing among it), where the focus goes back after a
-// dialog. Each toolkit's window
-// asks these and does what they answer.
+// dialog. Each toolkit's window asks these and does what they answer.
 #pragma once
 
 #include <optional>

@@ -352,7 +352,7 @@ void Edit(QLineEdit* box) {
 }
 
 // During a run the boxes keep the texts being checked, and the run's end is
-// shown under them; after it they are edited again.
+// shown under them; after it they can be edited again.
 TEST_F(HeldRunTest, TheBoxesKeepTheTextsBeingCheckedUntilTheRunEnds) {
   Click("control", "copy");
   QTest::qWait(50);
