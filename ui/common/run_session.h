@@ -71,6 +71,10 @@ class RunSession {
   void Stop(RunView& view);
   // From Start until the frame that delivered the run's end has returned.
   bool Active() const { return active_; }
+  // changed is called on the window's thread each time Active changes,
+  // whichever window drives the run: at a start, and last in the frame that
+  // delivered the end or in Stop.
+  void OnActiveChange(std::function<void()> changed) { active_changed_ = std::move(changed); }
   // Once a frame while active: hands view what changed since the last frame,
   // the caption only as it stands now. Once the run has ended, its end: the
   // last caption painted at once, the pointer, the share gone, then its box
@@ -96,6 +100,7 @@ class RunSession {
   class Host;
   static RunResult Ended(RunHost& host, const RunFolders& folders, const Run& run);
   void ShowShare(std::optional<int> percent);
+  void SetActive(bool active);
 
   std::shared_ptr<Host> host_;  // shared with the run's thread
   std::thread thread_;
@@ -108,6 +113,7 @@ class RunSession {
   ProgressCount count_;
   std::optional<int> share_;
   std::function<void(std::optional<int>)> watch_;
+  std::function<void()> active_changed_;
 };
 
 }  // namespace mirvel
