@@ -196,7 +196,7 @@ LRESULT CALLBACK FrmMainWin::Proc(HWND window, UINT message, WPARAM w, LPARAM l)
 }
 
 LRESULT FrmMainWin::Handle(UINT message, WPARAM w, LPARAM l) {
-  if (message == TaskbarProgress::ButtonMadeMessage()) {
+  if (taskbar_ && message == TaskbarProgress::ButtonMadeMessage()) {
     taskbar_->ButtonMade();
     return 0;
   }
