@@ -21,4 +21,14 @@ FindingsPlaces ArrangeFindings(float w, float h) {
   return p;
 }
 
+FindingsColumns ArrangeColumns(float list_width, float widest_what, float widest_path,
+                               float widest_reason) {
+  FindingsColumns c;
+  c.what = std::max(kColumnWhatWidth, widest_what + kCellPadding);
+  c.path = std::max(kColumnPathWidth, widest_path + kCellPadding);
+  c.reason = std::max({kColumnReasonWidth, widest_reason + kCellPadding,
+                       list_width - c.what - c.path});
+  return c;
+}
+
 }  // namespace mirvel::layout
