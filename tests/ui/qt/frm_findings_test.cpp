@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractButton>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMenu>
@@ -209,6 +211,27 @@ TEST_F(FindingsTest, FolderRowSortingTooltipsAndTheContextMenu) {
   ASSERT_EQ(boxes_.size(), 2u);
   EXPECT_EQ(boxes_[0].text,
             "Не удалось открыть папку: нет программы, которая их показывает\n" + Dir("C"));
+}
+
+// «Сохранить…»: Qt's own dialog, its buttons in Russian.
+TEST_F(FindingsTest, SaveDialogSpeaksRussian) {
+  ASSERT_TRUE(platform::LoadToolkitTranslation());
+  Run(Dir("R"), Dir("C"));
+  FrmFindings* findings = OpenToTheEnd();
+  ASSERT_NE(findings, nullptr);
+  QStringList buttons;
+  QTimer::singleShot(100, [&buttons] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    for (const QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>()) {
+      for (const QAbstractButton* button : box->buttons()) buttons << button->text();
+    }
+    dialog->close();
+  });
+  QTest::mouseClick(findings->cmdSave, Qt::LeftButton);
+  buttons.replaceInStrings("&", "");
+  EXPECT_TRUE(buttons.contains("Сохранить")) << buttons.join(", ").toStdString();
+  EXPECT_TRUE(buttons.contains("Отмена")) << buttons.join(", ").toStdString();
 }
 
 // During the check the main window refuses a start as during any run, and
