@@ -19,7 +19,7 @@ inline constexpr std::int16_t kFindingsMinClientHeight = 3000;
 // The list's columns at their narrowest, and the room a cell leaves beside
 // its text.
 inline constexpr float kColumnWhatWidth = 1800;
-inline constexpr float kColumnPathWidth = 2400;
+inline constexpr float kColumnPathWidth = 1200;
 inline constexpr float kColumnReasonWidth = 3000;
 inline constexpr float kCellPadding = 240;
 

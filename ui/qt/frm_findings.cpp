@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -214,9 +215,14 @@ void FrmFindings::ArrangeColumns() {
                               header.horizontalAdvance(lstFindings->headerItem()->text(column) +
                                                        QStringLiteral("MM")));
   }
+  // Inside the frame, as placed now, and beside a vertical scroll bar.
+  int inside = lstFindings->contentsRect().width();
+  if (lstFindings->verticalScrollBar()->isVisible()) {
+    inside -= lstFindings->verticalScrollBar()->width();
+  }
   const double twips = platform::TwipsPerPixelX();
   const layout::FindingsColumns c = layout::ArrangeColumns(
-      float(lstFindings->viewport()->width() * twips), float(widest[0] * twips),
+      float(inside * twips), float(widest[0] * twips),
       float(widest[1] * twips), float(widest[2] * twips));
   lstFindings->setColumnWidth(0, platform::PixelsX(c.what));
   lstFindings->setColumnWidth(1, platform::PixelsX(c.path));

@@ -255,7 +255,7 @@ TEST(ArrangeColumns, EachColumnTakesItsWidestTextAndTheReasonTheRest) {
     float list, what, path, reason;
     layout::FindingsColumns columns;
   } cases[] = {
-      {9000, 500, 1000, 500, {1800, 2400, 4800}},
+      {9000, 500, 500, 500, {1800, 1200, 6000}},
       {9000, 2000, 4000, 500, {2240, 4240, 3000}},
       {9000, 500, 6000, 4000, {1800, 6240, 4240}},
       {20000, 500, 6000, 4000, {1800, 6240, 11960}},
