@@ -1,5 +1,7 @@
 #include "ui/common/findings_layout.h"
 
+#include <algorithm>
+
 namespace mirvel::layout {
 namespace {
 

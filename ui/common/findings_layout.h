@@ -2,7 +2,6 @@
 // others'.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "ui/common/layout.h"

@@ -357,11 +357,12 @@ bool FrmFindings::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+// The answer may come after the window has gone.
 void FrmFindings::Open(const FolderToOpen& open) {
   const std::string folder = open.folder;
-  OpenFolder(open, [this, folder] {
+  OpenFolder(open, [window = QPointer<FrmFindings>(this), folder] {
     platform::MsgBox(std::string(text::kNoFolderOpener) + "\n" + folder, platform::kMsgExclamation,
-                     this);
+                     window.data());
   });
 }
 
