@@ -1,6 +1,7 @@
 // Start-up of mirvel.exe: the single-instance guard, the folders, the main
 // window, then the message loop.
 #include <windows.h>
+
 #include <objbase.h>
 
 #include "startup/app_folder.h"
@@ -16,8 +17,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return 0;
   }
   SetUpFolders();
-  // The shell's objects (the taskbar button's progress) on this thread.
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // The shell's calls (a folder shown with its file selected, the taskbar
+  // button's progress) want COM on the window's thread.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   // Lives until the process ends.
   auto* main_window = new win::FrmMainWin;
   main_window->Show();

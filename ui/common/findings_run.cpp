@@ -21,8 +21,8 @@ class SessionView final : public RunView {
   void ShowMessage(const std::string& text) override { view_.ShowMessage(text); }
   void ShowFindings(const std::vector<RunFinding>& found) override {
     const std::size_t kept = model_.Rows().size();
-    model_.Add(found);
-    view_.ShowRows(kept);
+    const std::vector<std::size_t> grown = model_.Add(found);
+    view_.ShowRows(kept, grown);
   }
   void ShowProgress(const RunProgress& progress) override {
     model_.SetProgress(progress, session_.Now());
@@ -58,7 +58,7 @@ bool FindingsRun::Start(const std::string& control_text, const std::string& cont
   RunProgress where;
   where.files_done = place.taken;
   where.files_total = place.entries;
-  model_.Reset(was.control);
+  model_.Reset(was.control, was.controlled);
   model_.SetProgress(where, session_.Now());
   model_.Add({*origin_->finding});
   continued_ = true;
@@ -74,11 +74,11 @@ bool FindingsRun::Start(const std::string& control_text, const std::string& cont
 
 bool FindingsRun::StartWhole(const std::string& control_text, const std::string& controlled_text,
                              bool extras, FindingsView& view) {
-  model_.Reset(DirectoryText(control_text));
+  model_.Reset(DirectoryText(control_text), DirectoryText(controlled_text));
   RunOptions options;
   if (extras) {
     options.extras = true;
-    model_.ShowExtras(DirectoryText(controlled_text));
+    model_.ShowExtras();
   }
   continued_ = false;
   active_ = session_.Start(control_text, controlled_text, WindowRun(list_path_, options),
@@ -88,7 +88,7 @@ bool FindingsRun::StartWhole(const std::string& control_text, const std::string&
 }
 
 void FindingsRun::ShowStarted(FindingsView& view) {
-  view.ShowRows(0);
+  view.ShowRows(0, {});
   ShowWhere(view);
 }
 

@@ -23,6 +23,17 @@ inline constexpr char kDiffers[] = "Несовпадение";
 inline constexpr char kMissing[] = "Отсутствует";
 inline constexpr char kUnchecked[] = "Не проверен";
 inline constexpr char kExtra[] = "Только в копии";
+// A folder the copy lacks: what the row is, why, and how many files.
+inline constexpr char kFolderMissing[] = "Подкаталог отсутствует";
+inline constexpr char kFolderAbsent[] = "Нет в контролируемом каталоге";
+inline constexpr char kFileInFolderPlace[] = "В контролируемом каталоге на его месте файл";
+inline constexpr char kFilesUnder[] = "; файлов в нём: ";
+
+// The list's context menu, and the box when no program opens a folder.
+inline constexpr char kOpenInCopy[] = "Открыть папку в &копии";
+inline constexpr char kOpenInControl[] = "Открыть папку в к&онтрольном каталоге";
+inline constexpr char kCopyPath[] = "Копировать &путь";
+inline constexpr char kNoFolderOpener[] = "Не удалось открыть папку: нет программы, которая их показывает";
 
 // The check box of what only the copy holds, and what the line under the
 // list says while the check under way does otherwise than it asks.
