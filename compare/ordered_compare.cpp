@@ -117,12 +117,13 @@ void OrderedComparison::Add(PairPaths paths) {
     std::lock_guard lock(mutex_);
     StartWorkers();
   }
-  if (index + 1 - next_claim_.load() >= kWakeBatch) WakeWorkers();
+  if (index + 1 - std::max(next_claim_.load(), woken_at_) >= kWakeBatch) WakeWorkers();
 }
 
 // Wakes the sleeping workers, if any, for the pairs waiting untaken.
 void OrderedComparison::WakeWorkers() {
   if (idle_.load() == 0) return;
+  woken_at_ = added_.load(std::memory_order_relaxed);
   std::lock_guard lock(mutex_);
   work_.notify_all();
 }
@@ -312,7 +313,7 @@ FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse,
                                            Sha256Digest* digest) {
   Slot& head = At(head_);
   // Fewer than a batch may wait: the owner adds no more while it waits here.
-  if (next_claim_.load() < added_.load()) WakeWorkers();
+  if (next_claim_.load() < added_.load() && woken_at_ != added_.load()) WakeWorkers();
   int spins = 0;
   while (!head.done.load()) {
     // A worker may still write the slot: it is left to the destructor.

@@ -140,6 +140,7 @@ class OrderedComparison {
   std::atomic<bool> started_{false};     // the workers were started
   std::atomic<unsigned> idle_{0};        // workers asleep
   bool filling_ = true;                  // the window takes pairs until full
+  std::uint64_t woken_at_ = 0;           // pairs added when sleeping workers were last woken
   // The folders of the pair added last, for the next pair in the same.
   std::shared_ptr<const native::Folder> control_folder_;
   std::shared_ptr<const native::Folder> controlled_folder_;
