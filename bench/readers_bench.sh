@@ -102,8 +102,11 @@ steady() {
   local start
   start=$(load)
   for ((r = 0; r < 20; r++)); do
-    "${on[@]}" /usr/bin/time -f '%e %w %c' -o "$work/time" "$@" > /dev/null
-    cat "$work/time"
+    local t0 t1
+    t0=$(date +%s%N)
+    "${on[@]}" /usr/bin/time -f '%w %c' -o "$work/time" "$@" > /dev/null
+    t1=$(date +%s%N)
+    echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (b - a) / 1e9 }') $(cat "$work/time")"
   done > "$work/steady"
   local m worst switches
   m=$(cut -d' ' -f1 "$work/steady" | median)
