@@ -202,6 +202,10 @@ void CheckHost::Report(const RunResult& result) {
                                     : std::string{}) +
                                ", время: " + seconds + " с\n");
   }
+  if (!reporting_.quiet && !result.unlisted.empty()) {
+    console::Print(stderr,
+                   "В файл списка не записано имён: " + std::to_string(result.unlisted.size()) + "\n");
+  }
   // What was not compared is said in every mode, after the summary.
   if (!result.passed_over.empty()) {
     std::string names;

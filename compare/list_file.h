@@ -34,13 +34,12 @@ enum class NameFault {
   kOutsideCodePage,  // the list's code page cannot hold it exactly
 };
 
-// A path the list could not hold, and where it stands in the list: after the
-// first `after` lines. A folder's path stands for the folder's whole tree.
+// A file's path the list could not hold, and where it stands in the list:
+// after the first `after` lines.
 struct ListGap {
   std::uint64_t after = 0;
   std::string path;
   NameFault fault = NameFault::kNone;
-  bool folder = false;  // a folder's, standing for its tree, which was not entered
 };
 
 // The folder that holds the list file at path: "." for a bare name.

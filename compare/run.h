@@ -142,9 +142,9 @@ struct RunOptions {
   enum class Sums { kNone, kWrite, kCheck } sums = Sums::kNone;
   std::string manifest;
   DigestMaker digests = nullptr;  // for a manifest: the hashing seam's
-  // The list's form. In TREE.DAT's, a path it cannot hold is a finding at
-  // its place, as a file that cannot be read: the run stops there, or in
-  // keep-going mode reports it and goes on.
+  // The list's form. In TREE.DAT's, a path it cannot hold is left out of
+  // the file and held in memory at its place (RunResult::unlisted), and
+  // compared there as any other.
   ListForm list_form = ListForm::kLines;
 };
 

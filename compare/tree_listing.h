@@ -102,9 +102,9 @@ class RootPassOver {
 //
 // In TREE.DAT's form a path the list cannot hold (a line break in it, or on
 // Windows a name outside the code page) is not written: it goes to the gaps
-// at its place, and a folder's so for its whole tree, which is not entered.
-// A root the list cannot hold ends the walk (kLineBreakInName,
-// kNameNotInList). The private form holds every path.
+// at its place, one path each; a folder the list cannot name is walked as
+// any other, each of its files a gap. A root the list cannot hold ends the
+// walk (kLineBreakInName, kNameNotInList). The private form holds every path.
 //
 // service_events runs once per directory entered. The list is written under
 // a fresh name in list_path's folder and renamed onto list_path only when it

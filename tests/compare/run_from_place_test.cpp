@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 using test::TempDir;
 
 constexpr char kMismatch[] = "Несовпадение файлов";
-constexpr char kLineBreak[] = "Имя файла содержит перевод строки";
 
 // Records findings as mirvel-check --all does, and the pairs it was told of.
 class FromPlaceHost final : public RunHost {
@@ -114,14 +113,14 @@ TEST_F(FromPlace, GoesOnAfterTheFindingWithoutReadingWhatCameBefore) {
   }
 }
 
-// Names the list cannot hold are findings at their places: one before the
-// place is where the first run stopped, and is not said again; one after it
-// is said in its turn.
+// Names the list cannot hold are compared at their places: one before the
+// place is where the first run stopped, and is not compared again; one after
+// it is compared in its turn.
 TEST_F(FromPlace, NamesTheListCannotHoldKeepTheirPlaces) {
   dir_.Write("R/0\nz", "same");
-  dir_.Write("C/0\nz", "same");
+  dir_.Write("C/0\nz", "damaged");
   dir_.Write("R/c\nx", "same");
-  dir_.Write("C/c\nx", "same");
+  dir_.Write("C/c\nx", "damaged");
   for (const unsigned jobs : {1u, 3u}) {
     SCOPED_TRACE(testing::Message() << jobs << " jobs");
     const RunResult first = FirstRun(jobs);
@@ -130,9 +129,8 @@ TEST_F(FromPlace, NamesTheListCannotHoldKeepTheirPlaces) {
     EXPECT_EQ(first.place.entries, 9u);
     FromPlaceHost host;
     const RunResult rest = ComparisonRun(host, Folders(), list_, jobs).ExecuteFrom(first.place);
-    EXPECT_EQ(host.records, std::string("differs\ta\nmissing\tb\nunreadable\tc\nx\t") +
-                                kLineBreak + "\ndiffers\td\n");
-    EXPECT_EQ(rest.outcome, RunOutcome::kTrouble);
+    EXPECT_EQ(host.records, "differs\ta\nmissing\tb\ndiffers\tc\nx\ndiffers\td\n");
+    EXPECT_EQ(rest.outcome, RunOutcome::kMismatch);
     EXPECT_EQ(rest.processed, 9u);
   }
 }
