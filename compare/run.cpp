@@ -330,6 +330,7 @@ struct ComparisonRun::PairsEnd {
   std::uint64_t lines = 0;             // lines of a manifest read
   std::optional<std::string> foreign;  // a line not under the control text ended the list
   std::error_code list_error;          // why the list could not be read to its end
+  bool changed = false;                // a kept list read again held other bytes
   // In keep-going mode: kTrouble once a pair could not be read, else the first finding's.
   std::optional<RunOutcome> found;
 };
@@ -432,12 +433,15 @@ std::optional<RunResult> ComparisonRun::Reopen(const RunPlace& place, Material& 
   if (std::string why = Unsuitable(control, controlled, list_path_); !why.empty()) {
     return Trouble(std::move(why));
   }
-  // Only the list that run wrote, looked at before and after it is opened.
+  // Only the list that run wrote, looked at before and after it is opened,
+  // and every byte of it as written.
   ListedFile& listed = material.listed;
   native::FileId at_path;
+  listed.digest = place.list_digest.Restarted();
   const bool kept = !native::Identify(list_path_, at_path) && at_path == place.list_id &&
                     !listed.file.Open(list_path_) && !native::Identify(list_path_, at_path) &&
-                    at_path == place.list_id;
+                    at_path == place.list_id && !DigestWhole(listed.file, listed.digest) &&
+                    listed.digest == place.list_digest;
   if (!kept) {
     host_.SetWaitPointer(false);
     RunResult result = Ended(RunOutcome::kTrouble, {});
@@ -595,10 +599,12 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
 
   // Read back through the listing's own descriptor: the list just written,
   // whatever another program has done at its path since. A manifest to
-  // check is read through its own, once more.
+  // check is read through its own, once more. A kept list is digested again
+  // as it is read.
+  ListDigest read_again = material.listed.digest.Restarted();
   ListReader list(checking ? material.manifest.file : material.listed.file,
                   checking ? ListForm::kRawLines : material.listed.form,
-                  checking ? nullptr : &unlisted_);
+                  checking ? nullptr : &unlisted_, from != nullptr ? &read_again : nullptr);
   std::string line;
   if (from != nullptr) {
     // What the earlier run compared is passed over, and its finding stands.
@@ -618,6 +624,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
   const auto stopped_on = [&](std::optional<RunResult> told) {
     told->place = {list_path_,
                    material.listed.id,
+                   material.listed.digest,
                    unlisted_,
                    material.listed.lines + unlisted_.size(),
                    processed_,
@@ -694,6 +701,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
     }
   }
   end.list_error = list.Error();
+  end.changed = from != nullptr && !end.list_error && !(read_again == material.listed.digest);
   return std::nullopt;
 }
 
@@ -713,7 +721,7 @@ RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
     if (end.list_error) {
       return Trouble(TroubleText(texts::kListUnreadable, list_path_, end.list_error));
     }
-    if (processed_ != material.listed.lines + unlisted_.size()) {
+    if (end.changed || processed_ != material.listed.lines + unlisted_.size()) {
       return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
     }
   }

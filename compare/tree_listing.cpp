@@ -383,6 +383,7 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
     listed->form = form;
     listed->lines = list.Lines();
     listed->gaps = walker.TakeGaps();
+    listed->digest = list.Digest();
     if ((error = list.ReadBack(listed->file)) ||
         (error = native::Identify(list.FreshPath(), listed->id))) {
       return ListingError{ListingStep::kWriteList, list_path, error};

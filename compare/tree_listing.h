@@ -37,13 +37,15 @@ struct ListingError {
 // The list file a listing wrote, open for reading through the writer's own
 // descriptor, its form, how many lines it holds and the paths it could not
 // hold, each at its place: its reader reads that file, whole. id is who the
-// file is, to tell later whether the list's path still names it.
+// file is, and digest what it holds, to tell later whether the list's path
+// still names it, unchanged.
 struct ListedFile {
   native::ReadOnlyFile file;
   ListForm form = ListForm::kLines;
   std::uint64_t lines = 0;
   std::vector<ListGap> gaps;
   native::FileId id;
+  ListDigest digest;
 };
 
 // A folder of a listing once its own files are written, after its subtrees.
