@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -738,6 +739,72 @@ TEST(OrderedRun, NamesTheListCannotHoldKeepTheirPlaceAtEveryWorkerCount) {
         std::replace_if(path.begin(), path.end(), [](char c) { return c == '\r' || c == '\n'; }, '?');
         EXPECT_EQ(result.last_word,
                   ProgressText(path, static_cast<int>(first_at)) + "\n" + first.substr(reason_at + 2));
+      }
+    }
+  }
+}
+
+// A copy's folder renamed and replaced, or the whole copy moved away, while
+// the folder's first file is read: its files, opened through a handle on
+// the folder that left, are read again at their paths, and that outcome
+// stands, at every worker count and in either mode.
+TEST_F(Run, FolderReplacedDuringTheRunIsReadAtItsPath) {
+  const std::string big(3 * kReadSize, 'a');  // read in three, a pulse between
+  const std::string gone = dir_ / "C.gone";
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    RunOutcome outcome;
+    std::string last_word;
+    std::string findings;
+  };
+  const Case cases[] = {
+      {"the folder replaced",
+       [&] {
+         fs::rename(copy_ + "/sub", copy_ + "/sub.old");
+         dir_.Write("C/sub/a", big);
+         dir_.Write("C/sub/b", "other");
+       },
+       RunOutcome::kMismatch, ProgressText("/sub/b", 2) + "\n" + kMismatch,
+       "differs sub/b: " + std::string(kMismatch) + "\n"},
+      {"the copy moved away", [&] { fs::rename(copy_, gone); }, RunOutcome::kMissingInCopy,
+       ProgressText("/sub/a", 1) + "\n" + kMissing,
+       "missing sub/a: " + std::string(kMissing) + "\nmissing sub/b: " + kMissing + "\n"},
+  };
+  class ChangingHost final : public RunHost {
+   public:
+    ChangingHost(bool keep_going, std::function<void()> change)
+        : keep_going_(keep_going), change_(std::move(change)) {}
+    void Pulse() override {
+      if (change_) std::exchange(change_, nullptr)();
+    }
+    bool KeepGoing() override { return keep_going_; }
+    void Finding(const RunFinding& finding) override {
+      findings += std::string(finding.outcome == RunOutcome::kMismatch ? "differs" : "missing") +
+                  " " + finding.relative + ": " + finding.reason + "\n";
+    }
+    bool Changed() const { return !change_; }
+    std::string findings;
+
+   private:
+    const bool keep_going_;
+    std::function<void()> change_;
+  };
+  for (const Case& c : cases) {
+    for (const unsigned jobs : {1u, 0u}) {
+      for (const bool keep_going : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << jobs << " jobs"
+                                        << (keep_going ? ", every finding" : ""));
+        fs::remove_all(copy_);
+        fs::remove_all(gone);
+        Both("sub/a", big);
+        Both("sub/b");
+        ChangingHost host(keep_going, c.change);
+        const RunResult result = ComparisonRun(host, {control_, copy_}, list_, jobs).Execute();
+        ASSERT_TRUE(host.Changed());
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.last_word, keep_going ? "" : c.last_word);
+        EXPECT_EQ(host.findings, keep_going ? c.findings : "");
       }
     }
   }
