@@ -189,6 +189,15 @@ void CheckHost::Report(const RunResult& result) {
       console::Print(stdout, Shown(result.last_word, reporting_.out_terminal) + "\n");
     }
   }
+  // What the patterns left out is never passed over in silence.
+  if (result.excluded > 0 && !reporting_.quiet) {
+    console::Print(stderr, "Исключено по шаблонам: " + std::to_string(result.excluded) + "\n");
+  }
+  // Nor the names held beside a named list, which its lines could not hold.
+  if (!result.unlisted.empty() && !reporting_.quiet) {
+    console::Print(stderr,
+                   "В файл списка не записано имён: " + std::to_string(result.unlisted.size()) + "\n");
+  }
   // Only once the listing is done: before it nothing was compared.
   if (reporting_.summary && counting_) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
@@ -201,10 +210,6 @@ void CheckHost::Report(const RunResult& result) {
                                     ? ", исключено: " + std::to_string(result.excluded)
                                     : std::string{}) +
                                ", время: " + seconds + " с\n");
-  }
-  if (!reporting_.quiet && !result.unlisted.empty()) {
-    console::Print(stderr,
-                   "В файл списка не записано имён: " + std::to_string(result.unlisted.size()) + "\n");
   }
   // What was not compared is said in every mode, after the summary.
   if (!result.passed_over.empty()) {
