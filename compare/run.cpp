@@ -553,7 +553,8 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
       return result;
     }
     if (met_manifest) return Trouble(TroubleText(texts::kSumsInTree, *met_manifest, {}, control));
-    // A manifest's lines check the copy's files, whatever the list holds.
+    // The paths the list could not hold, compared at their places (a
+    // manifest's lines check the copy's files whatever the list holds).
     unlisted_ = std::move(material.listed.gaps);
     material.extras = std::move(checking ? manifest_extras.Found() : copy_extras.Found());
     SortExtras(material.extras);
