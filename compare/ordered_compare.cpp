@@ -380,7 +380,9 @@ void OrderedComparison::Confirm(const std::function<void()>& pulse) {
   const auto known_unequal = [this](const Slot& slot) {
     return !keep_going_ && slot.outcome.result != Comparison::kEqual;
   };
-  if (!known_unequal(head)) {
+  // Files opened by their full paths need no lookup, nor one ahead.
+  const bool handles = head.handles[0] || head.handles[1];
+  if (handles && !known_unequal(head)) {
     for (; end < added_.load(std::memory_order_relaxed) && SameFolders(At(end).paths, head.paths);
          ++end) {
       Slot& next = At(end);
@@ -400,7 +402,7 @@ void OrderedComparison::Confirm(const std::function<void()>& pulse) {
     return above(slot.paths.control) == above(head.paths.control) &&
            above(slot.paths.controlled) == above(head.paths.controlled);
   };
-  if (!known_unequal(At(end - 1))) {
+  if (handles && !known_unequal(At(end - 1))) {
     while (end < added_.load(std::memory_order_relaxed) && At(end).done.load() && beside(At(end))) {
       if (known_unequal(At(end++))) break;
     }
