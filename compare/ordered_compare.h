@@ -90,8 +90,8 @@ class OrderedComparison {
     // in the same folders, until the pair is open, or held until its lookup.
     std::shared_ptr<const native::Folder> control_folder;
     std::shared_ptr<const native::Folder> controlled_folder;
-    // The folders the files were opened through, each at index kControl or
-    // kControlled; none for a file opened by its full path.
+    // Who the folders the files were opened through are, the control file's
+    // first; none for a file opened by its full path.
     std::optional<native::FileId> handles[2];
     bool confirmed = false;  // a lookup after its reads found each handle's folder at its path
     bool moved = false;      // one found another folder there, or none
