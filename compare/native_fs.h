@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -57,6 +58,9 @@ class Folder {
   Folder& operator=(const Folder&) = delete;
   ~Folder();
   const std::string& Path() const { return path_; }
+  // Who the folder the handle holds is, once a file was opened through it:
+  // false when there is no handle, and files are opened by their full paths.
+  bool HandleId(FileId& id) const;
 
  private:
   friend class ReadOnlyFile;
@@ -66,6 +70,7 @@ class Folder {
   std::string path_;
   mutable std::once_flag opened_;
   mutable int handle_ = -1;
+  mutable FileId id_;               // of the handle's folder
   mutable bool networked_ = false;  // on a file system whose lookups wait for a server
 };
 
@@ -150,6 +155,12 @@ struct ResolvedDirectory {
 
 // The identity of what stands at path, following links.
 std::error_code Identify(const std::string& path, FileId& id);
+
+// The identities of what stands at each of paths, which lie in one folder,
+// following links, by fresh lookups: the folder's path looked up once, then
+// each name in it; none where nothing stands. One walk of the folder's path
+// where Identify would walk it once a path.
+std::vector<std::optional<FileId>> IdentifyInFolder(const std::vector<std::string>& paths);
 
 // Whether path lies on a spinning disk, where reads in parallel cost seeks:
 // a device that reports itself rotational and is not a virtual machine's

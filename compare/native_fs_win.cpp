@@ -227,6 +227,8 @@ Folder::~Folder() = default;
 // asked through the handle.
 int Folder::Descriptor() const { return -1; }
 
+bool Folder::HandleId(FileId&) const { return false; }
+
 std::error_code ReadOnlyFile::Open(const std::string& path, bool, const Folder*) {
   Handle handle(INVALID_HANDLE_VALUE);
   if (const std::error_code error = OpenExisting(path, GENERIC_READ, handle)) return error;
@@ -359,6 +361,15 @@ std::error_code Identify(const std::string& path, FileId& id) {
   if (!::GetFileInformationByHandle(handle.get(), &info)) return LastError();
   id = IdOf(info);
   return {};
+}
+
+std::vector<std::optional<FileId>> IdentifyInFolder(const std::vector<std::string>& paths) {
+  std::vector<std::optional<FileId>> ids(paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    FileId id;
+    if (!Identify(paths[i], id)) ids[i] = id;
+  }
+  return ids;
 }
 
 std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& resolved) {

@@ -259,8 +259,8 @@ TEST_F(CheckExe, ARootOutsideTheCodePageIsCheckedWithoutAList) {
 }
 
 // A music folder as a Russian Windows holds it: one name outside code page
-// 1251 beside a damaged file.
-TEST_F(CheckExe, ANameOutsideTheCodePageIsComparedAndWithAListIsAFindingOfItsOwn) {
+// 1251 beside a damaged file, compared with a list too, which leaves it out.
+TEST_F(CheckExe, ANameOutsideTheCodePageIsComparedWithAListToo) {
   const std::string odd = "Музыка\\Beyonc\xC3\xA9 - Halo.mp3";
   const std::string damaged = "Музыка\\обычный.mp3";
   for (const TempDir* dir : {&control_, &copy_}) dir->Write(odd, "песня");
@@ -274,9 +274,9 @@ TEST_F(CheckExe, ANameOutsideTheCodePageIsComparedAndWithAListIsAFindingOfItsOwn
 
   const std::string list = list_ / "TREE.DAT";
   ran = Check({"--all", "--list", list, r, copy_.path()});
-  EXPECT_EQ(ran.status, 2u) << ran.err;
-  EXPECT_EQ(ran.out, "unreadable\t" + odd + "\tИмя файла не записывается в кодовой странице системы\r\n"
-                     "differs\t" + damaged + "\r\n");
+  EXPECT_EQ(ran.status, 1u) << ran.err;
+  EXPECT_EQ(ran.out, "differs\t" + damaged + "\r\n");
+  EXPECT_EQ(ran.err, "В файл списка не записано имён: 1\r\n");
   const std::string root = control_.path();
   EXPECT_EQ(test::ReadFile(list), root + "\\\xCC\xF3\xE7\xFB\xEA\xE0\\\xEE\xE1\xFB\xF7\xED\xFB\xE9.mp3\r\n" +
                                        root + "\\\xCE\xF2\xF7\xB8\xF2\\\xE3\xEE\xE4.txt\r\n" + root +
@@ -289,10 +289,19 @@ TEST_F(CheckExe, ANameOutsideTheCodePageIsComparedAndWithAListIsAFindingOfItsOwn
   EXPECT_EQ(ran.out, "Обрабатываю файл\r\n[" + odd + "]\r\nКоличество обработанных файлов - (1)\r\n"
                      "Несовпадение файлов\r\n");
 
+  ran = Check({"--list", list, r, copy_.path()});
+  EXPECT_EQ(ran.status, 1u) << ran.err;
+  EXPECT_EQ(ran.out, "Обрабатываю файл\r\n[" + odd + "]\r\nКоличество обработанных файлов - (1)\r\n"
+                     "Несовпадение файлов\r\n");
+
   copy_.Write(odd, "песня");
-  ran = Check({r, copy_.path()});
-  EXPECT_EQ(ran.status, 0u) << ran.err;
-  EXPECT_EQ(ran.out, "Сравнение закончено. ОК!\r\n");
+  for (const bool named_list : {false, true}) {
+    std::vector<std::string> arguments = {r, copy_.path()};
+    if (named_list) arguments.insert(arguments.begin(), {"--list", list});
+    ran = Check(arguments);
+    EXPECT_EQ(ran.status, 0u) << ran.err;
+    EXPECT_EQ(ran.out, "Сравнение закончено. ОК!\r\n");
+  }
 }
 
 // Names the shell reserves, or that end in a dot or blank, are compared.
