@@ -14,6 +14,7 @@
 #include <io.h>
 #include <windows.h>
 #include <winioctl.h>
+#include <tlhelp32.h>
 
 #include "compare/utf8.h"
 #include "compare/windows_text.h"
@@ -557,18 +558,53 @@ bool MoveOnto(const std::string& from, const std::string& to) {
 namespace {
 
 std::atomic<void (*)()> g_on_end{nullptr};
+std::atomic<bool> g_ended{false};
 
-// Runs on the thread the console starts for the event; the next handler,
-// in the end the system's, then ends the program.
+// Parks every other thread of the process where it may be stopped.
+void SuspendOthers() {
+  const DWORD self = ::GetCurrentThreadId();
+  const DWORD process = ::GetCurrentProcessId();
+  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Thread32First(snapshot, &entry); more;
+       more = ::Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != process || entry.th32ThreadID == self) continue;
+    const HANDLE thread =
+        ::OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, entry.th32ThreadID);
+    if (thread == nullptr) continue;
+    if (::SuspendThread(thread) != static_cast<DWORD>(-1)) {
+      CONTEXT context{};
+      context.ContextFlags = CONTEXT_CONTROL;
+      ::GetThreadContext(thread, &context);  // returns once the thread is parked
+    }
+    ::CloseHandle(thread);
+  }
+  ::CloseHandle(snapshot);
+}
+
+// Runs on the thread the console starts for the event. The first event's
+// thread runs on_end, parks the other threads, and ends the program at once,
+// as the key ends a console program: ending it while they run, as the
+// system's ending does, can leave one of them holding a lock another then
+// waits on for ever. A later event's thread waits for that end.
 BOOL WINAPI OnConsoleEnd(DWORD) {
+  if (g_ended.exchange(true)) ::Sleep(INFINITE);
   if (void (*const on_end)() = g_on_end.load()) on_end();
-  return FALSE;
+  SuspendOthers();
+  ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
 }
 
 }  // namespace
 
 void OnEndingSignals(void (*on_end)()) {
   if (g_on_end.exchange(on_end) == nullptr) ::SetConsoleCtrlHandler(OnConsoleEnd, TRUE);
+}
+
+void AwaitEnding() {
+  if (g_ended.load()) ::Sleep(INFINITE);
 }
 
 std::error_code ToListText(std::string_view path, std::string& text) {
