@@ -261,6 +261,8 @@ std::string ReadManifest(const std::string& path, const std::string& controlled,
   if (const std::error_code error = reader.Error()) {
     return TroubleText(texts::kSumsUnreadable, path, error);
   }
+  // Most often one cut to nothing: it vouches for no file.
+  if (manifest.lines == 0) return TroubleText(texts::kSumsEmpty, path, {});
   return {};
 }
 
@@ -772,6 +774,10 @@ RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
     if (writing) return Trouble(TroubleText(texts::kSumsNotWritten, manifest, {}));
     host_.SetWaitPointer(false);
     return Ended(*end.found, {});
+  }
+  // Nor is one of no file, which a check would refuse.
+  if (writing && processed_ == 0) {
+    return Trouble(TroubleText(texts::kNothingToSum, folders_.control, {}));
   }
   if (writing) {
     if (const std::error_code error = material.sums.Commit()) {

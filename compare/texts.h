@@ -45,6 +45,8 @@ inline constexpr char kSumsNotWritten[] = "Не удалось записать 
 inline constexpr char kSumsUnreadable[] = "Не удалось прочитать файл контрольных сумм";
 inline constexpr char kSumsMalformed[] = "Строка файла контрольных сумм не разбирается";
 inline constexpr char kSumsChanged[] = "Файл контрольных сумм изменён во время проверки";
+inline constexpr char kSumsEmpty[] = "Файл контрольных сумм пуст";
+inline constexpr char kNothingToSum[] = "Нет ни одного файла для контрольных сумм";
 // The last word after a manifest is written, and its count.
 inline constexpr char kSumsWritten[] = "Записано контрольных сумм: ";
 inline constexpr char kNameNotInList[] = "Имя файла не записывается в кодовой странице системы";

@@ -427,6 +427,8 @@ TEST_F(CheckExe, ExclusionsAndExtrasIgnoreLetterCase) {
       {{"--exclude", "/ОТЧЁТ/*.db", "--exclude", "\\КЭШ"}, 0u, ""},
       {{"--exclude", "/отчёт/"}, 1u, "extra\tКэш\r\n"},
       {{"--exclude", "/Thumbs.db"}, 1u, "differs\tОтчёт\\Thumbs.db\r\nextra\tКэш\r\n"},
+      // A final "\\" is a final "/": folders only.
+      {{"--exclude", "кэш\\", "--exclude", "thumbs.db\\"}, 1u, "differs\tОтчёт\\Thumbs.db\r\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.options;
@@ -436,6 +438,14 @@ TEST_F(CheckExe, ExclusionsAndExtrasIgnoreLetterCase) {
     EXPECT_EQ(ran.status, c.status) << ran.err;
     EXPECT_EQ(ran.out, c.out);
   }
+}
+
+// A "[" must close on Windows too; the message quotes the pattern.
+TEST_F(CheckExe, AnOpenSetIsRefused) {
+  const Ran ran = Check({"--exclude", "[Кэш", control_.path(), copy_.path()});
+  EXPECT_EQ(ran.status, 2u);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err, "mirvel-check: в шаблоне «[Кэш» у «[» нет закрывающей «]»\r\n");
 }
 
 // Writes a file at path, an absolute path whose folders stand.
@@ -449,8 +459,8 @@ void WriteAt(const std::string& path, const std::string& content) {
 }
 
 // At a drive root the system's own folders and files are passed over, in
-// every spelling of the root, and said; below the root a folder of such a
-// name is a folder like any other.
+// every spelling of the root, those whose full path is the root too, and
+// said; below the root a folder of such a name is a folder like any other.
 TEST(CheckDriveRoot, TheSystemsNamesAtTheRootArePassedOverAndSaid) {
   // cmake/wine-run maps U: to an empty folder, for this test alone.
   if (::GetDriveTypeW(L"U:\\") != DRIVE_FIXED) GTEST_SKIP() << "no test drive U: here";
@@ -478,7 +488,9 @@ TEST(CheckDriveRoot, TheSystemsNamesAtTheRootArePassedOverAndSaid) {
   const std::string said =
       "Пропущены системные папки корня диска: $RECYCLE.BIN, System Volume Information, "
       "pagefile.sys\r\n";
-  for (const std::string root : {"U:", "U:\\", "u:/", "\\\\?\\U:\\"}) {
+  // U:'s current folder is its root: the check starts with no "=U:" set.
+  for (const std::string root :
+       {"U:", "U:\\", "u:/", "\\\\?\\U:\\", "U:.", "U:\\sub\\..", "u:/sub/../"}) {
     SCOPED_TRACE(root);
     const Ran ran = Check({root, copy.path()});
     EXPECT_EQ(ran.status, 0u) << ran.err;
