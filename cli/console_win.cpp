@@ -21,13 +21,6 @@ namespace win = native::win;
 SRWLOCK g_temp_lock = SRWLOCK_INIT;
 std::wstring& g_temp_list = *new std::wstring;
 
-void RemoveList() {
-  ::AcquireSRWLockExclusive(&g_temp_lock);
-  if (!g_temp_list.empty()) ::DeleteFileW(g_temp_list.c_str());
-  g_temp_list.clear();
-  ::ReleaseSRWLockExclusive(&g_temp_lock);
-}
-
 HANDLE HandleOf(std::FILE* stream) {
   return reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
 }
@@ -42,7 +35,7 @@ bool IsConsole(std::FILE* stream) {
 // while the run reads it; the system then removes it when the process ends.
 void OnEnding() {
   EndListBeingWritten();
-  RemoveList();
+  RemoveTemporaryList();
 }
 
 }  // namespace
@@ -162,7 +155,12 @@ std::string MakeTemporaryList(const std::string& folder_text, std::error_code& e
   return {};
 }
 
-void RemoveTemporaryList() { RemoveList(); }
+void RemoveTemporaryList() {
+  ::AcquireSRWLockExclusive(&g_temp_lock);
+  if (!g_temp_list.empty()) ::DeleteFileW(g_temp_list.c_str());
+  g_temp_list.clear();
+  ::ReleaseSRWLockExclusive(&g_temp_lock);
+}
 
 }  // namespace mirvel::console
 
