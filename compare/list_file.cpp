@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <random>
-#include <thread>
 #include <utility>
 
 #include "compare/paths.h"
@@ -86,20 +84,9 @@ std::atomic<PendingList*>& PendingOf(bool kept_on_end) {
   return kept_on_end ? g_pending : g_pending_removed;
 }
 
-// Once the program ends, no writer makes a fresh file; one being made when
-// it starts to end is waited for, so that the ending meets its file.
-std::atomic<bool> g_ending{false};
-std::atomic<int> g_making{0};
-
 }  // namespace
 
 void EndListBeingWritten() {
-  g_ending.store(true);
-  // Bounded: on POSIX the signal may have stopped that writer itself.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  while (g_making.load() > 0 && std::chrono::steady_clock::now() < until) {
-    std::this_thread::yield();
-  }
   if (const PendingList* pending = g_pending.exchange(nullptr)) {
     native::MoveOnto(pending->fresh, pending->path);
   }
@@ -134,19 +121,15 @@ std::error_code FreshFile::Create(const std::string& path) {
     for (int i = 0; i < 6; ++i) fresh += kLetters[pick(random)];
     // Known to an ending from just before it exists: an ending never meets a
     // file of this writer's that it does not know of.
-    auto pending = std::make_unique<PendingList>(PendingList{fresh, path});
-    g_making.fetch_add(1);
-    if (g_ending.load()) {
-      g_making.fetch_sub(1);
-      return std::make_error_code(std::errc::operation_canceled);
-    }
-    if (PendingList* none = nullptr;
-        PendingOf(kept_on_end_).compare_exchange_strong(none, pending.get())) {
-      pending_ = pending.release();
+    {
+      auto pending = std::make_unique<PendingList>(PendingList{fresh, path});
+      PendingList* none = nullptr;
+      if (PendingOf(kept_on_end_).compare_exchange_strong(none, pending.get())) {
+        pending_ = pending.release();
+      }
     }
     // Created here or not at all, never an existing file or a link's target.
     const std::error_code error = native::CreateNewFile(fresh, file_);
-    g_making.fetch_sub(1);
     if (!error) {
       fresh_path_ = std::move(fresh);
       std::setvbuf(file_, nullptr, _IONBF, 0);

@@ -141,7 +141,7 @@ class ListWriter {
 // written, and removes the fresh file of another FreshFile (a manifest
 // being written), so that no fresh file outlives the program. Safe in a
 // signal handler on POSIX, and from any thread. One writer of each kind at a
-// time is known. From then on no FreshFile is created (errc::operation_canceled).
+// time is known.
 void EndListBeingWritten();
 
 // Reads a list file of a form through a buffer, one path at a time, and

@@ -232,8 +232,9 @@ bool MoveOnto(const std::string& from, const std::string& to);
 // broken pipe, each caught only when it was not ignored at start; on Windows
 // a console's Ctrl+C, Ctrl+Break or closing, on the thread the console starts
 // for it, after which the process ends at once with STATUS_CONTROL_C_EXIT
-// and runs no exit handler; a later event waits for that end. on_end must be
-// safe in a signal handler; the last one given is run.
+// and runs no exit handler; a later event, and a CreateNewFile from then on,
+// waits for that end. on_end must be safe in a signal handler; the last one
+// given is run.
 void OnEndingSignals(void (*on_end)());
 
 #ifdef _WIN32

@@ -544,13 +544,29 @@ std::error_code RemoveFile(const std::string& path) {
   return {};
 }
 
+namespace {
+
+// A console event is ending the program: set before its on_end runs.
+std::atomic<bool> g_ended{false};
+// Files being created, which that on_end waits for, so that it meets them.
+std::atomic<int> g_creating{0};
+
+}  // namespace
+
 std::error_code CreateNewFile(const std::string& path, std::FILE*& file) {
   file = nullptr;
   std::wstring wide;
   if (const std::error_code error = win::LongPath(path, wide)) return error;
+  // Once the program is ending, no file is made that its ending would not meet.
+  g_creating.fetch_add(1);
+  if (g_ended.load()) {
+    g_creating.fetch_sub(1);
+    AwaitEnding();
+  }
   // Others may read it, and the run may delete it while it still reads.
   HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  g_creating.fetch_sub(1);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   int fd = -1;
   if (const std::error_code error = Adopt(handle, _O_RDWR | _O_BINARY, fd)) return error;
@@ -572,7 +588,6 @@ bool MoveOnto(const std::string& from, const std::string& to) {
 namespace {
 
 std::atomic<void (*)()> g_on_end{nullptr};
-std::atomic<bool> g_ended{false};
 
 // Parks every other thread of the process where it may be stopped.
 void SuspendOthers() {
@@ -605,6 +620,7 @@ void SuspendOthers() {
 // waits on for ever. A later event's thread waits for that end.
 BOOL WINAPI OnConsoleEnd(DWORD) {
   if (g_ended.exchange(true)) ::Sleep(INFINITE);
+  for (int waited = 0; g_creating.load() > 0 && waited < 1000; ++waited) ::Sleep(1);
   if (void (*const on_end)() = g_on_end.load()) on_end();
   SuspendOthers();
   ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
