@@ -620,7 +620,8 @@ void SuspendOthers() {
 // waits on for ever. A later event's thread waits for that end.
 BOOL WINAPI OnConsoleEnd(DWORD) {
   if (g_ended.exchange(true)) ::Sleep(INFINITE);
-  for (int waited = 0; g_creating.load() > 0 && waited < 1000; ++waited) ::Sleep(1);
+  const ULONGLONG until = ::GetTickCount64() + 1000;
+  while (g_creating.load() > 0 && ::GetTickCount64() < until) ::Sleep(1);
   if (void (*const on_end)() = g_on_end.load()) on_end();
   SuspendOthers();
   ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
