@@ -242,8 +242,18 @@ bool MoveOnto(const std::string& from, const std::string& to);
 // signal would have: on POSIX a hang-up, interrupt, quit, termination or
 // broken pipe, each caught only when it was not ignored at start; on Windows
 // a console's Ctrl+C, Ctrl+Break or closing, on the thread the console starts
-// for it. on_end must be safe in a signal handler; the last one given is run.
+// for it, after which the process ends at once with STATUS_CONTROL_C_EXIT
+// and runs no exit handler; a later event, and a CreateNewFile from then on,
+// waits for that end. on_end must be safe in a signal handler; the last one
+// given is run.
 void OnEndingSignals(void (*on_end)());
+
+#ifdef _WIN32
+// Once a console event is ending the program, waits for its end, so that
+// nothing more is said and the program's own end does not cut the event's
+// work short; returns at once otherwise.
+void AwaitEnding();
+#endif
 
 // A path as the list file holds it, and back: the same text on POSIX, the
 // ANSI code page on Windows. Fails with errc::illegal_byte_sequence for a
