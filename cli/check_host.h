@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "compare/paint_throttle.h"
+#include "compare/progress_count.h"
 #include "compare/run.h"
 
 namespace mirvel {
@@ -74,10 +75,8 @@ class CheckHost final : public RunHost {
 
   Reporting reporting_;
   std::string caption_;
-  bool counting_ = false;  // the listing is done: progress_ holds the totals
-  RunProgress progress_;
+  ProgressCount count_;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point comparing_since_;
   bool shown_ = false;  // a progress line stands on the terminal
   PaintThrottle throttle_;
 };

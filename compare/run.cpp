@@ -57,7 +57,7 @@ class ProgressMeter {
   bool On() const { return on_; }
   // After the listing: the totals, from the list read once more, and the
   // paths it could not hold. A run that takes up a list after taken
-  // entries counts only the rest.
+  // entries starts with them done.
   void Listed(const ListedFile& listed, const std::vector<ListGap>& unheld,
               std::uint64_t taken = 0) {
     if (!on_) return;
@@ -65,7 +65,8 @@ class ProgressMeter {
     std::uint64_t read = 0;
     ListReader list(listed.file, listed.form, &unheld);
     for (std::string path; list.Next(path);) {
-      if (read++ >= taken) bytes += Length(path);
+      bytes += Length(path);
+      if (++read == taken) progress_.bytes_done = bytes;
     }
     progress_.files_done = taken;
     Totals(listed.lines + unheld.size(), bytes);

@@ -137,7 +137,7 @@ struct RunProgress {
   std::string relative;           // the pair being compared, as in RunFinding; "" between pairs
 };
 
-// What mirvel-check may add to a run; the window asks for none of it.
+// What mirvel-check may add to a run; a window asks for the extras only.
 struct RunOptions {
   // Files and folders left out of the listing and of the extras.
   const Exclusions* exclusions = nullptr;

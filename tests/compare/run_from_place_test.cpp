@@ -188,6 +188,25 @@ TEST_F(FromPlace, ListNoLongerKeptComparesNothing) {
   }
 }
 
+// The run taken up counts the whole list, what came before its place done.
+TEST_F(FromPlace, ProgressCountsTheWholeListTheEntriesBeforeThePlaceDone) {
+  const RunResult first = FirstRun(1);
+  ASSERT_TRUE(first.finding);
+  struct Host final : RunHost {
+    bool KeepGoing() override { return true; }
+    bool WantsProgress() override { return true; }
+    void Progress(const RunProgress& now) override { seen.push_back(now); }
+    std::vector<RunProgress> seen;
+  } host;
+  ComparisonRun(host, Folders(), list_).ExecuteFrom(first.place);
+  ASSERT_FALSE(host.seen.empty());
+  // s/f, 0 and a before; b, c, d and e after: 4 + 4 + 3, then 9 + 4 + 4 + 4.
+  EXPECT_EQ(host.seen.front().files_done, 3u);
+  EXPECT_EQ(host.seen.front().bytes_done, 11u);
+  EXPECT_EQ(host.seen.front().bytes_total, 32u);
+  EXPECT_EQ(host.seen.back().bytes_done, 32u);
+}
+
 // A kept list edited in place, its identity and length as they were, is no
 // longer the list that run wrote: edited before the run, nothing of it is
 // compared; edited after it was found whole, while it is read again for the
