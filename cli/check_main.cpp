@@ -18,6 +18,7 @@
 #include "cli/console.h"
 #include "compare/exclusions.h"
 #include "compare/list_file.h"
+#include "compare/named_pairs.h"
 #include "compare/native_fs.h"
 #include "compare/run.h"
 #include "compare/sha256.h"
@@ -43,6 +44,15 @@ constexpr char kUsage[] =
     "                     differs<TAB>ПУТЬ                 файл отличается\n"
     "                     missing<TAB>ПУТЬ                 файла нет в копии\n"
     "                     unreadable<TAB>ПУТЬ<TAB>ПРИЧИНА  файл не читается\n"
+    "  -v, --verbose    в записях differs и missing третье поле: чем файл отличается\n"
+    "                   («короче: 50 Б из 3 072 Б», «длиннее: …», «с байта 5 001»,\n"
+    "                   «в копии подкаталог, а не файл») или чего нет\n"
+    "      --files-from ФАЙЛ  сравнить только файлы, названные в ФАЙЛЕ, в порядке\n"
+    "                   списка, не строя дерева: по пути от контрольного каталога\n"
+    "                   в строке, или записи --all (и сохранённый «Различия.txt»);\n"
+    "                   записи extra пропускаются, с -z записи кончаются нулевым\n"
+    "                   байтом, с -v читаются записи -v; путь абсолютный, с «..»\n"
+    "                   или выходящий по ссылке из каталога не сравнивается (код 2)\n"
     "  -z, --null       записи --all заканчиваются нулевым байтом, а не переводом\n"
     "                   строки: так читается любое имя\n"
     "  -q, --quiet      ничего не выводить на стандартный вывод: ответ в коде выхода\n"
@@ -72,11 +82,16 @@ constexpr char kUsageEnd[] =
     "      --write-sums ФАЙЛ  записать контрольные суммы SHA-256 файлов каталога\n"
     "                   в ФАЙЛ, в виде, который читает «sha256sum -c»\n"
     "      --check-sums ФАЙЛ  проверить каталог по контрольным суммам из ФАЙЛА\n"
+    "                   (с --files-from только названные в нём строки)\n"
     "  -h, --help       эта справка\n"
     "      --version    версия\n"
     "\n"
     "Параметры заканчиваются на «--». На терминале поток ошибок показывает ход\n"
     "сравнения и итог; управляющие символы в именах там показаны как \\033.\n"
+    "\n"
+    "Проверка после починки: найти все отличия, исправить, проверить только их:\n"
+    "  mirvel-check --all КОНТРОЛЬНЫЙ КОПИЯ > отличия.txt\n"
+    "  mirvel-check --all --files-from отличия.txt КОНТРОЛЬНЫЙ КОПИЯ\n"
     "\n"
     "Код возврата: 0 все файлы совпали, 1 файл отличается или отсутствует в копии\n"
     "(с --extras: или в копии есть лишнее), 2 сравнение не выполнено (с --all:\n"
@@ -84,6 +99,8 @@ constexpr char kUsageEnd[] =
 
 enum class Option {
   kAll,
+  kVerbose,
+  kFilesFrom,
   kNull,
   kQuiet,
   kStats,
@@ -107,6 +124,8 @@ struct OptionEntry {
 
 constexpr OptionEntry kOptions[] = {
     {'\0', "all", false, Option::kAll},
+    {'v', "verbose", false, Option::kVerbose},
+    {'\0', "files-from", true, Option::kFilesFrom},
     {'z', "null", false, Option::kNull},
     {'q', "quiet", false, Option::kQuiet},
     {'\0', "stats", false, Option::kStats},
@@ -123,6 +142,7 @@ constexpr OptionEntry kOptions[] = {
 
 struct Settings {
   bool all = false;
+  bool verbose = false;
   bool null = false;
   bool quiet = false;
   bool stats = false;
@@ -135,18 +155,25 @@ struct Settings {
   std::vector<std::string> exclude_files;  // files of patterns
   mirvel::RunOptions::Sums sums = mirvel::RunOptions::Sums::kNone;
   std::string manifest;
+  std::string files_from;  // "" without --files-from
   std::vector<std::string> operands;
 };
 
 // Takes one option with its value; returns what is wrong with it, or "".
 std::string Take(const OptionEntry& entry, const std::string& value, Settings& settings) {
   const bool path = entry.option == Option::kList || entry.option == Option::kExcludeFrom ||
-                    entry.option == Option::kWriteSums || entry.option == Option::kCheckSums;
+                    entry.option == Option::kWriteSums || entry.option == Option::kCheckSums ||
+                    entry.option == Option::kFilesFrom;
   if (std::string problem = path ? console::PathProblem(value) : ""; !problem.empty()) {
     return problem;
   }
   switch (entry.option) {
     case Option::kAll: settings.all = true; break;
+    case Option::kVerbose: settings.verbose = true; break;
+    case Option::kFilesFrom:
+      if (value.empty()) return "после «--files-from» нужен путь файла";
+      settings.files_from = console::PathArgument(value);
+      break;
     case Option::kNull: settings.null = true; break;
     case Option::kQuiet: settings.quiet = true; break;
     case Option::kStats: settings.stats = true; break;
@@ -271,24 +298,35 @@ std::string OperandsProblem(const std::vector<std::string>& operands) {
   return {};
 }
 
+// Reads the whole file at path, named what in a failure, into text; "" or
+// what could not be read.
+std::string ReadWhole(const std::string& path, const std::string& what, std::string& text) {
+  const std::string unread = "не удалось прочитать " + what + " " + path + ": ";
+  // A folder opens as a stream that reads as empty: said as what it is.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(mirvel::native::SystemPath(path), ignored)) {
+    return unread + mirvel::native::Reason(std::make_error_code(std::errc::is_a_directory));
+  }
+  std::ifstream file(mirvel::native::SystemPath(path), std::ios::binary);
+  std::ostringstream read;
+  if (file) read << file.rdbuf();
+  if (!file || file.bad()) {
+    return unread + mirvel::native::Reason({errno, std::generic_category()});
+  }
+  text = std::move(read).str();
+  return {};
+}
+
 // Reads the patterns of --exclude and --exclude-from; "" or what could not
 // be read.
 std::string ReadExclusions(const Settings& settings, mirvel::Exclusions& exclusions) {
   for (const std::string& pattern : settings.excludes) exclusions.Add(pattern);
   for (const std::string& path : settings.exclude_files) {
-    const std::string unread = "не удалось прочитать файл шаблонов " + path + ": ";
-    // A folder opens as a stream that reads as empty: no patterns, said as none.
-    std::error_code ignored;
-    if (std::filesystem::is_directory(mirvel::native::SystemPath(path), ignored)) {
-      return unread + mirvel::native::Reason(std::make_error_code(std::errc::is_a_directory));
+    std::string text;
+    if (std::string problem = ReadWhole(path, "файл шаблонов", text); !problem.empty()) {
+      return problem;
     }
-    std::ifstream file(mirvel::native::SystemPath(path), std::ios::binary);
-    std::ostringstream text;
-    if (file) text << file.rdbuf();
-    if (!file || file.bad()) {
-      return unread + mirvel::native::Reason({errno, std::generic_category()});
-    }
-    std::string_view patterns = text.view();
+    std::string_view patterns = text;
     if (patterns.starts_with("\xEF\xBB\xBF")) patterns.remove_prefix(3);  // a BOM
     for (const std::string& pattern : mirvel::PatternLines(patterns)) exclusions.Add(pattern);
   }
@@ -332,6 +370,20 @@ int Check(const Settings& settings) {
     return kTrouble;
   }
   reporting.excluding = !exclusions.Empty();
+  reporting.verbose = settings.verbose;
+  reporting.extras = settings.extras;
+  std::vector<mirvel::NamedPath> named;
+  if (!settings.files_from.empty()) {
+    std::string text;
+    if (std::string problem = ReadWhole(settings.files_from, "файл списка путей", text);
+        !problem.empty()) {
+      Say(problem);
+      return kTrouble;
+    }
+    named = mirvel::ReadNamedPaths(text, settings.null, settings.verbose);
+    options.named = &named;
+    options.named_from = settings.files_from;
+  }
   options.exclusions = &exclusions;
   options.extras = settings.extras;
   options.sums = settings.sums;
@@ -408,6 +460,13 @@ int mirvel::console::CheckMain(const std::vector<std::string>& arguments) {
                      : "с «--check-sums» нужен один каталог: контролируемый");
   } else if (settings.sums == mirvel::RunOptions::Sums::kWrite && settings.extras) {
     return Usage("«--extras» не даётся с «--write-sums»");
+  } else if (!settings.files_from.empty() &&
+             (settings.extras || !settings.list_path.empty() ||
+              settings.sums == mirvel::RunOptions::Sums::kWrite)) {
+    return Usage(std::string("«--files-from» не даётся с ") +
+                 (settings.extras                ? "«--extras»"
+                  : settings.list_path.empty()   ? "«--write-sums»"
+                                                 : "«--list»"));
   } else {
     try {
       status = Check(settings);

@@ -178,7 +178,8 @@ FileComparison OrderedComparison::Hash(Slot& slot, const BufferPair& small,
   const auto known =
       checking ? file.Open(slot.paths.controlled, Side::kControlled, false,
                            slot.controlled_folder.get())
-               : file.Open(slot.paths.control, Side::kControl, true, slot.control_folder.get());
+               : file.Open(slot.paths.control, Side::kControl, slot.paths.listed,
+                           slot.control_folder.get());
   slot.control_folder.reset();
   slot.controlled_folder.reset();
   if (known) return *known;
@@ -195,7 +196,10 @@ FileComparison OrderedComparison::Hash(Slot& slot, const BufferPair& small,
   });
   if (outcome.result == Comparison::kEqual) {
     slot.digest = digest->Finish();
-    if (checking && slot.digest != *slot.paths.expected) outcome.result = Comparison::kDifferent;
+    if (checking && slot.digest != *slot.paths.expected) {
+      outcome.result = Comparison::kDifferent;
+      outcome.difference.kind = Difference::Kind::kDigest;
+    }
   }
   return outcome;
 }
@@ -220,7 +224,7 @@ FileComparison OrderedComparison::Compare(Job job, const BufferPair& small,
   if (digests_) return Hash(slot, small, pulse);
   if (job.range == 0) {
     auto pair = std::make_unique<OpenPair>();
-    const auto known = pair->Open(slot.paths.control, slot.paths.controlled, true,
+    const auto known = pair->Open(slot.paths.control, slot.paths.controlled, slot.paths.listed,
                                   slot.control_folder.get(), slot.controlled_folder.get());
     // A folder's handle is held only while pairs in it wait to be opened.
     slot.control_folder.reset();

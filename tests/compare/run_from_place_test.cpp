@@ -79,7 +79,7 @@ TEST_F(FromPlace, StoppedRunSaysItsFindingAndWhereItsListGoesOn) {
   const RunResult first = FirstRun();
   EXPECT_EQ(first.outcome, RunOutcome::kMismatch);
   ASSERT_TRUE(first.finding);
-  EXPECT_EQ(*first.finding, (RunFinding{RunOutcome::kMismatch, "a", kMismatch}));
+  EXPECT_EQ(*first.finding, (RunFinding{RunOutcome::kMismatch, "a", kMismatch, "с байта 1"}));
   EXPECT_EQ(first.place.list_path, list_);
   EXPECT_EQ(first.place.entries, 7u);
   EXPECT_EQ(first.place.taken, 3u);
@@ -215,14 +215,22 @@ TEST(FindingRecord, KindTabPathAndReasonForUnreadable) {
   const struct {
     RunFinding finding;
     const char* record;
+    const char* verbose;
   } cases[] = {
-      {{RunOutcome::kMismatch, "d/x", kMismatch}, "differs\td/x"},
+      {{RunOutcome::kMismatch, "d/x", kMismatch, "с байта 5 001"}, "differs\td/x",
+       "differs\td/x\tс байта 5 001"},
       {{RunOutcome::kMissingInCopy, "y", "Файл отсутствует в контролируемом каталоге"},
-       "missing\ty"},
+       "missing\ty", "missing\ty\tФайл отсутствует в контролируемом каталоге"},
       {{RunOutcome::kTrouble, "z", "Не читается контрольный файл: Permission denied"},
+       "unreadable\tz\tНе читается контрольный файл: Permission denied",
        "unreadable\tz\tНе читается контрольный файл: Permission denied"},
+      {{RunOutcome::kExtraInCopy, "e", "Файл есть только в контролируемом каталоге"}, "extra\te",
+       "extra\te"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FindingRecord(c.finding), c.record);
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindingRecord(c.finding), c.record);
+    EXPECT_EQ(FindingRecord(c.finding, true), c.verbose);
+  }
 }
 
 }  // namespace

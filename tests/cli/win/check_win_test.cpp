@@ -414,7 +414,7 @@ TEST(CheckDriveRoot, TheSystemsNamesAtTheRootArePassedOverAndSaid) {
     EXPECT_EQ(ran.status, 0u) << ran.err;
     EXPECT_EQ(ran.out, stats ? "Сравнение закончено. ОК!\r\n" : "");
     if (stats) {
-      EXPECT_TRUE(ran.err.starts_with("Сравнено файлов: 2 из 2") && ran.err.ends_with(said))
+      EXPECT_TRUE(ran.err.starts_with("Совпадает: 2, различается: 0") && ran.err.ends_with(said))
           << ran.err;
     } else {
       EXPECT_EQ(ran.err, said);
