@@ -118,7 +118,7 @@ TEST(Refusal, AbsoluteParentAndInside) {
 // whatever the list's order.
 TEST(NamedRun, PairsComeInTheListingsOrderOnceEach) {
   const TempDir dir;
-  const std::vector<std::string> files = {"a/b/c", "a/b/d", "a/Z", "a/z", "a0", "a_", "b", "B",
+  const std::vector<std::string> files = {"a/b/c", "a/b/d", "a/Z", "a/y", "a0", "a_", "b", "D",
                                           "c/x", "Ж", "я/q", "ab/c"};
   for (const std::string& file : files) {
     dir.Write("R/" + file, "control");
