@@ -274,7 +274,6 @@ std::string ReadManifest(const std::string& path, const std::string& controlled,
   ListReader reader(manifest.file, ListForm::kRawLines);
   Sha256Digest digest;
   std::string relative;
-  std::uint64_t kept = 0;  // lines the exclusions keep: the pairs checked
   for (std::string line; reader.Next(line);) {
     ++manifest.lines;
     if (!reader.Ended() || !ParseSumLine(line, digest, relative)) {
@@ -283,7 +282,7 @@ std::string ReadManifest(const std::string& path, const std::string& controlled,
     if (ManifestExcludes(exclusions, relative)) continue;
     if (named != nullptr && named->erase(relative) == 0) continue;
     ++manifest.kept;
-    if (names != nullptr) names->Add(relative, ++kept);
+    if (names != nullptr) names->Add(relative, manifest.kept);
     if (count_bytes) manifest.bytes += Length(JoinPath(controlled, relative));
   }
   if (const std::error_code error = reader.Error()) {
@@ -610,7 +609,7 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
   if (writing) LeaveOutManifest(control, material.sums.FreshPath(), hooks, met_manifest);
 
   host_.SetCaption(texts::kBuildingTree);
-  std::set<std::string> named;  // for a manifest: those it is yet to be found to hold
+  std::set<std::string> unmet;  // named paths the manifest is yet to be found to hold
   if (options_.named != nullptr) {
     material.named.emplace();
     if (std::string why =
@@ -620,7 +619,7 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
     }
     if (checking) {
       material.named_sums.insert(material.named->begin(), material.named->end());
-      named = material.named_sums;
+      unmet = material.named_sums;
       material.named->clear();
     }
   }
@@ -629,12 +628,12 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
     if (std::string why = ReadManifest(options_.manifest, controlled, exclusions,
                                        ProgressMeter(host_).On(),
                                        options_.extras ? &manifest_extras : nullptr,
-                                       material.manifest, material.named ? &named : nullptr);
+                                       material.manifest, material.named ? &unmet : nullptr);
         !why.empty()) {
       return Trouble(std::move(why));
     }
     if (material.named) {
-      material.named->assign(named.begin(), named.end());
+      material.named->assign(unmet.begin(), unmet.end());
       std::sort(material.named->begin(), material.named->end(), ListedBefore);
     }
   }
@@ -788,6 +787,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
         } else if (ManifestExcludes(options_.exclusions, relative)) {
           if (named == nullptr) ++excluded_;
         } else if (named != nullptr && !material.named_sums.contains(relative)) {
+          // A line the caller did not name: passed over.
         } else {
           std::string path = JoinPath(controlled, relative);
           pairs.Add({{}, std::move(path), kSeparator + relative, expected});
