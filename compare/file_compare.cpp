@@ -1,6 +1,7 @@
 #include "compare/file_compare.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 namespace mirvel {
@@ -36,7 +37,9 @@ FileComparison DiffersAt(std::uint64_t offset) {
 }
 
 // Where two buffers of count bytes differ first; count when they do not.
+// memcmp decides, at its speed; only a block that differs is searched.
 std::size_t Mismatch(const char* mine, const char* theirs, std::size_t count) {
+  if (std::memcmp(mine, theirs, count) == 0) return count;
   return static_cast<std::size_t>(std::mismatch(mine, mine + count, theirs).first - mine);
 }
 
