@@ -204,6 +204,10 @@ void CheckHost::Report(const RunResult& result) {
       console::Print(stdout, Shown(result.last_word, reporting_.out_terminal) + "\n");
     }
   }
+  // What the patterns left out is never passed over in silence.
+  if (result.excluded > 0 && !reporting_.quiet) {
+    console::Print(stderr, "Исключено по шаблонам: " + std::to_string(result.excluded) + "\n");
+  }
   // Only once the listing is done: before it nothing was compared.
   if (reporting_.summary && counting_) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;

@@ -74,15 +74,19 @@ constexpr char kUsageEnd[] =
     "                   шаблон (можно несколько раз): шаблон без «/» подходит к имени\n"
     "                   на любой глубине, «/» в начале привязывает его к корню,\n"
     "                   «/» в конце оставляет только подкаталоги; «*», «?» и «[...]»\n"
-    "                   не переходят через «/», «**» переходит\n"
+    "                   не переходят через «/», «**» переходит; шаблон с «[» без\n"
+    "                   «]» не принимается (код возврата 2). Если что-то исключено,\n"
+    "                   поток ошибок говорит «Исключено по шаблонам: N»\n"
     "      --exclude-from ФАЙЛ  шаблоны из файла, по одному в строке; пустые строки\n"
     "                   и строки с «#» в начале пропускаются\n"
     "      --extras     сообщить и о том, что есть только в контролируемом каталоге:\n"
     "                     extra<TAB>ПУТЬ                   файл или подкаталог\n"
     "      --write-sums ФАЙЛ  записать контрольные суммы SHA-256 файлов каталога\n"
-    "                   в ФАЙЛ, в виде, который читает «sha256sum -c»\n"
-    "      --check-sums ФАЙЛ  проверить каталог по контрольным суммам из ФАЙЛА\n"
-    "                   (с --files-from только названные в нём строки)\n"
+    "                   в ФАЙЛ, в виде, который читает «sha256sum -c»; когда\n"
+    "                   записывать нечего, ФАЙЛ не пишется (код возврата 2)\n"
+    "      --check-sums ФАЙЛ  проверить каталог по контрольным суммам из ФАЙЛА;\n"
+    "                   пустой ФАЙЛ не принимается (код возврата 2); с --files-from\n"
+    "                   только названные в нём строки\n"
     "  -h, --help       эта справка\n"
     "      --version    версия\n"
     "\n"
@@ -317,10 +321,26 @@ std::string ReadWhole(const std::string& path, const std::string& what, std::str
   return {};
 }
 
+// Adds a pattern; "" or what is wrong with it, after where, which tells
+// the file and line it came from.
+std::string AddPattern(const std::string& pattern, const std::string& where,
+                       mirvel::Exclusions& exclusions) {
+  switch (exclusions.Add(pattern)) {
+    case mirvel::PatternFault::kNone: return {};
+    case mirvel::PatternFault::kOpenSet:
+      return where + "в шаблоне «" + pattern + "» у «[» нет закрывающей «]»";
+    case mirvel::PatternFault::kTrailingEscape:
+      return where + "шаблон «" + pattern + "» кончается одиночной «\\»";
+  }
+  return {};
+}
+
 // Reads the patterns of --exclude and --exclude-from; "" or what could not
-// be read.
+// be read or is no pattern.
 std::string ReadExclusions(const Settings& settings, mirvel::Exclusions& exclusions) {
-  for (const std::string& pattern : settings.excludes) exclusions.Add(pattern);
+  for (const std::string& pattern : settings.excludes) {
+    if (std::string problem = AddPattern(pattern, {}, exclusions); !problem.empty()) return problem;
+  }
   for (const std::string& path : settings.exclude_files) {
     std::string text;
     if (std::string problem = ReadWhole(path, "файл шаблонов", text); !problem.empty()) {
@@ -328,7 +348,12 @@ std::string ReadExclusions(const Settings& settings, mirvel::Exclusions& exclusi
     }
     std::string_view patterns = text;
     if (patterns.starts_with("\xEF\xBB\xBF")) patterns.remove_prefix(3);  // a BOM
-    for (const std::string& pattern : mirvel::PatternLines(patterns)) exclusions.Add(pattern);
+    for (const mirvel::PatternLine& line : mirvel::PatternLines(patterns)) {
+      const std::string where = path + ":" + std::to_string(line.number) + ": ";
+      if (std::string problem = AddPattern(line.pattern, where, exclusions); !problem.empty()) {
+        return problem;
+      }
+    }
   }
   return {};
 }

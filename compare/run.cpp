@@ -288,6 +288,8 @@ std::string ReadManifest(const std::string& path, const std::string& controlled,
   if (const std::error_code error = reader.Error()) {
     return TroubleText(texts::kSumsUnreadable, path, error);
   }
+  // Most often one cut to nothing: it vouches for no file.
+  if (manifest.lines == 0) return TroubleText(texts::kSumsEmpty, path, {});
   return {};
 }
 
@@ -297,6 +299,8 @@ std::string ReadManifest(const std::string& path, const std::string& controlled,
 // where from named it.
 std::string NamedPairs(const std::string& tree, const RunOptions& options,
                        std::vector<std::string>& pairs, std::uint64_t& excluded) {
+  // A check of no pair is no check.
+  if (options.named->empty()) return TroubleText(texts::kNamedNothing, options.named_from, {});
   std::set<std::string> seen;
   for (const NamedPath& named : *options.named) {
     if (const char* refused = Refusal(tree, named.relative)) {
@@ -914,6 +918,10 @@ RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
     if (writing) return Trouble(TroubleText(texts::kSumsNotWritten, manifest, {}));
     host_.SetWaitPointer(false);
     return Ended(*end.found, {});
+  }
+  // Nor is one of no file, which a check would refuse.
+  if (writing && processed_ == 0) {
+    return Trouble(TroubleText(texts::kNothingToSum, folders_.control, {}));
   }
   if (writing) {
     if (const std::error_code error = material.sums.Commit()) {

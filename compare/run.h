@@ -172,7 +172,8 @@ struct RunOptions {
   // keep-going mode reports it and goes on.
   ListForm list_form = ListForm::kLines;
   // Only these pairs, in the order the listing would give them, each once:
-  // the tree is not listed, and nothing but them is read. A path that is
+  // the tree is not listed, and nothing but them is read. None at all, or a
+  // path that is
   // absolute, holds "..", or leaves the tree through a link ends the run as
   // one that could not be made, naming the path and where named_from named
   // it; one the tree does not hold is a finding of its own. With kCheck,

@@ -59,6 +59,8 @@ inline constexpr char kSumsNotWritten[] = "Не удалось записать 
 inline constexpr char kSumsUnreadable[] = "Не удалось прочитать файл контрольных сумм";
 inline constexpr char kSumsMalformed[] = "Строка файла контрольных сумм не разбирается";
 inline constexpr char kSumsChanged[] = "Файл контрольных сумм изменён во время проверки";
+inline constexpr char kSumsEmpty[] = "Файл контрольных сумм пуст";
+inline constexpr char kNothingToSum[] = "Нет ни одного файла для контрольных сумм";
 // The last word after a manifest is written, and its count.
 inline constexpr char kSumsWritten[] = "Записано контрольных сумм: ";
 // A path named to compare that the run refuses, and where it was named.
@@ -66,6 +68,7 @@ inline constexpr char kNamedAbsolute[] = "Путь в списке файлов 
 inline constexpr char kNamedParent[] = "Путь в списке файлов содержит «..»";
 inline constexpr char kNamedThroughLink[] = "Путь в списке файлов выходит из каталога по ссылке";
 inline constexpr char kNamedLine[] = "строка ";
+inline constexpr char kNamedNothing[] = "Список файлов не называет ни одного файла";
 inline constexpr char kNameNotInList[] = "Имя файла не записывается в кодовой странице системы";
 inline constexpr char kNoMemory[] = "Не хватило памяти";
 inline constexpr char kNoResources[] = "Не хватило ресурсов системы";

@@ -1023,31 +1023,33 @@ TEST_F(Check, ExclusionPatterns) {
   struct Exclusion {
     std::vector<std::string> args;
     std::set<std::string> excluded;
+    int left_out;  // entries, a folder once
   };
   const Exclusion cases[] = {
-      {{}, {}},
+      {{}, {}, 0},
       // A name at any depth.
-      {{"--exclude", "*.tmp"}, {"a/b.tmp", "top.tmp"}},
+      {{"--exclude", "*.tmp"}, {"a/b.tmp", "top.tmp"}, 2},
       // Anchored at the root.
-      {{"--exclude=/top.tmp", "--exclude", "/b.tmp"}, {"top.tmp"}},
+      {{"--exclude=/top.tmp", "--exclude", "/b.tmp"}, {"top.tmp"}, 1},
       // Folders only: the file b/cache stays.
-      {{"--exclude", "cache/"}, {"a/cache/y", "cache/x"}},
+      {{"--exclude", "cache/"}, {"a/cache/y", "cache/x"}, 2},
       // "*" stays within a name, "**" does not; "/**/" is any number of folders.
-      {{"--exclude", "/a/*"}, {"a/cache/y", "a/x/y/z", "a/b.tmp", "a/keep.txt", "a/z"}},
-      {{"--exclude", "/a/*/z"}, {}},
-      {{"--exclude", "/a/**/z"}, {"a/x/y/z", "a/z"}},
-      {{"--exclude", "**/s.txt"}, {"q/sub/deep/s.txt", "q/sub/s.txt", "sub/s.txt"}},
+      {{"--exclude", "/a/*"}, {"a/cache/y", "a/x/y/z", "a/b.tmp", "a/keep.txt", "a/z"}, 5},
+      {{"--exclude", "/a/*/z"}, {}, 0},
+      {{"--exclude", "/a/**/z"}, {"a/x/y/z", "a/z"}, 2},
+      {{"--exclude", "**/s.txt"}, {"q/sub/deep/s.txt", "q/sub/s.txt", "sub/s.txt"}, 3},
       // A "/" inside: the path's end, from a name on, at any depth.
-      {{"--exclude", "sub/*.txt"}, {"q/sub/s.txt", "sub/s.txt"}},
-      {{"--exclude", "[12].txt", "--exclude", "?.log"}, {"1.txt", "2.txt", "e.log"}},
-      {{"--exclude", "[!1].txt"}, {"2.txt", "c.txt", "q/sub/deep/s.txt", "q/sub/s.txt", "sub/s.txt"}},
+      {{"--exclude", "sub/*.txt"}, {"q/sub/s.txt", "sub/s.txt"}, 2},
+      {{"--exclude", "[12].txt", "--exclude", "?.log"}, {"1.txt", "2.txt", "e.log"}, 3},
+      {{"--exclude", "[!1].txt"},
+       {"2.txt", "c.txt", "q/sub/deep/s.txt", "q/sub/s.txt", "sub/s.txt"}, 5},
       // Bytes: the letter case counts on Linux; "\\" takes a wildcard as itself.
-      {{"--exclude", "thumbs.db", "--exclude", "star\\*"}, {"star*"}},
-      {{"--exclude-from", patterns}, {"a/cache/y", "a/b.tmp", "cache/x", "top.tmp"}},
+      {{"--exclude", "thumbs.db", "--exclude", "star\\*"}, {"star*"}, 1},
+      {{"--exclude-from", patterns}, {"a/cache/y", "a/b.tmp", "cache/x", "top.tmp"}, 4},
       // A letter of two bytes is one character, in a set, for "?" and "*".
-      {{"--exclude", "[я]*"}, {"яма.txt"}},
-      {{"--exclude", "?ма.txt", "--exclude", "[р-т]о?.txt"}, {"сон.txt", "яма.txt"}},
-      {{"--exclude", "/я*[!а].txt"}, {}},
+      {{"--exclude", "[я]*"}, {"яма.txt"}, 1},
+      {{"--exclude", "?ма.txt", "--exclude", "[р-т]о?.txt"}, {"сон.txt", "яма.txt"}, 2},
+      {{"--exclude", "/я*[!а].txt"}, {}, 0},
   };
   for (const Exclusion& c : cases) {
     SCOPED_TRACE(Quoted(c.args));
@@ -1060,14 +1062,17 @@ TEST_F(Check, ExclusionPatterns) {
     }
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.out, records);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, c.left_out == 0 ? std::string{}
+                                          : "Исключено по шаблонам: " +
+                                                std::to_string(c.left_out) + "\n");
   }
   // A folder left out counts once, whatever it holds.
   const ChildResult stats =
       Run({"--stats", "--exclude", "cache/", "--exclude=*.tmp", control_, control_});
   EXPECT_EQ(stats.exit_code, 0);
-  EXPECT_TRUE(Holds(stats.err, "Совпадает: 16, различается: 0, отсутствует: 0, не прочитано: 0, байт: 16, "
-                                "исключено: 4, время: "))
+  EXPECT_TRUE(stats.err.starts_with("Исключено по шаблонам: 4\n"
+                                    "Совпадает: 16, различается: 0, отсутствует: 0, не прочитано: 0, "
+                                    "байт: 16, исключено: 4, время: "))
       << stats.err;
   const ChildResult plain = Run({"--stats", control_, control_});
   EXPECT_FALSE(Holds(plain.err, "исключено")) << "without exclusions the summary stays as it was";
@@ -1093,6 +1098,52 @@ TEST_F(Check, APatternOfManyStarsEndsOnALongName) {
   result = Run({"--all", "--exclude", stars, control_, copy_});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, "");
+}
+
+// What the patterns left out is said on standard error, with or without
+// the summary: a check that compared nothing never ends in a bare success.
+TEST_F(Check, WhatThePatternsLeftOutIsSaid) {
+  Both("a");
+  Both("d/b");
+  const std::string two = "Исключено по шаблонам: 2\n";
+  RunCases({
+      {{"--exclude", "*", control_, copy_}, 0, kOk, two},
+      {{"--exclude", "/d/", control_, copy_}, 0, kOk, "Исключено по шаблонам: 1\n"},
+      {{"--all", "--exclude", "*", control_, copy_}, 0, "", two},
+      {{"-q", "--exclude", "*", control_, copy_}, 0, "", ""},
+      {{"--exclude", "none", control_, copy_}, 0, kOk, ""},
+  });
+  const ChildResult stats = Run({"--stats", "--exclude", "*", control_, copy_});
+  EXPECT_EQ(stats.exit_code, 0);
+  EXPECT_EQ(stats.out, kOk);
+  EXPECT_TRUE(
+      stats.err.starts_with(two + "Совпадает: 0, различается: 0, отсутствует: 0, "
+                                "не прочитано: 0, байт: 0, исключено: 2, время: "))
+      << stats.err;
+  // The exit status stays the comparison's.
+  dir_.Write("C/a", "changed");
+  RunCases({{{"--all", "--exclude", "/d", control_, copy_}, 1, "differs\ta\n",
+             "Исключено по шаблонам: 1\n"}});
+}
+
+// A "[" that does not close, and on Linux a lone "\\" at a pattern's end,
+// are refused, never taken as another pattern.
+TEST_F(Check, MalformedPatternsAreRefused) {
+  Both("a");
+  const std::string file = dir_.Write("patterns", "*.tmp\n\n[abc\n");
+  const std::string open = "» у «[» нет закрывающей «]»\n";
+  RunCases({
+      {{"--exclude", "[abc", control_, copy_}, 2, "", "mirvel-check: в шаблоне «[abc" + open},
+      {{"--exclude", "ab[", control_, copy_}, 2, "", "mirvel-check: в шаблоне «ab[" + open},
+      {{"--exclude", "a[]b", control_, copy_}, 2, "", "mirvel-check: в шаблоне «a[]b" + open},
+      {{"--exclude", "[!]", control_, copy_}, 2, "", "mirvel-check: в шаблоне «[!]" + open},
+      {{"--exclude", "ab\\", control_, copy_}, 2, "",
+       "mirvel-check: шаблон «ab\\» кончается одиночной «\\»\n"},
+      {{"--exclude-from", file, control_, copy_}, 2, "",
+       "mirvel-check: " + file + ":3: в шаблоне «[abc" + open},
+      // Well formed: a "]" first in a set is a member, "\\\\" is a "\\".
+      {{"--exclude", "[]]", "--exclude", "ab\\\\", control_, copy_}, 0, kOk, ""},
+  });
 }
 
 // An excluded folder is not entered: one that cannot be read costs nothing.
@@ -1235,10 +1286,13 @@ TEST_F(Check, ManifestOutcomes) {
       {{"--check-sums", sums, "--all", "--extras", copy_}, 1,
        "differs\td/b\nmissing\te\nextra\tnew\n", ""},
       {{"--check-sums", sums, "--all", "--exclude", "b", "--exclude", "/new", "--extras", copy_}, 1,
-       "missing\te\n", ""},
+       "missing\te\n", "Исключено по шаблонам: 1\n"},
       {{"--check-sums", sums, "-q", copy_}, 1, "", ""},
       {{"--check-sums", sums, control_}, 0, kOk, ""},
-      {{"--check-sums", empty, control_}, 0, kOk, ""},
+      {{"--check-sums", empty, control_}, 2, "",
+       "Файл контрольных сумм пуст\n" + empty + "\nСравнение не выполнено.\n"},
+      {{"--stats", "--check-sums", empty, control_}, 2, "",
+       "Файл контрольных сумм пуст\n" + empty + "\nСравнение не выполнено.\n"},
       {{"--check-sums", truncated, copy_}, 2, "", not_parsed + truncated + ":4\nСравнение не выполнено.\n"},
       {{"--check-sums", cut_hex, copy_}, 2, "", not_parsed + cut_hex + ":2\nСравнение не выполнено.\n"},
       {{"--check-sums", md5, copy_}, 2, "", not_parsed + md5 + ":1\nСравнение не выполнено.\n"},
@@ -1267,6 +1321,25 @@ TEST_F(Check, ManifestOutcomes) {
   EXPECT_EQ(mirvel::test::ReadFile(sums), manifest) << "checks leave the manifest alone";
 }
 
+// No manifest is written of a tree without a file to hash, which a check
+// would refuse; an older one stays as it was.
+TEST_F(Check, AManifestOfNoFileIsNotWritten) {
+  const std::string sums = dir_ / "SUMS";
+  const std::string none = "Нет ни одного файла для контрольных сумм\n" + control_ +
+                           "\nСравнение не выполнено.\n";
+  RunCases({{{"--write-sums", sums, control_}, 2, "", none}});
+  EXPECT_FALSE(fs::exists(sums));
+  dir_.Write("R/a");
+  dir_.Write("R/d/b");
+  dir_.Write("SUMS", "old\n");
+  RunCases({{{"--write-sums", sums, "--exclude", "*", control_}, 2, "",
+             none + "Исключено по шаблонам: 2\n"}});
+  EXPECT_EQ(mirvel::test::ReadFile(sums), "old\n");
+  EXPECT_EQ(Entries(dir_.path()), (std::vector<std::string>{"C", "R", "R/a", "R/d", "R/d/b",
+                                                             "SUMS", "tmp"}))
+      << "no fresh file left";
+}
+
 // Lines the exclusions leave out of a manifest are no pairs: the extras
 // still come after their folder's pairs, and none is passed over.
 TEST_F(Check, ManifestExtrasKeepListOrderPastExcludedLines) {
@@ -1280,11 +1353,12 @@ TEST_F(Check, ManifestExtrasKeepListOrderPastExcludedLines) {
   dir_.Write("C/z", "changed");
   RunCases({
       {{"--check-sums", sums, "--all", "--extras", "--exclude", "/a", copy_}, 1,
-       "extra\td/new\ndiffers\tz\nextra\tnew\n", ""},
+       "extra\td/new\ndiffers\tz\nextra\tnew\n", "Исключено по шаблонам: 1\n"},
       {{"--check-sums", sums, "--extras", "--exclude", "/a", copy_}, 1,
-       ProgressText("/d/new", 1) + "\nФайл есть только в контролируемом каталоге\n", ""},
+       ProgressText("/d/new", 1) + "\nФайл есть только в контролируемом каталоге\n",
+       "Исключено по шаблонам: 1\n"},
       {{"--check-sums", sums, "--all", "--extras", "--exclude", "/a", "--exclude", "z", copy_}, 1,
-       "extra\td/new\nextra\tnew\n", ""},
+       "extra\td/new\nextra\tnew\n", "Исключено по шаблонам: 2\n"},
   });
 }
 
@@ -1482,8 +1556,11 @@ TEST_F(FilesFrom, InputForms) {
       {{"--files-from", list("b\nc\n"), control_, copy_}, 1,
        ProgressText("/c", 2) + "\nНесовпадение файлов\n", ""},
       {{"--all", "--exclude", "c", "--files-from", list("c\nm\n"), control_, copy_}, 1,
-       "missing\tm\n", ""},
-      {{"--files-from", list(""), control_, copy_}, 0, kOk, ""},
+       "missing\tm\n", "Исключено по шаблонам: 1\n"},
+      // A list that names no pair is no check: only an extra, or nothing.
+      {{"--files-from", dir_.Write("nothing", "extra\tb\n\n"), control_, copy_}, 2, "",
+       "Список файлов не называет ни одного файла\n" + (dir_ / "nothing") +
+           "\nСравнение не выполнено.\n"},
       {{"--stats", "--all", "--files-from", list(records + "b\n"), control_, copy_}, 1, records,
        "Совпадает: 1, различается: 1, отсутствует: 1, не прочитано: 0, байт: 4, время: ", false,
        true},

@@ -348,6 +348,8 @@ TEST_F(CheckExe, ExclusionsAndExtrasIgnoreLetterCase) {
       {{"--exclude", "/ОТЧЁТ/*.db", "--exclude", "\\КЭШ"}, 0u, ""},
       {{"--exclude", "/отчёт/"}, 1u, "extra\tКэш\r\n"},
       {{"--exclude", "/Thumbs.db"}, 1u, "differs\tОтчёт\\Thumbs.db\r\nextra\tКэш\r\n"},
+      // A final "\\" is a final "/": folders only.
+      {{"--exclude", "кэш\\", "--exclude", "thumbs.db\\"}, 1u, "differs\tОтчёт\\Thumbs.db\r\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.options;
@@ -376,6 +378,14 @@ TEST_F(CheckExe, FilesFromTakesEitherSeparator) {
                               control_.path(), copy_.path()});
   EXPECT_EQ(absolute.status, 2u);
   EXPECT_EQ(FirstLine(absolute.err), "Путь в списке файлов абсолютный");
+}
+
+// A "[" must close on Windows too; the message quotes the pattern.
+TEST_F(CheckExe, AnOpenSetIsRefused) {
+  const Ran ran = Check({"--exclude", "[Кэш", control_.path(), copy_.path()});
+  EXPECT_EQ(ran.status, 2u);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err, "mirvel-check: в шаблоне «[Кэш» у «[» нет закрывающей «]»\r\n");
 }
 
 // Writes a file at path, an absolute path whose folders stand.
