@@ -198,7 +198,9 @@ bool IsRoot(const std::string& path);
 
 // Whether path names a drive's root folder, however it is spelt: "T:",
 // "T:\", "\\?\T:\", "//?/T:/" or "\\.\T:\" on Windows ("/" and "\" alike;
-// "\\?\T:" names the volume, not its folder). Never on POSIX.
+// "\\?\T:" names the volume, not its folder), and any path whose full path
+// is a drive's root: "T:." while the drive's current folder is its root,
+// "T:\sub\..", "\" on a drive. Never on POSIX.
 bool IsDriveRoot(const std::string& path);
 
 // The names the system keeps for itself at the root of a drive (the recycle

@@ -44,6 +44,14 @@ bool StartsWithDrive(std::string_view path) {
          (path.size() == 2 || IsSeparator(path[2]));
 }
 
+// A drive root by its letters alone: "C:", "C:\", or "C:\" after a device
+// prefix.
+bool SpeltAsDriveRoot(std::string_view path) {
+  const std::size_t prefix = DevicePrefix(path);
+  const std::string_view rest = path.substr(prefix);
+  return StartsWithDrive(rest) && rest.size() <= 3 && (prefix == 0 || rest.size() == 3);
+}
+
 // What GetFullPathNameW makes of a path without names: ".", "\\" or "C:".
 std::wstring FullPath(const std::wstring& path) {
   std::vector<wchar_t> buffer(MAX_PATH);
@@ -480,16 +488,22 @@ std::string FoldCase(std::string_view name) {
   return folded;
 }
 
+// By the full path the listing opens, \\?\C:\ for every spelling of the
+// root: "C:." while C:'s current folder is its root, "C:\sub\.." and "\" on
+// that drive too. The current folders come from GetFullPathNameW; names
+// are kept as they are, so "C:\ " is the folder " ", as it is listed.
 bool IsDriveRoot(const std::string& path) {
-  const std::size_t prefix = DevicePrefix(path);
-  const std::string_view rest = std::string_view(path).substr(prefix);
-  return StartsWithDrive(rest) && rest.size() <= 3 && (prefix == 0 || rest.size() == 3);
+  std::wstring full;
+  if (path.empty() || win::LongPath(path, full)) return false;
+  return full.size() == 7 && full.compare(0, 4, L"\\\\?\\") == 0 && IsDriveLetter(full[4]) &&
+         full[5] == L':' && full[6] == L'\\';
 }
 
 // A drive root that ends in a separator, and "\"; "C:" takes a separator.
+// Told by the letters alone: it decides how a name is joined to the path.
 bool IsRoot(const std::string& path) {
   if (path == "\\" || path == "/") return true;
-  return IsDriveRoot(path) && IsSeparator(path.back());
+  return SpeltAsDriveRoot(path) && IsSeparator(path.back());
 }
 
 std::vector<std::string> SystemRootNames(const std::string& path) {

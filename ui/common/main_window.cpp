@@ -21,6 +21,7 @@ Answer AnswerTo(Request request, bool running) {
     case Request::kStart:
     case Request::kPick:
     case Request::kAbout:
+    case Request::kEdit:
       break;
   }
   return running ? Answer::kRefuse : Answer::kDo;

@@ -1,6 +1,6 @@
 // frmMain's rules, free of any toolkit: its resize step, what a run
-// refuses, where the focus goes back after a dialog. Each toolkit's window
-// asks these and does what they answer.
+// refuses (the boxes' editing among it), where the focus goes back after a
+// dialog. Each toolkit's window asks these and does what they answer.
 #pragma once
 
 #include <optional>
@@ -38,6 +38,7 @@ enum class Request {
   kAbout,  // cmdAbout
   kExit,   // cmdExit, Alt with ы
   kClose,  // the title bar's close box
+  kEdit,   // typing, pasting or dropping into txtInp, txtOut
 };
 enum class Answer {
   kDo,         // as when no run is active; closing the idle window ends the program
@@ -47,8 +48,9 @@ enum class Answer {
 // During a run a start, the picker and the About box are refused: the
 // picker's drive change moves the current directory, against which the run
 // resolves directories typed as relative, and a modal dialog would stand
-// over the run's end. Exit ends the program at once, run or not; closing
-// the window during a run does the same.
+// over the run's end. The boxes are read-only: they keep the texts being
+// checked, under which the run's end is shown. Exit ends the program at
+// once, run or not; closing the window during a run does the same.
 Answer AnswerTo(Request request, bool running);
 
 // Where the focus goes when the window is active again after a dialog or a

@@ -97,7 +97,6 @@ bool RunSession::Start(std::string control_text, std::string controlled_text, Ru
   if (thread_.joinable()) thread_.join();  // ended: its end was delivered
   host_ = std::make_shared<Host>(mode);
   result_ = {};
-  active_ = true;
   folders_ = {DirectoryText(control_text), DirectoryText(controlled_text)};
   try {
     thread_ = std::thread([host = host_, folders = folders_, run = std::move(run)] {
@@ -107,7 +106,13 @@ bool RunSession::Start(std::string control_text, std::string controlled_text, Ru
     // No thread for it: the run ends at once, as one that could not be made.
     host_->End(CutShort(*host_, std::current_exception()));
   }
+  SetActive(true);
   return true;
+}
+
+void RunSession::SetActive(bool active) {
+  active_ = active;
+  if (active_changed_) active_changed_();
 }
 
 // The run's end; an exception ends it as one that could not be made, never
@@ -148,7 +153,7 @@ void RunSession::Frame(RunView& view) {
   }
   result_ = std::move(changes.result);
   delivering_ = false;
-  active_ = false;
+  SetActive(false);
 }
 
 void RunSession::Stop(RunView& view) {
@@ -158,8 +163,8 @@ void RunSession::Stop(RunView& view) {
   if (thread_.joinable()) thread_.detach();
   result_ = {};
   result_.outcome = RunOutcome::kStopped;
-  active_ = false;
   view.ShowWaitPointer(false);
+  SetActive(false);
 }
 
 }  // namespace mirvel

@@ -64,6 +64,10 @@ class RunSession {
   void Stop(RunView& view);
   // From Start until the frame that delivered the run's end has returned.
   bool Active() const { return active_; }
+  // changed is called on the window's thread each time Active changes,
+  // whichever window drives the run: at a start, and last in the frame that
+  // delivered the end or in Stop.
+  void OnActiveChange(std::function<void()> changed) { active_changed_ = std::move(changed); }
   // Once a frame while active: hands view what changed since the last frame,
   // the caption only as it stands now. Once the run has ended, its end: the
   // last caption painted at once, the pointer, then its box (a success box
@@ -78,6 +82,7 @@ class RunSession {
  private:
   class Host;
   static RunResult Ended(RunHost& host, const RunFolders& folders, const Run& run);
+  void SetActive(bool active);
 
   std::shared_ptr<Host> host_;  // shared with the run's thread
   std::thread thread_;
@@ -85,6 +90,7 @@ class RunSession {
   RunFolders folders_;
   bool active_ = false;
   bool delivering_ = false;
+  std::function<void()> active_changed_;
 };
 
 }  // namespace mirvel

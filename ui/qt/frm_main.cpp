@@ -81,6 +81,7 @@ FrmMain::FrmMain(std::string list_path)
   connect(cmdAll, &QPushButton::clicked, this, &FrmMain::cmdAll_Click);
   frames_.setInterval(RunSession::kFrame);
   connect(&frames_, &QTimer::timeout, this, &FrmMain::RunFrame);
+  session_.OnActiveChange([this] { RunActiveChanged(); });
 
   Form_Load();
   cmdInp->setFocus();
@@ -197,6 +198,13 @@ void FrmMain::RunFrame() {
   if (session_.Active()) return;
   frames_.stop();
   cmdAll->setVisible(FindingsRun::Offered(session_.Result()));
+}
+
+void FrmMain::RunActiveChanged() {
+  // Read-only takes no typing, pasting or dropping; the texts stay selectable.
+  const bool read_only = !Allowed(Request::kEdit);
+  txtInp->setReadOnly(read_only);
+  txtOut->setReadOnly(read_only);
 }
 
 // It starts a run: refused as a start is.

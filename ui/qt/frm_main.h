@@ -81,6 +81,9 @@ class FrmMain : public QWidget {
 
   // Once a display frame during a run: what the run asked for.
   void RunFrame();
+  // Each time a run starts or ends, whichever window drives it: the boxes
+  // read-only while it is active.
+  void RunActiveChanged();
 
   const std::string list_path_;
   RunSession::Run run_;

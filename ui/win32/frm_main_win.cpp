@@ -30,6 +30,13 @@ constexpr UINT_PTR kFrameTimer = 1;
 using main_window::Answer;
 using main_window::Request;
 
+// A directory box's colours, editable or not.
+LRESULT BoxColours(HDC dc) {
+  SetBkColor(dc, kLightGreen);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  return LRESULT(Brush(kLightGreen));
+}
+
 }  // namespace
 
 // What the main window shows of a run, on the window's thread.
@@ -59,6 +66,7 @@ FrmMainWin::FrmMainWin(std::string list_path)
   dpi_ = Dpi(hwnd);
   MakeControls();
   focus_.emplace(cmdInp);
+  session_.OnActiveChange([this] { RunActiveChanged(); });
   Form_Load();
 }
 
@@ -208,10 +216,10 @@ LRESULT FrmMainWin::Handle(UINT message, WPARAM w, LPARAM l) {
       return 0;
     }
     case WM_CTLCOLOREDIT:
-      SetBkColor(HDC(w), kLightGreen);
-      SetTextColor(HDC(w), GetSysColor(COLOR_WINDOWTEXT));
-      return LRESULT(Brush(kLightGreen));
+      return BoxColours(HDC(w));
     case WM_CTLCOLORSTATIC:
+      // A read-only box asks here, and keeps its look.
+      if (HWND(l) == txtInp || HWND(l) == txtOut) return BoxColours(HDC(w));
       if (HWND(l) == lblMsg) {
         SetBkColor(HDC(w), kWhite);
         SetTextColor(HDC(w), kBlack);
@@ -296,6 +304,12 @@ void FrmMainWin::RunFrame() {
   if (session_.Active()) return;
   KillTimer(hwnd, kFrameTimer);
   ShowWindow(cmdAll, FindingsRun::Offered(session_.Result()) ? SW_SHOWNA : SW_HIDE);
+}
+
+void FrmMainWin::RunActiveChanged() {
+  // Read-only takes no typing, pasting, cutting or undoing.
+  const BOOL read_only = !Allowed(Request::kEdit);
+  for (HWND box : {txtInp, txtOut}) SendMessageW(box, EM_SETREADONLY, read_only, 0);
 }
 
 // It starts a run: refused as a start is.

@@ -76,6 +76,9 @@ class FrmMainWin {
   void cmdAll_Click();
   // Once a display frame while a run is active: what it asked for.
   void RunFrame();
+  // Each time a run starts or ends, whichever window drives it: the boxes
+  // read-only while it is active.
+  void RunActiveChanged();
 
   const std::string list_path_;
   RunSession::Run run_;

@@ -399,8 +399,8 @@ void WriteAt(const std::string& path, const std::string& content) {
 }
 
 // At a drive root the system's own folders and files are passed over, in
-// every spelling of the root, and said; below the root a folder of such a
-// name is a folder like any other.
+// every spelling of the root, those whose full path is the root too, and
+// said; below the root a folder of such a name is a folder like any other.
 TEST(CheckDriveRoot, TheSystemsNamesAtTheRootArePassedOverAndSaid) {
   // cmake/wine-run maps U: to an empty folder, for this test alone.
   if (::GetDriveTypeW(L"U:\\") != DRIVE_FIXED) GTEST_SKIP() << "no test drive U: here";
@@ -428,7 +428,9 @@ TEST(CheckDriveRoot, TheSystemsNamesAtTheRootArePassedOverAndSaid) {
   const std::string said =
       "Пропущены системные папки корня диска: $RECYCLE.BIN, System Volume Information, "
       "pagefile.sys\r\n";
-  for (const std::string root : {"U:", "U:\\", "u:/", "\\\\?\\U:\\"}) {
+  // U:'s current folder is its root: the check starts with no "=U:" set.
+  for (const std::string root :
+       {"U:", "U:\\", "u:/", "\\\\?\\U:\\", "U:.", "U:\\sub\\..", "u:/sub/../"}) {
     SCOPED_TRACE(root);
     const Ran ran = Check({root, copy.path()});
     EXPECT_EQ(ran.status, 0u) << ran.err;

@@ -45,8 +45,21 @@ RunResult Check(const std::string& control, const std::string& controlled, const
   return ComparisonRun(quiet, {control, controlled}, list).Execute();
 }
 
+// The process's current folder, put back at the end of a scope.
+class CurrentFolderKept {
+ public:
+  CurrentFolderKept() { ::GetCurrentDirectoryW(MAX_PATH, before_); }
+  ~CurrentFolderKept() { ::SetCurrentDirectoryW(before_); }
+  CurrentFolderKept(const CurrentFolderKept&) = delete;
+  CurrentFolderKept& operator=(const CurrentFolderKept&) = delete;
+
+ private:
+  wchar_t before_[MAX_PATH] = {};
+};
+
 // A root takes no separator before a name; "C:" is the drive's root folder
 // too, but takes one. After a device prefix "T:" alone is the volume.
+// Whether "\" is a drive's root depends on the current folder: below.
 TEST(WindowsPaths, Roots) {
   struct Case {
     const char* path;
@@ -59,7 +72,6 @@ TEST(WindowsPaths, Roots) {
                {"//?/T:/", true, true},
                {"\\\\.\\T:\\", true, true},
                {"\\\\?\\T:", false, false},
-               {"\\", true, false},
                {"C:a", false, false},
                {"C:\\a", false, false},
                {"\\\\?\\T:\\a", false, false},
@@ -69,6 +81,44 @@ TEST(WindowsPaths, Roots) {
     EXPECT_EQ(native::IsRoot(c.path), c.root) << c.path;
     EXPECT_EQ(native::IsDriveRoot(c.path), c.drive_root) << c.path;
   }
+}
+
+// A spelling whose full path is a drive's root names that root, as the
+// current folders make it: the system's folders there are passed over.
+// Joined to a name it keeps its separator, as its letters ask.
+TEST(WindowsPaths, ASpellingWhoseFullPathIsADrivesRootIsOne) {
+  TempDir dir;
+  const CurrentFolderKept kept;
+  const std::string drive = dir.path().substr(0, 2);
+  ASSERT_EQ(drive[1], ':') << dir.path();
+  struct Case {
+    std::string path;
+    bool drive_root;
+  };
+  const auto expect = [](const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(native::IsDriveRoot(c.path), c.drive_root) << c.path;
+      EXPECT_EQ(native::SystemRootNames(c.path).empty(), !c.drive_root) << c.path;
+    }
+  };
+  ASSERT_TRUE(::SetCurrentDirectoryW(test::Wide(dir.path()).c_str()));
+  expect({{drive + "\\sub\\..", true},
+          {drive + "/sub/../", true},
+          {drive + "\\.", true},
+          {"\\", true},
+          {"\\sub\\..", true},
+          {"//./" + drive + "/sub/..", true},
+          {drive + ".", false},  // its current folder, dir
+          {".", false},
+          {drive + "\\sub", false},
+          {drive + "\\ ", false},  // the folder " ", as the listing opens it
+          {"\\\\?\\" + drive + "\\sub\\..", false}});  // taken as it is
+  ASSERT_TRUE(::SetCurrentDirectoryW(test::Wide(drive + "\\").c_str()));
+  expect({{drive + ".", true}, {".", true}, {"sub\\..", true}, {"sub", false}});
+  for (const std::string& path : {drive + ".", drive + "\\sub\\..", std::string(".")}) {
+    EXPECT_FALSE(native::IsRoot(path)) << path;
+  }
+  EXPECT_TRUE(native::IsRoot("\\"));
 }
 
 TEST(WindowsPaths, TheLongFormKeepsEveryName) {
@@ -92,12 +142,7 @@ TEST(WindowsPaths, TheLongFormKeepsEveryName) {
 
 TEST(WindowsPaths, RelativePathsStartAtTheCurrentDirectory) {
   TempDir dir;
-  wchar_t before[MAX_PATH];
-  ::GetCurrentDirectoryW(MAX_PATH, before);
-  struct Back {
-    const wchar_t* to;
-    ~Back() { ::SetCurrentDirectoryW(to); }
-  } back{before};
+  const CurrentFolderKept kept;
   ASSERT_TRUE(::SetCurrentDirectoryW(test::Wide(dir.path()).c_str()));
   const std::wstring here = test::LongPath(dir.path());
   EXPECT_EQ(test::LongPath("sub\\nul"), here + L"\\sub\\nul");

@@ -59,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(AnswerCase{"start", Request::kStart, Answer::kDo, Answer::kRefuse},
                     AnswerCase{"pick", Request::kPick, Answer::kDo, Answer::kRefuse},
                     AnswerCase{"about", Request::kAbout, Answer::kDo, Answer::kRefuse},
+                    AnswerCase{"edit", Request::kEdit, Answer::kDo, Answer::kRefuse},
                     AnswerCase{"exit", Request::kExit, Answer::kEndAtOnce, Answer::kEndAtOnce},
                     AnswerCase{"close", Request::kClose, Answer::kDo, Answer::kEndAtOnce}),
     [](const auto& info) { return std::string(info.param.name); });

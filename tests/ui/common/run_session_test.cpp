@@ -179,6 +179,40 @@ TEST(RunSession, AStartWhileARunIsActiveIsRefusedAlsoDuringItsBox) {
   EXPECT_EQ(second_runs, 1);
 }
 
+// The window hears of each change of Active as it happens: at the start,
+// after the end's box has closed, and at a stop; a refused start changes
+// nothing.
+TEST(RunSession, EachChangeOfActiveIsToldWhenItHappens) {
+  RunSession session;
+  RecordingView view;
+  std::vector<bool> told;
+  session.OnActiveChange([&] { told.push_back(session.Active()); });
+  Gate go_on;
+  const auto held = [&](RunHost& host, const RunFolders&) {
+    go_on.Wait();
+    host.ShowMessage("done");
+    return RunResult{};
+  };
+  ASSERT_TRUE(session.Start("a", "b", held));
+  EXPECT_EQ(told, std::vector<bool>{true});
+  EXPECT_FALSE(session.Start("c", "d", held));
+  session.Frame(view);
+  EXPECT_EQ(told, std::vector<bool>{true});
+  std::vector<bool> told_in_box;
+  view.on_box = [&] { told_in_box = told; };
+  go_on.Open();
+  FrameToTheEnd(session, view);
+  EXPECT_EQ(told_in_box, std::vector<bool>{true});
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+
+  ASSERT_TRUE(session.Start("a", "b", [](RunHost& host, const RunFolders&) {
+    while (!host.StopAsked()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return RunResult{};
+  }));
+  session.Stop(view);
+  EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
+}
+
 // A run that throws, or one that gets no thread, ends as a check not made
 // that says why; the program goes on.
 TEST(RunSession, ARunThatThrowsEndsAsNotMade) {

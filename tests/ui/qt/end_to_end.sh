@@ -4,7 +4,7 @@
 # a long comparison holds the program, a run to a difference, Alt with ы
 # ending it, closing the idle window ending it, maximizing from the first
 # size, and during a long run the window moving, resizing and repainting,
-# and «Выход» ending it at once.
+# the boxes taking no typing or pasting, and «Выход» ending it at once.
 #
 #   end_to_end.sh MIRVEL LAYOUT_PROBE [SHOT_DIR]
 #
@@ -194,8 +194,23 @@ wait_until 5 repainted || fail "the grown window was not repainted: $pixel at $s
 kill -0 "$fourth" || fail "the program ended during the long run"
 visible_window '^Mirvel$' >/dev/null && fail "the long run ended too soon to tell"
 pass "during a long run the window moved, was resized and repainted"
+# The boxes keep the texts being checked: typed, deleted and pasted into,
+# each still holds its folder, as copying its whole text shows.
+clipboard_is() { [[ $(xclip -o -selection clipboard 2>/dev/null) == "$1" ]]; }
+for box in "txtInp $work/long/control" "txtOut $work/long/copy"; do
+  read -r name held <<<"$box"
+  printf pasted | xclip -selection clipboard
+  layout_click "$main" main "$name"
+  xdotool key --clearmodifiers End BackSpace
+  xdotool type --delay 2 typed
+  xdotool key --clearmodifiers ctrl+v ctrl+a ctrl+c
+  wait_until 5 clipboard_is "$held" ||
+    fail "during the run $name holds $(xclip -o -selection clipboard 2>&1)"
+done
+visible_window '^Mirvel$' >/dev/null && fail "the long run ended too soon to tell"
+pass "during a long run the boxes took no typing or pasting"
 # «Выход», where the layout puts it in the grown window.
 layout_click "$main" main cmdExit
 ended "$fourth" 1 || fail "«Выход» did not end the program within a second of a long run"
 pass "«Выход» ended the program within a second, in the middle of a long run"
-echo "end to end: 10 passed, 0 failed"
+echo "end to end: 11 passed, 0 failed"

@@ -126,8 +126,8 @@ TEST_F(FindingsTest, ShowsEveryFindingCopiesTheRecordsAndOpensAFolder) {
   EXPECT_FALSE(findings->isVisible());
 }
 
-// During the check the main window refuses a start as during any run, and
-// closing «Различия» stops the check at once.
+// During the check the main window refuses a start and keeps its boxes as
+// during any run, and closing «Различия» stops the check at once.
 TEST_F(FindingsTest, ClosingStopsALongCheckAtOnce) {
   Run(Dir("R"), Dir("C"));
   std::filesystem::resize_file(Write("R/b", ""), std::uintmax_t{64} << 30);
@@ -140,6 +140,7 @@ TEST_F(FindingsTest, ClosingStopsALongCheckAtOnce) {
   EXPECT_TRUE(frm_->Running());
   EXPECT_EQ(frm_->cursor().shape(), Qt::WaitCursor);
   EXPECT_NE(findings->cursor().shape(), Qt::WaitCursor);
+  EXPECT_TRUE(frm_->txtInp->isReadOnly() && frm_->txtOut->isReadOnly());
   QTest::mouseClick(frm_->cmdAll, Qt::LeftButton);  // refused: nothing new starts
   EXPECT_EQ(frm_->frmFindings, findings);
   QTest::mouseClick(findings->cmdClose, Qt::LeftButton);
@@ -148,6 +149,7 @@ TEST_F(FindingsTest, ClosingStopsALongCheckAtOnce) {
   EXPECT_FALSE(frm_->Running());
   EXPECT_NE(frm_->cursor().shape(), Qt::WaitCursor);
   EXPECT_EQ(frm_->txtInp->cursor().shape(), Qt::IBeamCursor);
+  EXPECT_FALSE(frm_->txtInp->isReadOnly() || frm_->txtOut->isReadOnly());
   EXPECT_EQ(Rows(findings).size(), 1u);
 }
 

@@ -1,9 +1,12 @@
 // The start button's run with the main window as its host.
 #include <QApplication>
+#include <QClipboard>
 #include <QDeadlineTimer>
+#include <QDropEvent>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -62,6 +65,11 @@ class RunTest : public testing::PlatformFixture {
   void OnBox(const std::string&) override {
     painted_at_box_ = paints_->painted.empty() ? "" : paints_->painted.back();
     cursor_at_box_ = QApplication::overrideCursor() != nullptr;
+    texts_at_box_ = Texts();
+  }
+  // The two boxes' texts, "|" between.
+  std::string Texts() const {
+    return platform::ToNative(frm_->txtInp->text() + "|" + frm_->txtOut->text());
   }
 
   // Two equal trees, control/ and copy/.
@@ -103,6 +111,7 @@ class RunTest : public testing::PlatformFixture {
   std::unique_ptr<PaintLog> paints_;
   std::string painted_at_box_;
   bool cursor_at_box_ = true;
+  std::string texts_at_box_;
 };
 
 struct Blank {
@@ -301,7 +310,7 @@ TEST_F(HeldRunTest, TheWindowKeepsAnsweringDuringALongRun) {
   ASSERT_TRUE(frm_->Running());
   EXPECT_EQ(Label(), "held") << "the run's caption, shown by a frame";
   EXPECT_TRUE(Hourglass());
-  // It repaints, resizes and lays out, and takes typing.
+  // It repaints, resizes and lays out.
   const int paints_before = int(paints_->painted.size());
   frm_->lblMsg->update();
   const QPoint about = frm_->cmdAbout->pos();
@@ -309,8 +318,6 @@ TEST_F(HeldRunTest, TheWindowKeepsAnsweringDuringALongRun) {
   QTest::qWait(50);
   EXPECT_GT(int(paints_->painted.size()), paints_before);
   EXPECT_EQ(frm_->cmdAbout->pos(), about + QPoint(60, 30));
-  QTest::keyClicks(frm_->txtInp, "typed");
-  EXPECT_EQ(frm_->txtInp->text(), QStringLiteral("controltyped"));
   EXPECT_TRUE(boxes_.empty());
 
   release_.Open();
@@ -320,6 +327,49 @@ TEST_F(HeldRunTest, TheWindowKeepsAnsweringDuringALongRun) {
   EXPECT_EQ(boxes_[0].text, "held run ended");
   EXPECT_FALSE(cursor_at_box_);
   EXPECT_FALSE(Hourglass());
+}
+
+// What a user does to a box: types, deletes, pastes, drops a text on it.
+void Edit(QLineEdit* box) {
+  box->setFocus();
+  box->end(false);
+  QTest::keyClicks(box, "typed");
+  QTest::keyClick(box, Qt::Key_Home);
+  QTest::keyClick(box, Qt::Key_Delete);
+  QTest::keyClick(box, Qt::Key_End);
+  QTest::keyClick(box, Qt::Key_Backspace);
+  QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+  QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+  QMimeData dropped;
+  dropped.setText(QStringLiteral("dropped"));
+  const QPoint at = box->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(box, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(box, &move);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(box, &drop);
+}
+
+// During a run the boxes keep the texts being checked, and the run's end is
+// shown under them; after it they can be edited again.
+TEST_F(HeldRunTest, TheBoxesKeepTheTextsBeingCheckedUntilTheRunEnds) {
+  Click("control", "copy");
+  QTest::qWait(50);
+  ASSERT_TRUE(frm_->Running());
+  Edit(frm_->txtInp);
+  Edit(frm_->txtOut);
+  EXPECT_EQ(Texts(), "control|copy");
+  release_.Open();
+  WaitForTheEnd();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(texts_at_box_, "control|copy");
+  for (QLineEdit* box : {frm_->txtInp, frm_->txtOut}) {
+    Edit(box);
+    EXPECT_NE(box->text().indexOf(QStringLiteral("type")), -1) << box->text().toStdString();
+    EXPECT_NE(box->text().indexOf(QStringLiteral("pasted")), -1) << box->text().toStdString();
+    EXPECT_NE(box->text().indexOf(QStringLiteral("dropped")), -1) << box->text().toStdString();
+  }
 }
 
 // Start, the two picker buttons and About during a run: each is refused.

@@ -5,7 +5,8 @@
 # whole drive, the label at a new size, a name outside the code page, the
 # picker (OK, a drive change, a drive that is not ready, Cancel, the title
 # bar), the About box, the focus after both, a long run off the window's
-# thread ended by «Выход», Alt+ы, closing the idle window, the size at 150 %.
+# thread with its boxes read-only, ended by «Выход», Alt+ы, closing the idle
+# window, the size at 150 %.
 #
 #   end_to_end.sh MIRVEL_EXE WINDOW_PROBE_EXE [SHOT_DIR]
 #
@@ -333,16 +334,17 @@ gone "^$A\$" || fail "Enter did not close the About box"
 pass "Tab, Enter on a button, access keys"
 
 # A long comparison runs off the window's thread: the window answers and
-# shows the hourglass meanwhile, and «Выход» ends the program at once, the
-# list file left as it was.
+# shows the hourglass meanwhile, the boxes take no typing or pasting, and
+# «Выход» ends the program at once, the list file left as it was.
 # Sparse files, many gigabytes: the run is ended long before it could end.
 mkdir -p "$work/long/control" "$work/long/copy"
 for i in 1 2 3 4 5 6 7 8; do
   truncate -s 8G "$work/long/control/big$i.bin" "$work/long/copy/big$i.bin"
 done
 layout us
-type_into $txtInp "$(win_path "$work/long/control")"
-type_into $txtOut "$(win_path "$work/long/copy")"
+long_control=$(win_path "$work/long/control") long_copy=$(win_path "$work/long/copy")
+type_into $txtInp "$long_control"
+type_into $txtOut "$long_copy"
 layout ru
 # The pointer as X shows it (the Win32 cursor of another process cannot be
 # asked for under wine); wine gives it the picture of what lies under it
@@ -355,6 +357,22 @@ xdotool mousemove --window "$main" 200 150
 text_matches "$M" $lblMsg '*\[\\big*' || fail "the window did not answer during the run"
 busy_pointer() { [[ $(pointer) != "$idle" ]]; }
 wait_until 2 busy_pointer || fail "no hourglass during the run"
+# The boxes keep the texts being checked: typing, deleting and pasting into
+# either change nothing. Tab, the last key, has moved the focus once the
+# keys before it were handled.
+layout us
+printf pasted | xclip -selection clipboard 2>/dev/null
+for box in "$txtInp $long_control $cmdOut" "$txtOut $long_copy $cmdStart"; do
+  read -r id held next <<<"$box"
+  click "$main" "$M" "$id"
+  focused "$M" "$id" || fail "the click gave control $id no focus during the run"
+  xdotool key --clearmodifiers End BackSpace Home Delete
+  xdotool type --delay 20 typed
+  xdotool key --clearmodifiers ctrl+v Tab
+  focused "$M" "$next" || fail "the keys typed into control $id were not handled"
+  [[ $(text "$M" "$id") == "$held" ]] || fail "during the run control $id became $(text "$M" "$id")"
+done
+layout ru
 ! still_open '^Mirvel$' || fail "the long run ended too soon to tell"
 click "$main" "$M" $cmdExit
 ended "$first" || fail "«Выход» did not end the program during a run"
