@@ -173,12 +173,11 @@ struct RunOptions {
   ListForm list_form = ListForm::kLines;
   // Only these pairs, in the order the listing would give them, each once:
   // the tree is not listed, and nothing but them is read. None at all, or a
-  // path that is
-  // absolute, holds "..", or leaves the tree through a link ends the run as
-  // one that could not be made, naming the path and where named_from named
-  // it; one the tree does not hold is a finding of its own. With kCheck,
-  // only the manifest's lines they name, in its order. Not with extras or
-  // kWrite.
+  // path that is absolute, holds "..", or leaves the tree through a link,
+  // ends the run as one that could not be made, naming the path and where
+  // named_from named it; one the tree does not hold is a finding of its
+  // own. With kCheck, only the manifest's lines they name, in its order.
+  // Not with extras or kWrite.
   const std::vector<NamedPath>* named = nullptr;
   std::string named_from;
 };
