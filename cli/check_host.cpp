@@ -114,9 +114,10 @@ CheckHost::CheckHost(const Reporting& reporting)
 void CheckHost::Finding(const RunFinding& finding) {
   if (reporting_.quiet) return;
   const bool terminal = reporting_.out_terminal;
-  std::string record = FindingRecord({finding.outcome, Shown(finding.relative, terminal, true),
-                                      Shown(finding.reason, terminal), finding.difference},
-                                     reporting_.verbose);
+  RunFinding shown = finding;
+  shown.relative = Shown(finding.relative, terminal, true);
+  shown.reason = Shown(finding.reason, terminal);
+  std::string record = FindingRecord(shown, reporting_.verbose);
   record += reporting_.record_end;
   ClearProgress();
   console::Print(stdout, record);

@@ -224,6 +224,27 @@ std::string DifferenceText(const FileComparison& comparison) {
   return {};
 }
 
+// For a file the copy lacks: the topmost folder above it that the copy
+// lacks too, or holds a file in the place of. A folder that cannot be told
+// leaves the finding a file's.
+void FindLackingFolder(const std::string& controlled, RunFinding& finding) {
+  const std::string& relative = finding.relative;
+  for (std::size_t end = relative.find(kSeparator); end != std::string::npos;
+       end = relative.find(kSeparator, end + 1)) {
+    if (end == 0) continue;
+    std::error_code error;
+    const auto status =
+        std::filesystem::status(native::SystemPath(JoinPath(controlled, relative.substr(0, end))), error);
+    if (status.type() == std::filesystem::file_type::directory) continue;
+    if (status.type() == std::filesystem::file_type::not_found ||
+        (!error && status.type() != std::filesystem::file_type::unknown)) {
+      finding.lacking = end;
+      finding.file_in_place = status.type() != std::filesystem::file_type::not_found;
+    }
+    return;
+  }
+}
+
 // The finding for an extra, its last line its reason.
 RunFinding ExtraFinding(const Extra& extra) {
   switch (extra.kind) {
@@ -881,9 +902,10 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
          comparison.error == std::errc::not_a_directory)) {
       verdict = texts::kNotInControl;
     }
-    if (auto told = Tell({outcome, std::string(Below(relative)), verdict,
-                          DifferenceText(comparison)},
-                         ProgressText(relative, processed_), end)) {
+    RunFinding finding{outcome, std::string(Below(relative)), verdict};
+    finding.difference = DifferenceText(comparison);
+    if (outcome == RunOutcome::kMissingInCopy && !checking) FindLackingFolder(controlled, finding);
+    if (auto told = Tell(finding, ProgressText(relative, processed_), end)) {
       return stopped_on(std::move(told));
     }
   }

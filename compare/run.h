@@ -1,6 +1,7 @@
 // The comparison run behind the start button, apart from any window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -78,6 +79,11 @@ struct RunFinding {
   RunOutcome outcome;    // kMismatch, kMissingInCopy, kExtraInCopy, or kTrouble: a file could not be read
   std::string relative;  // below the control directory, without a leading separator
   std::string reason;    // the label's last line for the pair
+  // For kMissingInCopy: the copy lacks the whole folder that relative's
+  // first lacking bytes name, the topmost folder it lacks (0 when the file's
+  // own folder is there), or holds a file in that folder's place.
+  std::size_t lacking = 0;
+  bool file_in_place = false;
   // For kMismatch, how the pair differs: both lengths, the first byte that
   // differs, or what the copy holds in the file's place.
   std::string difference = {};

@@ -8,9 +8,11 @@
 #include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -343,5 +345,16 @@ void EndAtOnce() {
 void SetEndHook(std::function<void()> hook) { EndHook() = std::move(hook); }
 
 bool MakeDriveCurrent(const std::string& drive) { return ::chdir(drive.c_str()) == 0; }
+
+bool LoadToolkitTranslation() {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (translator->load(QStringLiteral("qtbase_ru"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      QCoreApplication::installTranslator(translator)) {
+    return true;
+  }
+  delete translator;
+  return false;
+}
 
 }  // namespace mirvel::platform

@@ -27,6 +27,11 @@ using look::kMsgPlain;
 QString FromNative(const std::string& bytes);
 std::string ToNative(const QString& text);
 
+// Qt's own dialogs and buttons in the program's language, whatever the
+// system's: loads Qt's Russian translation from its translations folder.
+// False when it is not installed there.
+bool LoadToolkitTranslation();
+
 // Twips (1440 to the inch) and pixels of the primary screen's logical DPI.
 double TwipsPerPixelX();
 double TwipsPerPixelY();

@@ -2,6 +2,8 @@
 // window, then the message loop.
 #include <windows.h>
 
+#include <objbase.h>
+
 #include "startup/app_folder.h"
 #include "startup/win32/win_instance.h"
 #include "startup/win32/win_platform.h"
@@ -15,6 +17,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return 0;
   }
   SetUpFolders();
+  // The shell's calls (a folder shown with its file selected) want COM on
+  // the window's thread.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   // Lives until the process ends.
   auto* main_window = new win::FrmMainWin;
   main_window->Show();

@@ -1,5 +1,8 @@
 #include "startup/win32/win_platform.h"
 
+#include <knownfolders.h>
+#include <shlobj.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -316,6 +319,17 @@ const wchar_t* FrameClass() {
     return frame.lpszClassName;
   }();
   return name;
+}
+
+std::string DocumentsFolder() {
+  PWSTR wide = nullptr;
+  std::string folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &wide)) &&
+      native::win::Utf8(wide, folder)) {
+    folder.clear();
+  }
+  CoTaskMemFree(wide);
+  return folder;
 }
 
 }  // namespace mirvel::win

@@ -59,6 +59,9 @@ int TextOverflow(HFONT font, int dpi);
 // Gives a window and all its children the font.
 void SetFontDeep(HWND window, HFONT font);
 
+// The user's Documents folder, UTF-8; "" when the system names none.
+std::string DocumentsFolder();
+
 // The program's 32 x 32 picture in the 16 standard colours, as an icon.
 HICON ProgramIcon();
 

@@ -79,7 +79,10 @@ TEST_F(FromPlace, StoppedRunSaysItsFindingAndWhereItsListGoesOn) {
   const RunResult first = FirstRun();
   EXPECT_EQ(first.outcome, RunOutcome::kMismatch);
   ASSERT_TRUE(first.finding);
-  EXPECT_EQ(*first.finding, (RunFinding{RunOutcome::kMismatch, "a", kMismatch, "с байта 1"}));
+  EXPECT_EQ(*first.finding, (RunFinding{.outcome = RunOutcome::kMismatch,
+                                        .relative = "a",
+                                        .reason = kMismatch,
+                                        .difference = "с байта 1"}));
   EXPECT_EQ(first.place.list_path, list_);
   EXPECT_EQ(first.place.entries, 7u);
   EXPECT_EQ(first.place.taken, 3u);
@@ -217,7 +220,11 @@ TEST(FindingRecord, KindTabPathAndReasonForUnreadable) {
     const char* record;
     const char* verbose;
   } cases[] = {
-      {{RunOutcome::kMismatch, "d/x", kMismatch, "с байта 5 001"}, "differs\td/x",
+      {{.outcome = RunOutcome::kMismatch,
+        .relative = "d/x",
+        .reason = kMismatch,
+        .difference = "с байта 5 001"},
+       "differs\td/x",
        "differs\td/x\tс байта 5 001"},
       {{RunOutcome::kMissingInCopy, "y", "Файл отсутствует в контролируемом каталоге"},
        "missing\ty", "missing\ty\tФайл отсутствует в контролируемом каталоге"},

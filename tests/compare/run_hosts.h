@@ -75,11 +75,13 @@ class KeepGoingHost final : public RunHost {
                        : finding.outcome == RunOutcome::kMissingInCopy ? "missing"
                                                                        : "unreadable";
     findings += std::string(kind) + " " + finding.relative + ": " + finding.reason + "\n";
+    found.push_back(finding);
   }
   bool WantsProgress() override { return true; }
   void Progress(const RunProgress& now) override { progress.push_back(now); }
 
   std::string findings;
+  std::vector<RunFinding> found;
   std::vector<RunProgress> progress;
 };
 

@@ -552,6 +552,37 @@ TEST_F(Run, KeepGoingReportsEveryFindingInListOrder) {
   EXPECT_EQ(host.findings, "");
 }
 
+// A file the copy lacks says which folder above it the copy lacks as well,
+// the topmost, or holds a file in the place of.
+TEST_F(Run, MissingFileSaysTheTopmostFolderTheCopyLacks) {
+  dir_.Write("R/x");
+  Both("p/here");
+  dir_.Write("R/p/q/r/deep");
+  dir_.Write("R/f/under");
+  dir_.Write("C/f", "a file where R has a folder");
+  dir_.Write("R/g/h/under");
+  dir_.MakeDir("C/g");
+  dir_.Write("C/g/h", "a file one level down");
+  KeepGoingHost host;
+  Execute(host, {control_, copy_});
+  const struct {
+    const char* relative;
+    std::size_t lacking;
+    bool file_in_place;
+  } cases[] = {
+      {"f/under", 1, true}, {"g/h/under", 3, true}, {"p/q/r/deep", 3, false}, {"x", 0, false}};
+  ASSERT_EQ(host.found.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].relative);
+    const RunFinding& finding = host.found[i];
+    EXPECT_EQ(finding.outcome, RunOutcome::kMissingInCopy);
+    EXPECT_EQ(finding.relative, cases[i].relative);
+    EXPECT_EQ(finding.reason, kMissing);
+    EXPECT_EQ(finding.lacking, cases[i].lacking);
+    EXPECT_EQ(finding.file_in_place, cases[i].file_in_place);
+  }
+}
+
 constexpr char kLineBreakInName[] = "Имя файла содержит перевод строки";
 
 RunOptions InForm(ListForm form) {

@@ -34,6 +34,7 @@ deb=$(ls "$work"/package/mirvel_*.deb)
 pass "package $(basename "$deb")"
 dpkg-deb -f "$deb" Depends | grep libqt6widgets6 >/dev/null || fail "no dependency on Qt Widgets computed"
 dpkg-deb -f "$deb" Depends | grep libssl3 >/dev/null || fail "no dependency on OpenSSL's libcrypto computed"
+dpkg-deb -f "$deb" Depends | grep qt6-translations-l10n >/dev/null || fail "no dependency on Qt's translations"
 # libcrypto is mirvel-check's alone: the window does not link it.
 objdump -p "$build/bin/mirvel-check" | grep 'NEEDED.*libcrypto' >/dev/null || fail "mirvel-check without libcrypto"
 objdump -p "$build/bin/mirvel" | grep 'NEEDED.*libcrypto' >/dev/null && fail "the window links libcrypto"

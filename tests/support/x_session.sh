@@ -246,20 +246,20 @@ click_opening() {  # window id, title, control id, OPENS
 # a program of the build: tests/ui/qt/layout_probe.cpp) tells where the
 # windows' layout puts each one.
 # Where a control stands: x y w h in the window's client area.
-layout_place() {  # window id, main|dir, control
-  if [[ $2 == main ]]; then
-    "$probe_program" main $(client "$1" | cut -d' ' -f3,4) "$3"
+layout_place() {  # window id, main|findings|dir, control
+  if [[ $2 == main || $2 == findings ]]; then
+    "$probe_program" "$2" $(client "$1" | cut -d' ' -f3,4) "$3"
   else
     "$probe_program" dir "$3"
   fi
 }
 # The middle of a control: x y in the window's client area.
-layout_middle() {  # window id, main|dir, control
+layout_middle() {  # window id, main|findings|dir, control
   local x y w h
   read -r x y w h < <(layout_place "$@")
   echo $((x + w / 2)) $((y + h / 2))
 }
-layout_click() { click_at "$1" $(layout_middle "$@"); }  # window id, main|dir, control
+layout_click() { click_at "$1" $(layout_middle "$@"); }  # window id, main|findings|dir, control
 # Replaces the text of a box of the main window.
 layout_type() {  # window id, control, text
   layout_click "$1" main "$2"

@@ -15,9 +15,16 @@ inline constexpr std::int16_t kFindingsHeight = 6000;
 inline constexpr std::int16_t kFindingsMinClientWidth = 5000;
 inline constexpr std::int16_t kFindingsMinClientHeight = 3000;
 
-// The list's first and last columns; the path's takes what is left.
+// The list's columns at their narrowest, and the room a cell leaves beside
+// its text.
 inline constexpr float kColumnWhatWidth = 1800;
+inline constexpr float kColumnPathWidth = 1200;
 inline constexpr float kColumnReasonWidth = 3000;
+inline constexpr float kCellPadding = 240;
+
+struct FindingsColumns {
+  float what, path, reason;
+};
 
 struct FindingsPlaces {
   Twips lstFindings, lblStatus, cmdCopy, cmdSave, cmdClose;
@@ -27,5 +34,12 @@ struct FindingsPlaces {
 // line and the row of buttons, «Копировать» and «Сохранить…» at the left,
 // «Закрыть» at the right.
 FindingsPlaces ArrangeFindings(float client_width, float client_height);
+
+// The columns of a list whose inside is list_width wide, for the widest text
+// of each column, its title's included: each column takes its widest text,
+// and the reason's what the others leave as well. Rows wider than the list
+// scroll.
+FindingsColumns ArrangeColumns(float list_width, float widest_what, float widest_path,
+                               float widest_reason);
 
 }  // namespace mirvel::layout

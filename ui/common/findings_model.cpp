@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
@@ -13,27 +14,129 @@ namespace mirvel {
 
 namespace text = findings_texts;
 
-void FindingsModel::Reset(std::string control, std::optional<RunProgress> progress) {
+namespace {
+
+// A tree's root and a path below it joined by one separator.
+std::string Join(const std::string& root, const std::string& relative) {
+  if (relative.empty()) return root;
+  if (root.empty() || root.back() == kSeparator) return root + relative;
+  return root + kSeparator + relative;
+}
+
+// What holds relative below its tree: the path before its last separator.
+std::string Above(const std::string& relative) {
+  const std::size_t last = relative.rfind(kSeparator);
+  return last == std::string::npos ? std::string{} : relative.substr(0, last);
+}
+
+// The folder of relative's item under root, or the nearest above it that
+// is a folder now, the root at most; the item selected only in its own.
+FolderToOpen Nearest(const std::string& root, const std::string& relative) {
+  std::error_code error;
+  std::string folder = Above(relative);
+  FolderToOpen open{Join(root, folder), Join(root, relative)};
+  while (!folder.empty() && !std::filesystem::is_directory(native::SystemPath(open.folder), error)) {
+    folder = Above(folder);
+    open = {Join(root, folder), {}};
+  }
+  if (!open.item.empty() && !std::filesystem::exists(native::SystemPath(open.item), error)) {
+    open.item.clear();
+  }
+  return open;
+}
+
+// Paths in the order of their names, folder by folder.
+int ComparePaths(const std::string& a, const std::string& b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const std::size_t a_end = std::min(a.find(kSeparator, i), a.size());
+    const std::size_t b_end = std::min(b.find(kSeparator, j), b.size());
+    const std::string x = a.substr(i, a_end - i), y = b.substr(j, b_end - j);
+    if (x != y) return native::NameBefore(x, y) ? -1 : 1;
+    i = a_end + 1;
+    j = b_end + 1;
+  }
+  return (i < a.size()) - (j < b.size());
+}
+
+}  // namespace
+
+void FindingsModel::Reset(std::string control, std::string controlled,
+                          std::optional<RunProgress> progress) {
   control_ = std::move(control);
+  controlled_ = std::move(controlled);
+  findings_.clear();
   rows_.clear();
+  folder_rows_.clear();
+  sort_column_ = kNoColumn;
+  descending_ = false;
   progress_ = std::move(progress);
   end_.reset();
 }
 
-void FindingsModel::Add(const std::vector<RunFinding>& found) {
-  rows_.insert(rows_.end(), found.begin(), found.end());
+std::vector<std::size_t> FindingsModel::Add(const std::vector<RunFinding>& found) {
+  const std::size_t kept = rows_.size();
+  std::vector<std::size_t> grown;
+  for (const RunFinding& finding : found) {
+    findings_.push_back(finding);
+    const std::size_t index = findings_.size() - 1;
+    if (finding.outcome != RunOutcome::kMissingInCopy || finding.lacking == 0) {
+      rows_.push_back({index, 0});
+      continue;
+    }
+    const auto [at, added] =
+        folder_rows_.try_emplace(finding.relative.substr(0, finding.lacking), rows_.size());
+    if (added) {
+      rows_.push_back({index, 1});
+      continue;
+    }
+    ++rows_[at->second].files;
+    if (at->second < kept && std::find(grown.begin(), grown.end(), at->second) == grown.end()) {
+      grown.push_back(at->second);
+    }
+  }
+  return grown;
 }
 
 void FindingsModel::SetProgress(const RunProgress& progress) { progress_ = progress; }
 
 void FindingsModel::End(const RunResult& result) { end_ = result; }
 
-std::array<std::string, 3> FindingsModel::Cells(const RunFinding& row) {
-  switch (row.outcome) {
-    case RunOutcome::kMismatch: return {text::kDiffers, row.relative, {}};
-    case RunOutcome::kMissingInCopy: return {text::kMissing, row.relative, {}};
-    default: return {text::kUnchecked, row.relative, row.reason};
+std::string FindingsModel::Relative(std::size_t row) const {
+  const FindingsRow& at = rows_.at(row);
+  const RunFinding& finding = findings_.at(at.finding);
+  return at.files == 0 ? finding.relative : finding.relative.substr(0, finding.lacking);
+}
+
+std::array<std::string, 3> FindingsModel::Cells(std::size_t row) const {
+  const FindingsRow& at = rows_.at(row);
+  const RunFinding& finding = findings_.at(at.finding);
+  if (at.files != 0) {
+    return {text::kFolderMissing, Relative(row) + kSeparator,
+            (finding.file_in_place ? text::kFileInFolderPlace : text::kFolderAbsent) +
+                std::string(text::kFilesUnder) + std::to_string(at.files)};
   }
+  switch (finding.outcome) {
+    case RunOutcome::kMismatch: return {text::kDiffers, finding.relative, finding.reason};
+    case RunOutcome::kMissingInCopy: return {text::kMissing, finding.relative, finding.reason};
+    default: return {text::kUnchecked, finding.relative, finding.reason};
+  }
+}
+
+void FindingsModel::SortBy(Column column) {
+  descending_ = column == sort_column_ && !descending_;
+  sort_column_ = column;
+}
+
+bool FindingsModel::Before(std::size_t a, std::size_t b) const {
+  int order = 0;
+  if (sort_column_ == kPath) {
+    order = ComparePaths(Relative(a), Relative(b));
+  } else if (sort_column_ != kNoColumn) {
+    order = Cells(a)[sort_column_].compare(Cells(b)[sort_column_]);
+  }
+  if (descending_) order = -order;
+  return order != 0 ? order < 0 : a < b;
 }
 
 std::string FindingsModel::Status() const {
@@ -44,9 +147,8 @@ std::string FindingsModel::Status() const {
       return texts::kNotCompared;
     }
     const auto count = [this](RunOutcome outcome) {
-      return std::to_string(std::count_if(rows_.begin(), rows_.end(), [outcome](const auto& row) {
-        return row.outcome == outcome;
-      }));
+      return std::to_string(std::count_if(findings_.begin(), findings_.end(),
+                                          [outcome](const auto& row) { return row.outcome == outcome; }));
     };
     return text::kTotalDiffers + count(RunOutcome::kMismatch) + text::kTotalMissing +
            count(RunOutcome::kMissingInCopy) + text::kTotalUnchecked + count(RunOutcome::kTrouble);
@@ -58,7 +160,7 @@ std::string FindingsModel::Status() const {
 
 std::string FindingsModel::Records() const {
   std::string records;
-  for (const RunFinding& row : rows_) records += FindingRecord(row) + kRecordEnd;
+  for (const RunFinding& finding : findings_) records += FindingRecord(finding) + kRecordEnd;
   return records;
 }
 
@@ -80,13 +182,14 @@ std::error_code FindingsModel::Save(const std::string& path) const {
   return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
 }
 
-std::string FindingsModel::FolderOf(std::size_t row) const {
-  const std::string& relative = rows_.at(row).relative;
-  const std::size_t last = relative.rfind(kSeparator);
-  std::string folder = control_;
-  if (last == std::string::npos) return folder;
-  if (folder.empty() || folder.back() != kSeparator) folder += kSeparator;
-  return folder + relative.substr(0, last);
+FolderToOpen FindingsModel::InCopy(std::size_t row) const {
+  return Nearest(controlled_, Relative(row));
 }
+
+FolderToOpen FindingsModel::InControl(std::size_t row) const {
+  return Nearest(control_, Relative(row));
+}
+
+std::string FindingsModel::CopyPath(std::size_t row) const { return Join(controlled_, Relative(row)); }
 
 }  // namespace mirvel

@@ -1,9 +1,11 @@
-// What the findings window shows, apart from any toolkit: its rows, the
-// line under them, and the records it copies and saves.
+// What the findings window shows, apart from any toolkit: its rows, their
+// order, the line under them, the records it copies and saves, and the
+// folders a row opens.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -20,36 +22,83 @@ inline constexpr char kRecordEnd[] = "\r\n";
 inline constexpr char kRecordEnd[] = "\n";
 #endif
 
+// A row of the list: one finding, or the topmost folder the copy lacks with
+// every missing file under it.
+struct FindingsRow {
+  std::size_t finding = 0;  // the first finding it shows, in Findings()
+  std::size_t files = 0;    // for a folder's row the files under it, else 0
+};
+
+// A folder to show in the file manager, and the item in it to select: ""
+// for none.
+struct FolderToOpen {
+  std::string folder;
+  std::string item;
+  bool operator==(const FolderToOpen&) const = default;
+};
+
 class FindingsModel {
  public:
-  // Begins again for a check of the control tree at control: no rows, and
-  // where the check stands, when known.
-  void Reset(std::string control, std::optional<RunProgress> progress = std::nullopt);
-  void Add(const std::vector<RunFinding>& found);
+  // The list's columns, and the order with no column: the list's.
+  enum Column { kNoColumn = -1, kWhat = 0, kPath = 1, kReason = 2 };
+
+  // Begins again for a check of the control tree at control against the
+  // copy at controlled: no rows, the list's order, and where the check
+  // stands, when known.
+  void Reset(std::string control, std::string controlled,
+             std::optional<RunProgress> progress = std::nullopt);
+  // The rows from Rows().size() before on are new; returns the rows before
+  // them whose cells changed (a folder's count of files).
+  std::vector<std::size_t> Add(const std::vector<RunFinding>& found);
   void SetProgress(const RunProgress& progress);
   // The check has ended so.
   void End(const RunResult& result);
 
+  // In list order, one a file.
+  const std::vector<RunFinding>& Findings() const { return findings_; }
   // In list order.
-  const std::vector<RunFinding>& Rows() const { return rows_; }
-  // A row's cells: what it is, the path below the control tree, the reason
-  // for a file that could not be checked.
-  static std::array<std::string, 3> Cells(const RunFinding& row);
+  const std::vector<FindingsRow>& Rows() const { return rows_; }
+  // A row's cells: what it is, the path below the control tree (a folder's
+  // with a separator at its end), the finding's reason.
+  std::array<std::string, 3> Cells(std::size_t row) const;
+
+  // A click on column's title: sorts by it, again the other way.
+  void SortBy(Column column);
+  Column SortColumn() const { return sort_column_; }
+  bool Descending() const { return descending_; }
+  // Whether row a comes before row b in the order chosen: by the column's
+  // cells, rows alike in it in list order.
+  bool Before(std::size_t a, std::size_t b) const;
+
   // The line under the list: where the check stands while it goes on, the
   // totals once it has ended.
   std::string Status() const;
-  // Every row as mirvel-check --all records it, each ended by kRecordEnd.
+  // Every finding as mirvel-check --all records it, each ended by kRecordEnd.
   std::string Records() const;
   // The records as a saved file holds them: UTF-8, on Windows after a BOM.
   std::string FileText() const;
   // Writes FileText to path afresh.
   std::error_code Save(const std::string& path) const;
-  // The folder of the control tree that holds row's file.
-  std::string FolderOf(std::size_t row) const;
+
+  // The folder that holds row's file, or the folder the copy lacks, in the
+  // copy, where the repair is made, and in the control tree; each the
+  // nearest folder that exists there now, with the row's item selected when
+  // it is there.
+  FolderToOpen InCopy(std::size_t row) const;
+  FolderToOpen InControl(std::size_t row) const;
+  // Row's file, or folder, in the copy.
+  std::string CopyPath(std::size_t row) const;
 
  private:
-  std::string control_;
-  std::vector<RunFinding> rows_;
+  // The path below either tree that a row stands for.
+  std::string Relative(std::size_t row) const;
+
+  std::string control_, controlled_;
+  std::vector<RunFinding> findings_;
+  std::vector<FindingsRow> rows_;
+  std::map<std::string, std::size_t> folder_rows_;  // a lacking folder's row
+  Column sort_column_ = kNoColumn;
+  bool descending_ = false;
   std::optional<RunProgress> progress_;
   std::optional<RunResult> end_;
 };

@@ -19,8 +19,8 @@ class SessionView final : public RunView {
   void ShowMessage(const std::string& text) override { view_.ShowMessage(text); }
   void ShowFindings(const std::vector<RunFinding>& found) override {
     const std::size_t kept = model_.Rows().size();
-    model_.Add(found);
-    view_.ShowRows(kept);
+    const std::vector<std::size_t> grown = model_.Add(found);
+    view_.ShowRows(kept, grown);
   }
   void ShowProgress(const RunProgress& progress) override { model_.SetProgress(progress); }
 
@@ -53,7 +53,7 @@ bool FindingsRun::Start(const std::string& control_text, const std::string& cont
   RunProgress where;
   where.files_done = place.taken;
   where.files_total = place.entries;
-  model_.Reset(was.control, where);
+  model_.Reset(was.control, was.controlled, where);
   model_.Add({*origin_->finding});
   continued_ = true;
   active_ = session_.Start(
@@ -62,18 +62,18 @@ bool FindingsRun::Start(const std::string& control_text, const std::string& cont
         return ComparisonRun(host, folders, place.list_path).ExecuteFrom(place);
       },
       RunSession::Mode::kEveryFinding);
-  view.ShowRows(0);
+  view.ShowRows(0, {});
   view.ShowStatus(model_.Status());
   return active_;
 }
 
 bool FindingsRun::StartWhole(const std::string& control_text, const std::string& controlled_text,
                              FindingsView& view) {
-  model_.Reset(DirectoryText(control_text));
+  model_.Reset(DirectoryText(control_text), DirectoryText(controlled_text));
   continued_ = false;
   active_ = session_.Start(control_text, controlled_text, WindowRun(list_path_),
                            RunSession::Mode::kEveryFinding);
-  view.ShowRows(0);
+  view.ShowRows(0, {});
   view.ShowStatus(model_.Status());
   return active_;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/common/findings_model.h"
 #include "ui/common/run_session.h"
@@ -18,8 +19,9 @@ namespace mirvel {
 class FindingsView {
  public:
   virtual ~FindingsView() = default;
-  // The model's rows from kept on are new: the rows before kept stand.
-  virtual void ShowRows(std::size_t kept) = 0;
+  // The model's rows from kept on are new; of the rows before kept, those
+  // in grown have new cells, the others stand.
+  virtual void ShowRows(std::size_t kept, const std::vector<std::size_t>& grown) = 0;
   virtual void ShowStatus(const std::string& text) = 0;
   // Hourglass over the main window while true.
   virtual void ShowWaitPointer(bool wait) = 0;
@@ -54,6 +56,8 @@ class FindingsRun {
   // Whether the rows go on from the stopped run rather than from a whole check.
   bool Continued() const { return continued_; }
   const FindingsModel& Model() const { return model_; }
+  // A click on a column's title.
+  void SortBy(FindingsModel::Column column) { model_.SortBy(column); }
 
  private:
   bool StartWhole(const std::string& control_text, const std::string& controlled_text,

@@ -22,6 +22,17 @@ inline constexpr char kColumnReason[] = "Причина";
 inline constexpr char kDiffers[] = "Несовпадение";
 inline constexpr char kMissing[] = "Отсутствует";
 inline constexpr char kUnchecked[] = "Не проверен";
+// A folder the copy lacks: what the row is, why, and how many files.
+inline constexpr char kFolderMissing[] = "Подкаталог отсутствует";
+inline constexpr char kFolderAbsent[] = "Нет в контролируемом каталоге";
+inline constexpr char kFileInFolderPlace[] = "В контролируемом каталоге на его месте файл";
+inline constexpr char kFilesUnder[] = "; файлов в нём: ";
+
+// The list's context menu, and the box when no program opens a folder.
+inline constexpr char kOpenInCopy[] = "Открыть папку в &копии";
+inline constexpr char kOpenInControl[] = "Открыть папку в к&онтрольном каталоге";
+inline constexpr char kCopyPath[] = "Копировать &путь";
+inline constexpr char kNoFolderOpener[] = "Не удалось открыть папку: нет программы, которая их показывает";
 
 // The line under the list: "Проверено файлов: N из M" while the check goes
 // on, the totals at its end.

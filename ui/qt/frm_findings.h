@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
-#include <QUrl>
 #include <functional>
 #include <string>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "ui/common/findings_run.h"
 
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -41,29 +41,46 @@ class FrmFindings final : public QDialog, private FindingsView {
   QPushButton* cmdSave = nullptr;
   QPushButton* cmdClose = nullptr;
 
-  // Opens a folder in the system's file manager; tests hold their own.
-  std::function<void(const QUrl& folder)> OpenFolder;
+  // Shows a folder in the system's file manager, and calls failed on the
+  // window's thread when nothing could; tests hold their own.
+  std::function<void(const FolderToOpen& open, std::function<void()> failed)> OpenFolder;
+  // The list's context menu while it is open.
+  QMenu* mnuRow = nullptr;
 
   void cmdCopy_Click();
   void cmdSave_Click();
+  // A double click or Enter: the row's folder in the copy.
   void lstFindings_DblClick(QTreeWidgetItem* item);
+  void lstFindings_ContextMenu(const QPoint& at);
+  void lstFindings_HeaderClick(int column);
 
  protected:
   // Every way of closing comes here: Esc, «Закрыть», the close box.
   void done(int result) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void ShowRows(std::size_t kept) override;
+  void ShowRows(std::size_t kept, const std::vector<std::size_t>& grown) override;
   void ShowStatus(const std::string& text) override;
   void ShowWaitPointer(bool wait) override;
   void ShowMessage(const std::string& text) override;
 
   void Form_Load();
   void ArrangeControls();
+  // Each column as wide as its widest text, the reason's filling the list.
+  void ArrangeColumns();
+  // The rows in the order the model chose, and the title's arrow for it.
+  void SortRows();
+  // The folder in the file manager, or a box that names it.
+  void Open(const FolderToOpen& open);
   void RunFrame();
 
   FindingsRun run_;
+  // The rows' items, by their row in the model.
+  std::vector<QTreeWidgetItem*> items_;
+  // Each column's widest text so far, in pixels.
+  int widest_[3] = {};
   QTimer frames_;
   // The main window's widgets whose own pointer the hourglass covers.
   std::vector<std::pair<QPointer<QWidget>, QCursor>> covered_;

@@ -1,9 +1,14 @@
 #include "ui/win32/frm_findings_win.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shlobj.h>
+#include <windowsx.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -30,6 +35,44 @@ std::wstring Wide(const std::string& utf8) {
   return wide;
 }
 
+// How wide text shows in the window's font at dpi, in pixels.
+int TextWidth(HWND control, const std::wstring& text, int dpi) {
+  const HDC dc = GetDC(control);
+  const HGDIOBJ was = SelectObject(dc, WindowFont(dpi));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+  SelectObject(dc, was);
+  ReleaseDC(control, dc);
+  return int(size.cx);
+}
+
+// The context menu's items.
+enum MenuItem : UINT { kOpenInCopy = 1, kOpenInControl, kCopyPath };
+
+// The list's sort: each item's lParam is its row in the model.
+int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM model) {
+  const auto& rows = *reinterpret_cast<const FindingsModel*>(model);
+  if (rows.Before(std::size_t(a), std::size_t(b))) return -1;
+  return rows.Before(std::size_t(b), std::size_t(a)) ? 1 : 0;
+}
+
+// Shows open's folder in Explorer, with its item selected when there is
+// one. The paths go to the shell as item identifiers, never on a command
+// line. False when nothing could show it, a folder not there included.
+bool ShowInExplorer(HWND owner, const FolderToOpen& open) {
+  const DWORD folder = GetFileAttributesW(Wide(open.folder).c_str());
+  if (folder == INVALID_FILE_ATTRIBUTES || (folder & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+  if (!open.item.empty()) {
+    if (PIDLIST_ABSOLUTE item = ILCreateFromPathW(Wide(open.item).c_str())) {
+      const HRESULT shown = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
+      ILFree(item);
+      if (SUCCEEDED(shown)) return true;
+    }
+  }
+  return INT_PTR(ShellExecuteW(owner, L"explore", Wide(open.folder).c_str(), nullptr, nullptr,
+                               SW_SHOWNORMAL)) > 32;
+}
+
 }  // namespace
 
 FrmFindingsWin::FrmFindingsWin(HWND owner, RunSession& session, std::string list_path)
@@ -39,12 +82,37 @@ FrmFindingsWin::FrmFindingsWin(HWND owner, RunSession& session, std::string list
                   GetModuleHandleW(nullptr), this);
   dpi_ = Dpi(hwnd);
   // Made in the tab order.
-  lstFindings =
-      CreateWindowExW(0, L"LISTBOX", L"",
-                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_HSCROLL |
-                          LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
-                      0, 0, 0, 0, hwnd, reinterpret_cast<HMENU>(INT_PTR(ids::kLstFindings)),
-                      GetModuleHandleW(nullptr), nullptr);
+  const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&classes);
+  lstFindings = CreateWindowExW(
+      0, WC_LISTVIEWW, L"",
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL |
+          LVS_SHOWSELALWAYS,
+      0, 0, 0, 0, hwnd, reinterpret_cast<HMENU>(INT_PTR(ids::kLstFindings)),
+      GetModuleHandleW(nullptr), nullptr);
+  ListView_SetExtendedListViewStyle(lstFindings, LVS_EX_FULLROWSELECT);
+  // A tooltip over the cell under the pointer, which the list's own moves
+  // keep on that cell.
+  tipCell = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                            WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, hwnd, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.uFlags = TTF_SUBCLASS;
+  tool.hwnd = lstFindings;
+  tool.lpszText = const_cast<wchar_t*>(L"");
+  SendMessageW(tipCell, TTM_ADDTOOLW, 0, LPARAM(&tool));
+  SendMessageW(tipCell, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
+  SetWindowSubclass(lstFindings, &FrmFindingsWin::ListProc, 0, DWORD_PTR(this));
+  int column = 0;
+  for (const char* title : {text::kColumnWhat, text::kColumnPath, text::kColumnReason}) {
+    std::wstring wide = Wide(title);
+    LVCOLUMNW c{};
+    c.mask = LVCF_TEXT | LVCF_SUBITEM;
+    c.pszText = wide.data();
+    c.iSubItem = column;
+    ListView_InsertColumn(lstFindings, column++, &c);
+  }
   lblStatus = MakeLabel(hwnd, ids::kLblStatus, "", false, false);
   cmdCopy = MakeButton(hwnd, ids::kCmdCopy, text::kCopy);
   cmdSave = MakeButton(hwnd, ids::kCmdSave, text::kSave);
@@ -82,14 +150,29 @@ void FrmFindingsWin::ArrangeControls() {
                                                           {cmdSave, p.cmdSave},
                                                           {cmdClose, p.cmdClose}};
   for (const auto& [control, place] : places) PlaceControl(control, place, dpi_);
-  // The columns as tab stops, in dialog units: the path after the kind, the
-  // reason at the right.
-  const int unit = LOWORD(GetDialogBaseUnits());
-  const auto dialog_units = [&](float twips) { return Pixels(twips, dpi_) * 4 / unit; };
-  INT stops[] = {dialog_units(layout::kColumnWhatWidth),
-                 dialog_units(p.lstFindings.width - layout::kColumnReasonWidth)};
-  SendMessageW(lstFindings, LB_SETTABSTOPS, 2, LPARAM(stops));
-  InvalidateRect(lstFindings, nullptr, TRUE);
+  ArrangeColumns();
+}
+
+void FrmFindingsWin::ArrangeColumns() {
+  int widest[3];
+  for (int column = 0; column < 3; ++column) {
+    wchar_t title[64] = {};
+    LVCOLUMNW c{};
+    c.mask = LVCF_TEXT;
+    c.pszText = title;
+    c.cchTextMax = 64;
+    ListView_GetColumn(lstFindings, column, &c);
+    // The title's arrow takes about a character's room beside it.
+    widest[column] = std::max(widest_[column], TextWidth(lstFindings, title + std::wstring(L"MM"), dpi_));
+  }
+  RECT inside{};
+  GetClientRect(lstFindings, &inside);
+  const layout::FindingsColumns c =
+      layout::ArrangeColumns(Twips(inside.right, dpi_), Twips(widest[0], dpi_),
+                             Twips(widest[1], dpi_), Twips(widest[2], dpi_));
+  ListView_SetColumnWidth(lstFindings, 0, Pixels(c.what, dpi_));
+  ListView_SetColumnWidth(lstFindings, 1, Pixels(c.path, dpi_));
+  ListView_SetColumnWidth(lstFindings, 2, Pixels(c.reason, dpi_));
 }
 
 bool FrmFindingsWin::Open(const std::string& control_text, const std::string& controlled_text) {
@@ -131,13 +214,24 @@ LRESULT FrmFindingsWin::Handle(UINT message, WPARAM w, LPARAM l) {
       SetTextColor(HDC(w), GetSysColor(COLOR_WINDOWTEXT));
       return LRESULT(Brush(kLightGrey));
     case WM_CTLCOLORBTN: return LRESULT(Brush(kLightGrey));
-    case WM_COMMAND:
-      if (LOWORD(w) == ids::kLstFindings) {
-        if (HIWORD(w) == LBN_DBLCLK) lstFindings_DblClick();
+    case WM_NOTIFY: {
+      auto* note = reinterpret_cast<NMHDR*>(l);
+      if (note->hwndFrom == lstFindings) return lstFindings_Notify(note);
+      break;
+    }
+    case WM_CONTEXTMENU:
+      if (HWND(w) == lstFindings) {
+        lstFindings_ContextMenu(l);
         return 0;
       }
+      break;
+    case WM_COMMAND:
       if (HIWORD(w) != BN_CLICKED) break;
       switch (LOWORD(w)) {
+        // Enter, which the dialog keys make IDOK: on the list, its row's folder.
+        case IDOK:
+          if (GetFocus() == lstFindings) lstFindings_DblClick();
+          return 0;
         case ids::kCmdCopy: cmdCopy_Click(); return 0;
         case ids::kCmdSave: cmdSave_Click(); return 0;
         case IDCANCEL: Close(); return 0;
@@ -154,17 +248,125 @@ LRESULT FrmFindingsWin::Handle(UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(hwnd, message, w, l);
 }
 
-void FrmFindingsWin::ShowRows(std::size_t kept) {
-  while (std::size_t(SendMessageW(lstFindings, LB_GETCOUNT, 0, 0)) > kept) {
-    SendMessageW(lstFindings, LB_DELETESTRING, WPARAM(kept), 0);
+void FrmFindingsWin::ShowRows(std::size_t kept, const std::vector<std::size_t>& grown) {
+  const FindingsModel& model = run_.Model();
+  if (kept == 0) {
+    ListView_DeleteAllItems(lstFindings);
+    std::fill(std::begin(widest_), std::end(widest_), 0);
   }
-  const std::vector<RunFinding>& rows = run_.Model().Rows();
-  for (std::size_t row = kept; row < rows.size(); ++row) {
-    const auto cells = FindingsModel::Cells(rows[row]);
-    std::string line = cells[0] + "\t" + cells[1];
-    if (!cells[2].empty()) line += "\t" + cells[2];
-    SendMessageW(lstFindings, LB_ADDSTRING, 0, LPARAM(ScreenText(line).c_str()));
+  const auto fill = [&](int item, std::size_t row) {
+    int column = 0;
+    for (const std::string& cell : model.Cells(row)) {
+      std::wstring wide = ScreenText(cell);
+      ListView_SetItemText(lstFindings, item, column, wide.data());
+      widest_[column] = std::max(widest_[column], TextWidth(lstFindings, wide, dpi_));
+      ++column;
+    }
+  };
+  for (std::size_t row : grown) {
+    LVFINDINFOW find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = LPARAM(row);
+    const int item = ListView_FindItem(lstFindings, -1, &find);
+    if (item >= 0) fill(item, row);
   }
+  for (std::size_t row = kept; row < model.Rows().size(); ++row) {
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = ListView_GetItemCount(lstFindings);
+    item.lParam = LPARAM(row);
+    fill(ListView_InsertItem(lstFindings, &item), row);
+  }
+  if (model.SortColumn() != FindingsModel::kNoColumn || kept == 0) SortRows();
+  if (ListView_GetNextItem(lstFindings, -1, LVNI_FOCUSED) < 0 &&
+      ListView_GetItemCount(lstFindings) > 0) {
+    ListView_SetItemState(lstFindings, 0, LVIS_FOCUSED | LVIS_SELECTED,
+                          LVIS_FOCUSED | LVIS_SELECTED);
+  }
+  ArrangeColumns();
+}
+
+void FrmFindingsWin::SortRows() {
+  const FindingsModel& model = run_.Model();
+  tip_item_ = tip_column_ = -1;  // another cell may stand under the pointer
+  if (model.SortColumn() != FindingsModel::kNoColumn) {
+    ListView_SortItems(lstFindings, CompareRows, LPARAM(&model));
+  }
+  const HWND header = ListView_GetHeader(lstFindings);
+  for (int column = 0; column < 3; ++column) {
+    HDITEMW title{};
+    title.mask = HDI_FORMAT;
+    Header_GetItem(header, column, &title);
+    title.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (column == model.SortColumn()) title.fmt |= model.Descending() ? HDF_SORTDOWN : HDF_SORTUP;
+    Header_SetItem(header, column, &title);
+  }
+  const int focused = ListView_GetNextItem(lstFindings, -1, LVNI_FOCUSED);
+  if (focused >= 0) ListView_EnsureVisible(lstFindings, focused, FALSE);
+}
+
+void FrmFindingsWin::lstFindings_HeaderClick(int column) {
+  run_.SortBy(FindingsModel::Column(column));
+  SortRows();
+}
+
+LRESULT CALLBACK FrmFindingsWin::ListProc(HWND list, UINT message, WPARAM w, LPARAM l, UINT_PTR,
+                                          DWORD_PTR self) {
+  if (message == WM_MOUSEMOVE) {
+    reinterpret_cast<FrmFindingsWin*>(self)->lstFindings_MouseMove(
+        {GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+  }
+  return DefSubclassProc(list, message, w, l);
+}
+
+// The tooltip follows the cell under the pointer and shows its text whole
+// when its column is too narrow for it; else it shows nothing.
+void FrmFindingsWin::lstFindings_MouseMove(POINT at) {
+  LVHITTESTINFO hit{};
+  hit.pt = at;
+  if (ListView_SubItemHitTest(lstFindings, &hit) < 0) hit.iItem = hit.iSubItem = -1;
+  if (hit.iItem == tip_item_ && hit.iSubItem == tip_column_) return;
+  tip_item_ = hit.iItem;
+  tip_column_ = hit.iSubItem;
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = lstFindings;
+  std::wstring whole;
+  if (hit.iItem >= 0) {
+    ListView_GetSubItemRect(lstFindings, hit.iItem, hit.iSubItem, LVIR_LABEL, &tool.rect);
+    wchar_t cell[2048] = {};
+    ListView_GetItemText(lstFindings, hit.iItem, hit.iSubItem, cell, 2048);
+    if (TextWidth(lstFindings, cell, dpi_) + Pixels(layout::kCellPadding, dpi_) / 2 >
+        tool.rect.right - tool.rect.left) {
+      whole = cell;
+    }
+  }
+  SendMessageW(tipCell, TTM_NEWTOOLRECTW, 0, LPARAM(&tool));
+  tool.lpszText = whole.data();
+  SendMessageW(tipCell, TTM_UPDATETIPTEXTW, 0, LPARAM(&tool));
+}
+
+int FrmFindingsWin::CurrentRow() const {
+  const int item = ListView_GetNextItem(lstFindings, -1, LVNI_FOCUSED);
+  if (item < 0) return -1;
+  LVITEMW row{};
+  row.mask = LVIF_PARAM;
+  row.iItem = item;
+  ListView_GetItem(lstFindings, &row);
+  return int(row.lParam);
+}
+
+LRESULT FrmFindingsWin::lstFindings_Notify(NMHDR* note) {
+  switch (note->code) {
+    case NM_DBLCLK:
+      if (reinterpret_cast<NMITEMACTIVATE*>(note)->iItem >= 0) lstFindings_DblClick();
+      return 0;
+    case NM_RETURN: lstFindings_DblClick(); return 0;
+    case LVN_COLUMNCLICK:
+      lstFindings_HeaderClick(reinterpret_cast<NMLISTVIEW*>(note)->iSubItem);
+      return 0;
+  }
+  return 0;
 }
 
 void FrmFindingsWin::ShowStatus(const std::string& status) { SetText(lblStatus, status); }
@@ -177,8 +379,10 @@ void FrmFindingsWin::ShowMessage(const std::string& message) {
   MsgBox(message, kMsgExclamation, hwnd);
 }
 
-void FrmFindingsWin::cmdCopy_Click() {
-  const std::wstring records = Wide(run_.Model().Records());
+void FrmFindingsWin::cmdCopy_Click() { CopyText(run_.Model().Records()); }
+
+void FrmFindingsWin::CopyText(const std::string& text) {
+  const std::wstring records = Wide(text);
   if (!OpenClipboard(hwnd)) return;
   EmptyClipboard();
   const std::size_t bytes = (records.size() + 1) * sizeof(wchar_t);
@@ -203,6 +407,8 @@ void FrmFindingsWin::cmdSave_Click() {
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = DWORD(file.size());
   dialog.lpstrTitle = title.c_str();
+  const std::wstring documents = Wide(DocumentsFolder());
+  if (!documents.empty()) dialog.lpstrInitialDir = documents.c_str();
   dialog.lpstrDefExt = L"txt";
   dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
   if (!GetSaveFileNameW(&dialog)) return;
@@ -214,13 +420,51 @@ void FrmFindingsWin::cmdSave_Click() {
   }
 }
 
-// The file's folder in the control tree, in Explorer: the path is the
-// operation's file, never part of a command line.
+void FrmFindingsWin::Open(const FolderToOpen& open) {
+  if (!ShowInExplorer(hwnd, open)) {
+    MsgBox(std::string(text::kNoFolderOpener) + "\n" + open.folder, kMsgExclamation, hwnd);
+  }
+}
+
 void FrmFindingsWin::lstFindings_DblClick() {
-  const LRESULT row = SendMessageW(lstFindings, LB_GETCURSEL, 0, 0);
-  if (row == LB_ERR) return;
-  const std::wstring folder = Wide(run_.Model().FolderOf(std::size_t(row)));
-  ShellExecuteW(hwnd, L"explore", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  const int row = CurrentRow();
+  if (row >= 0) Open(run_.Model().InCopy(std::size_t(row)));
+}
+
+// At the pointer, or under the focused row for the keyboard's menu key.
+void FrmFindingsWin::lstFindings_ContextMenu(LPARAM at) {
+  POINT place{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+  if (at == -1) {
+    RECT r{};
+    const int focused = ListView_GetNextItem(lstFindings, -1, LVNI_FOCUSED);
+    if (focused < 0) return;
+    ListView_GetItemRect(lstFindings, focused, &r, LVIR_LABEL);
+    place = {r.left, r.bottom};
+    ClientToScreen(lstFindings, &place);
+  } else {
+    LVHITTESTINFO hit{};
+    hit.pt = place;
+    ScreenToClient(lstFindings, &hit.pt);
+    if (ListView_HitTest(lstFindings, &hit) >= 0) {
+      ListView_SetItemState(lstFindings, hit.iItem, LVIS_FOCUSED | LVIS_SELECTED,
+                            LVIS_FOCUSED | LVIS_SELECTED);
+    }
+  }
+  const int row = CurrentRow();
+  if (row < 0) return;
+  const HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, kOpenInCopy, ScreenText(text::kOpenInCopy).c_str());
+  AppendMenuW(menu, MF_STRING, kOpenInControl, ScreenText(text::kOpenInControl).c_str());
+  AppendMenuW(menu, MF_STRING, kCopyPath, ScreenText(text::kCopyPath).c_str());
+  const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, place.x, place.y,
+                                          0, hwnd, nullptr));
+  DestroyMenu(menu);
+  const FindingsModel& model = run_.Model();
+  switch (chosen) {
+    case kOpenInCopy: Open(model.InCopy(std::size_t(row))); break;
+    case kOpenInControl: Open(model.InControl(std::size_t(row))); break;
+    case kCopyPath: CopyText(model.CopyPath(std::size_t(row))); break;
+  }
 }
 
 }  // namespace mirvel::win

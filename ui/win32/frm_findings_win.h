@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "ui/common/findings_run.h"
 
@@ -32,25 +33,49 @@ class FrmFindingsWin final : private FindingsView {
   HWND cmdCopy = nullptr;
   HWND cmdSave = nullptr;
   HWND cmdClose = nullptr;
+  HWND tipCell = nullptr;
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT Handle(UINT message, WPARAM w, LPARAM l);
+  // The list's own messages: its pointer's moves go to the tooltip first.
+  static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM w, LPARAM l, UINT_PTR id,
+                                   DWORD_PTR self);
+  void lstFindings_MouseMove(POINT at);
   void Form_Load();
   void ArrangeControls();
   // Esc, «Закрыть» and the close box: the check ends at once.
   void Close();
   void cmdCopy_Click();
   void cmdSave_Click();
+  // text, UTF-8, on the clipboard.
+  void CopyText(const std::string& text);
+  // A double click or Enter on a row: its folder in the copy.
   void lstFindings_DblClick();
+  void lstFindings_ContextMenu(LPARAM at);
+  void lstFindings_HeaderClick(int column);
+  // The list's notifications: clicks, keys, titles, tooltips.
+  LRESULT lstFindings_Notify(NMHDR* note);
+  // Each column as wide as its widest text, the reason's filling the list.
+  void ArrangeColumns();
+  // The rows in the order the model chose, and the title's arrow for it.
+  void SortRows();
+  // The focused row's place in the model, or -1.
+  int CurrentRow() const;
+  // The folder in Explorer, or a box that names it.
+  void Open(const FolderToOpen& open);
 
-  void ShowRows(std::size_t kept) override;
+  void ShowRows(std::size_t kept, const std::vector<std::size_t>& grown) override;
   void ShowStatus(const std::string& text) override;
   void ShowWaitPointer(bool wait) override;
   void ShowMessage(const std::string& text) override;
 
   FindingsRun run_;
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
+  // Each column's widest text so far, in pixels.
+  int widest_[3] = {};
+  // The cell the tooltip is over: its item and column, -1 for none.
+  int tip_item_ = -1, tip_column_ = -1;
 };
 
 }  // namespace mirvel::win

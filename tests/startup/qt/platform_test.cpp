@@ -110,6 +110,13 @@ TEST(ModalMinimizeTest, MinimizedModalIsShownAgain) {
   EXPECT_FALSE(dialog.isVisible());
 }
 
+// Qt's own buttons in Russian, whatever the system's language.
+TEST(ToolkitTranslationTest, QtsOwnTextsSpeakRussian) {
+  ASSERT_TRUE(platform::LoadToolkitTranslation()) << "no qtbase_ru: qt6-translations-l10n";
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Save"), QString("Сохранить"));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Отмена"));
+}
+
 TEST(MsgBoxSinkTest, SinkTakesTheBoxInstead) {
   std::vector<std::pair<std::string, int>> seen;
   platform::SetMessageSink([&](const std::string& text, int style) { seen.emplace_back(text, style); });

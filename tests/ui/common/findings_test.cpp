@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,26 +36,104 @@ std::string Sep(std::string path) {
   return path;
 }
 
+}  // namespace
+
+void PrintTo(const FolderToOpen& open, std::ostream* out) {
+  *out << "{" << open.folder << ", " << open.item << "}";
+}
+
+namespace {
+
 FindingsModel ThreeRows() {
   FindingsModel model;
-  model.Reset(Sep("/r/control"));
+  model.Reset(Sep("/r/control"), Sep("/r/copy"));
   model.Add({{RunOutcome::kMismatch, Sep("a/x.bin"), kMismatch},
              {RunOutcome::kMissingInCopy, "y.txt", kMissing}});
   model.Add({{RunOutcome::kTrouble, Sep("b/c/z"), kUnreadable}});
   return model;
 }
 
-TEST(FindingsModel, RowsSayWhatThePathAndTheReasonOfAFileNotChecked) {
+std::vector<std::array<std::string, 3>> AllCells(const FindingsModel& model) {
+  std::vector<std::array<std::string, 3>> cells;
+  for (std::size_t row = 0; row < model.Rows().size(); ++row) cells.push_back(model.Cells(row));
+  return cells;
+}
+
+TEST(FindingsModel, RowsSayWhatThePathAndTheFindingsReason) {
   const FindingsModel model = ThreeRows();
-  ASSERT_EQ(model.Rows().size(), 3u);
-  const std::array<std::string, 3> expected[] = {
-      {"Несовпадение", Sep("a/x.bin"), ""},
-      {"Отсутствует", "y.txt", ""},
-      {"Не проверен", Sep("b/c/z"), kUnreadable},
+  EXPECT_EQ(AllCells(model), (std::vector<std::array<std::string, 3>>{
+                                 {"Несовпадение", Sep("a/x.bin"), kMismatch},
+                                 {"Отсутствует", "y.txt", kMissing},
+                                 {"Не проверен", Sep("b/c/z"), kUnreadable},
+                             }));
+}
+
+// Missing files under a folder the copy lacks are one row, wherever they
+// come in the list; a file in the folder's place gives its own reason. The
+// records stay one a file.
+TEST(FindingsModel, FolderTheCopyLacksIsOneRowWithItsFiles) {
+  FindingsModel model;
+  model.Reset(Sep("/r/control"), Sep("/r/copy"));
+  const auto missing = [](const char* relative, std::size_t lacking, bool in_place = false) {
+    return RunFinding{RunOutcome::kMissingInCopy, Sep(relative), kMissing, lacking, in_place};
   };
-  for (std::size_t row = 0; row < 3; ++row) {
-    EXPECT_EQ(FindingsModel::Cells(model.Rows()[row]), expected[row]) << row;
+  EXPECT_EQ(model.Add({missing("d/e/1", 3), missing("d/e/2", 3), missing("d/x", 0)}),
+            std::vector<std::size_t>{});
+  EXPECT_EQ(model.Add({{RunOutcome::kMismatch, "m", kMismatch}, missing("d/e/f/3", 3),
+                       missing("g/1", 1, true)}),
+            std::vector<std::size_t>{0});
+  EXPECT_EQ(AllCells(model),
+            (std::vector<std::array<std::string, 3>>{
+                {"Подкаталог отсутствует", Sep("d/e/"), "Нет в контролируемом каталоге; файлов в нём: 3"},
+                {"Отсутствует", Sep("d/x"), kMissing},
+                {"Несовпадение", "m", kMismatch},
+                {"Подкаталог отсутствует", Sep("g/"),
+                 "В контролируемом каталоге на его месте файл; файлов в нём: 1"},
+            }));
+  const std::string end = kRecordEnd;
+  EXPECT_EQ(model.Records(), "missing\t" + Sep("d/e/1") + end + "missing\t" + Sep("d/e/2") + end +
+                                 "missing\t" + Sep("d/x") + end + "differs\tm" + end +
+                                 "missing\t" + Sep("d/e/f/3") + end + "missing\t" + Sep("g/1") + end);
+  model.End({RunOutcome::kMissingInCopy, "", 6});
+  EXPECT_EQ(model.Status(), "Различий: 1, отсутствует: 5, не проверено: 0");
+}
+
+// A click on a title sorts by its column, a second the other way; rows alike
+// in it keep the list's order, and a new check shows the list's order.
+TEST(FindingsModel, SortsByTheColumnClickedAgainTheOtherWay) {
+  FindingsModel model;
+  model.Reset("/r", "/c");
+  model.Add({{RunOutcome::kMissingInCopy, Sep("b/z"), kMissing},
+             {RunOutcome::kMismatch, Sep("a-b"), "с байта 3"},
+             {RunOutcome::kMismatch, Sep("a/c"), "короче: 1 Б из 2 Б"},
+             {RunOutcome::kTrouble, "c", kUnreadable}});
+  const auto order = [&model] {
+    std::vector<std::size_t> rows(model.Rows().size());
+    std::iota(rows.begin(), rows.end(), 0);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&model](std::size_t a, std::size_t b) { return model.Before(a, b); });
+    return rows;
+  };
+  using Column = FindingsModel::Column;
+  const struct {
+    Column click;
+    bool descending;
+    std::vector<std::size_t> rows;
+  } clicks[] = {
+      {Column::kWhat, false, {3, 1, 2, 0}},   {Column::kWhat, true, {0, 1, 2, 3}},
+      {Column::kPath, false, {2, 1, 0, 3}},   {Column::kPath, true, {3, 0, 1, 2}},
+      {Column::kPath, false, {2, 1, 0, 3}},   {Column::kReason, false, {3, 0, 2, 1}},
+  };
+  EXPECT_EQ(order(), (std::vector<std::size_t>{0, 1, 2, 3})) << "the list's order at first";
+  for (const auto& c : clicks) {
+    model.SortBy(c.click);
+    EXPECT_EQ(model.SortColumn(), c.click);
+    EXPECT_EQ(model.Descending(), c.descending);
+    EXPECT_EQ(order(), c.rows) << int(c.click) << (c.descending ? " descending" : "");
   }
+  model.Reset("/r", "/c");
+  EXPECT_EQ(model.SortColumn(), Column::kNoColumn);
+  EXPECT_FALSE(model.Descending());
 }
 
 TEST(FindingsModel, RecordsAreMirvelChecksAllRecords) {
@@ -109,28 +188,46 @@ TEST(FindingsModel, StatusIsWhereTheCheckStandsThenTheTotals) {
     EXPECT_EQ(model.Status(), c.status) << c.end.last_word;
   }
   FindingsModel none;
-  none.Reset("/r");
+  none.Reset("/r", "/c");
   none.End({RunOutcome::kSuccess, "Сравнение закончено. ОК!", 3});
   EXPECT_EQ(none.Status(), "Различий: 0, отсутствует: 0, не проверено: 0");
 }
 
-TEST(FindingsModel, FolderOfARowIsItsFilesFolderInTheControlTree) {
-  const struct {
-    const char* control;
-    const char* relative;
-    const char* folder;
-  } cases[] = {
-      {"/r/control", "a/b/x", "/r/control/a/b"},
-      {"/r/control/", "a/x", "/r/control/a"},
-      {"/r/control", "x", "/r/control"},
-      {"/", "a/x", "/a"},
-  };
-  for (const auto& c : cases) {
-    FindingsModel model;
-    model.Reset(Sep(c.control));
-    model.Add({{RunOutcome::kMismatch, Sep(c.relative), kMismatch}});
-    EXPECT_EQ(model.FolderOf(0), Sep(c.folder)) << c.relative;
+// A row opens its file's folder in either tree, the nearest that is there,
+// with the file selected when it is there too.
+TEST(FindingsModel, RowOpensTheNearestFolderThatIsThereInEitherTree) {
+  const fs::path dir = fs::temp_directory_path() / "mirvel-findings-open";
+  fs::remove_all(dir);
+  for (const char* folder : {"R/a/b", "R/d/e", "C/a/b", "C/d"}) fs::create_directories(dir / folder);
+  for (const char* file : {"R/a/b/x", "C/a/b/x", "R/d/e/y", "R/top", "C/g"}) {
+    std::ofstream(dir / file) << "x";
   }
+  const std::string r = native::PathText(dir / "R"), c = native::PathText(dir / "C");
+  const std::string sep(1, kSeparator);
+  FindingsModel model;
+  model.Reset(r, c + sep);
+  model.Add({{RunOutcome::kMismatch, Sep("a/b/x"), kMismatch},
+             {RunOutcome::kMissingInCopy, Sep("d/e/y"), kMissing, 3},
+             {RunOutcome::kMissingInCopy, "top", kMissing},
+             {RunOutcome::kMissingInCopy, Sep("g/h"), kMissing, 1, true}});
+  fs::remove_all(dir / "C/a");  // gone since the check
+  const struct {
+    FolderToOpen copy, control;
+    std::string copy_path;
+  } rows[] = {
+      {{c + sep, ""}, {r + Sep("/a/b"), r + Sep("/a/b/x")}, c + Sep("/a/b/x")},
+      {{c + Sep("/d"), ""}, {r + Sep("/d"), r + Sep("/d/e")}, c + Sep("/d/e")},
+      {{c + sep, ""}, {r, r + Sep("/top")}, c + Sep("/top")},
+      {{c + sep, c + Sep("/g")}, {r, ""}, c + Sep("/g")},
+  };
+  ASSERT_EQ(model.Rows().size(), std::size(rows));
+  for (std::size_t row = 0; row < std::size(rows); ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(model.InCopy(row), rows[row].copy);
+    EXPECT_EQ(model.InControl(row), rows[row].control);
+    EXPECT_EQ(model.CopyPath(row), rows[row].copy_path);
+  }
+  fs::remove_all(dir);
 }
 
 // The list takes what the status line and the buttons leave; «Закрыть»
@@ -151,10 +248,32 @@ TEST(ArrangeFindings, ListFillsTheWindowAboveTheStatusAndTheButtons) {
   EXPECT_EQ(b.cmdSave.top - a.cmdSave.top, 300);
 }
 
+// Each column as wide as its widest text; the reason's takes the rest of a
+// wide list, and a narrow one scrolls.
+TEST(ArrangeColumns, EachColumnTakesItsWidestTextAndTheReasonTheRest) {
+  const struct {
+    float list, what, path, reason;
+    layout::FindingsColumns columns;
+  } cases[] = {
+      {9000, 500, 500, 500, {1800, 1200, 6000}},
+      {9000, 2000, 4000, 500, {2240, 4240, 3000}},
+      {9000, 500, 6000, 4000, {1800, 6240, 4240}},
+      {20000, 500, 6000, 4000, {1800, 6240, 11960}},
+  };
+  for (const auto& c : cases) {
+    const layout::FindingsColumns got = layout::ArrangeColumns(c.list, c.what, c.path, c.reason);
+    EXPECT_EQ(got.what, c.columns.what) << c.list << " " << c.path;
+    EXPECT_EQ(got.path, c.columns.path) << c.list << " " << c.path;
+    EXPECT_EQ(got.reason, c.columns.reason) << c.list << " " << c.path;
+  }
+}
+
 // Records what the findings window is told.
 class RecordingView final : public FindingsView {
  public:
-  void ShowRows(std::size_t kept) override { shown.push_back(kept); }
+  void ShowRows(std::size_t kept, const std::vector<std::size_t>&) override {
+    shown.push_back(kept);
+  }
   void ShowStatus(const std::string& text) override { status = text; }
   void ShowWaitPointer(bool on) override { wait = on; }
   void ShowMessage(const std::string& text) override { boxes.push_back(text); }
@@ -217,7 +336,7 @@ class FindingsCheck : public testing::Test {
   }
   static std::vector<std::string> Paths(const FindingsRun& findings) {
     std::vector<std::string> paths;
-    for (const RunFinding& row : findings.Model().Rows()) paths.push_back(row.relative);
+    for (const RunFinding& row : findings.Model().Findings()) paths.push_back(row.relative);
     return paths;
   }
 
@@ -246,7 +365,7 @@ TEST_F(FindingsCheck, GoesOnAfterTheLabelsFindingWhichIsTheFirstRow) {
   EXPECT_FALSE(view_.wait);
   EXPECT_TRUE(view_.boxes.empty());
   EXPECT_TRUE(fs::exists(list_)) << "kept after findings";
-  EXPECT_EQ(findings_.Model().FolderOf(0), Dir("R"));
+  EXPECT_EQ(findings_.Model().InCopy(0), (FolderToOpen{Dir("C"), native::PathText(root_ / "C/a")}));
 }
 
 // Another copy in the box, or the kept list gone: the whole check again, its

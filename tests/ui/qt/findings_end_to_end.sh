@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # «Все различия» in the real mirvel under Xvfb with openbox, driven by
-# xdotool: the button absent at start; a run to the first of three findings
-# around equal files; Alt+В opening «Различия», at its size and centred;
-# Alt+К putting exactly the three records of mirvel-check --all on the
-# clipboard, in list order; Esc closing it; the button absent after a
-# success; during a long continued check the hourglass over the main window
-# only, and «Выход» ending the program within a second.
+# xdotool: the button absent at start; a run to the first finding, in a
+# folder the copy lacks, before three findings around equal files; Alt+В
+# opening «Различия», at its size and centred; Enter on the first row, the
+# folder's, asking the file manager (a stand-in xdg-open that records its
+# argument) for the copy's folder, and with none a box; a title's click
+# sorting by its column, again the other way (the first row's path copied
+# from its context menu); the save dialog; Alt+К putting exactly the
+# records of mirvel-check --all on the clipboard, in list order; Esc closing
+# it; the button absent after a success; during a long continued check the
+# hourglass over the main window only, and «Выход» ending the program
+# within a second.
 #
 #   findings_end_to_end.sh MIRVEL LAYOUT_PROBE [SHOT_DIR]
 #
@@ -19,16 +24,25 @@ x_session_start "$work" || fail "no display"
 mkdir -p "$work/app"
 cp "$program" "$work/app/mirvel"
 list=$work/app/TREE.DAT
-# Three findings around equal files, in list order: a differs, b is missing
-# in the copy, d differs.
-mkdir -p "$work/control/s" "$work/copy/s"
+# In list order: the folder m, which the copy lacks, with three files; then
+# three findings around equal files: a differs, b is missing in the copy, d
+# differs.
+mkdir -p "$work/control/s" "$work/copy/s" "$work/control/m/n"
 for f in 0 c e s/f; do printf 'same %s\n' "$f" | tee "$work/control/$f" >"$work/copy/$f"; done
+for f in m/1 m/2 m/n/3; do printf 'only here' >"$work/control/$f"; done
 printf one >"$work/control/a"
 printf two >"$work/copy/a"
 printf 'only here' >"$work/control/b"
 printf four >"$work/control/d"
 printf five >"$work/copy/d"
-records=$'differs\ta\nmissing\tb\ndiffers\td'
+records=$'missing\tm/n/3\nmissing\tm/1\nmissing\tm/2\ndiffers\ta\nmissing\tb\ndiffers\td'
+# The only file manager: a stand-in xdg-open that records its arguments. No
+# session bus offers the desktop's.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s"\n' "$work/opened" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+unset DBUS_SESSION_BUS_ADDRESS
+opened_is() { [[ $(cat "$work/opened" 2>/dev/null) == "$1" ]]; }
 
 # Whether the bottom row's left, where «Все различия» stands when shown,
 # holds nothing but the frame's grey.
@@ -45,7 +59,7 @@ alt_ve() { keys "$main" alt+Cyrillic_ve; }
 # The clipboard's text, once it holds the records.
 clipboard_is() { [[ $(xclip -o -selection clipboard 2>/dev/null) == "$1" ]]; }
 
-"$work/app/mirvel" >"$work/mirvel.log" 2>&1 &
+PATH=$work/bin "$work/app/mirvel" >"$work/mirvel.log" 2>&1 &
 first=$!
 x_session_pids+=($first)
 main=$(window '^Мирвель$') || fail "the main window did not open"
@@ -77,10 +91,49 @@ read -r x y w h < <(outer "$findings")
   2 * y + h >= 1022 && 2 * y + h <= 1026)) || fail "«Различия» ${w}x$h at $x,$y"
 sleep 1
 shot "$findings" findings_window
+# Enter on the first row, current from the start: the copy's folder, where
+# m is missing.
+keys "$findings" Return
+wait_until 5 opened_is "$work/copy" || fail "the file manager was asked for: $(cat "$work/opened" 2>&1)"
+pass "Enter on the first row asked the file manager for the copy's folder"
+
+# The first row's path in the copy, from its context menu.
+first_path() {
+  keys "$findings" ctrl+Home Menu
+  sleep 0.5
+  xdotool key --clearmodifiers Cyrillic_pe
+}
+# «Что»'s title sorts by it, a second click the other way.
+read -r lx ly _ _ < <(layout_place "$findings" findings lstFindings)
+click_at "$findings" $((lx + 20)) $((ly + 10))
+first_path
+wait_until 5 clipboard_is "$work/copy/a" || fail "sorted, first: $(xclip -o -selection clipboard 2>&1)"
+shot "$findings" findings_window_sorted
+click_at "$findings" $((lx + 20)) $((ly + 10))
+first_path
+wait_until 5 clipboard_is "$work/copy/m" || fail "the other way, first: $(xclip -o -selection clipboard 2>&1)"
+pass "a title's click sorts by its column, again the other way"
+
+# No file manager at all: a box.
+rm "$work/bin/xdg-open"
+keys "$findings" Return
+box=$(window '^Mirvel$') || fail "no box when nothing opens a folder"
+shot "$box" findings_no_file_manager
+keys "$box" Return
+gone '^Mirvel$' || fail "the box did not close"
+pass "with no file manager a box"
+
+# The save dialog, Qt's own, in Russian (its buttons: the window test).
+keys "$findings" alt+Cyrillic_es
+save=$(window '^Сохранить') || fail "Alt+С opened no save dialog"
+shot "$save" findings_save_dialog
+keys "$save" Escape
+gone '^Сохранить' || fail "Esc did not close the save dialog"
+
 keys "$findings" alt+Cyrillic_ka
 wait_until 5 clipboard_is "$records" || fail "Alt+К gave: $(xclip -o -selection clipboard 2>&1)"
 [[ -e $list ]] || fail "the list went after the continued check"
-pass "«Различия»: the three findings in list order, copied as mirvel-check --all's records"
+pass "«Различия»: every finding in list order, copied as mirvel-check --all's records"
 keys "$findings" Escape
 gone '^Различия' || fail "Esc did not close «Различия»"
 pass "Esc closed «Различия»"

@@ -3,7 +3,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractButton>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,8 +94,9 @@ TEST_F(FindingsTest, ButtonShowsOnlyAfterARunThatStoppedOnAFinding) {
   EXPECT_TRUE(frm_->cmdAll->isHidden()) << "after a refusal";
 }
 
-// The rows in list order, the first the label's; the totals; «Копировать»
-// gives mirvel-check --all's records; the label keeps the first finding.
+// The rows in list order, the first the label's, each with its finding's
+// reason; the totals; «Копировать» gives mirvel-check --all's records; the
+// label keeps the first finding.
 TEST_F(FindingsTest, ShowsEveryFindingCopiesTheRecordsAndOpensAFolder) {
   Write("R/s/g", "in a folder");
   Run(Dir("R"), Dir("C"));
@@ -97,10 +105,11 @@ TEST_F(FindingsTest, ShowsEveryFindingCopiesTheRecordsAndOpensAFolder) {
   ASSERT_NE(findings, nullptr);
   EXPECT_TRUE(findings->isVisible());
   EXPECT_TRUE(findings->windowTitle().startsWith("Различия"));
-  EXPECT_EQ(Rows(findings), (std::vector<QStringList>{{"Отсутствует", "s/g", ""},
-                                                      {"Несовпадение", "a", ""},
-                                                      {"Отсутствует", "b", ""},
-                                                      {"Несовпадение", "d", ""}}));
+  const QString missing = "Файл отсутствует в контролируемом каталоге";
+  EXPECT_EQ(Rows(findings), (std::vector<QStringList>{{"Отсутствует", "s/g", missing},
+                                                      {"Несовпадение", "a", "Несовпадение файлов"},
+                                                      {"Отсутствует", "b", missing},
+                                                      {"Несовпадение", "d", "Несовпадение файлов"}}));
   EXPECT_EQ(findings->lblStatus->text(), "Различий: 2, отсутствует: 2, не проверено: 0");
   EXPECT_EQ(frm_->lblMsg->text(), label);
   EXPECT_TRUE(std::filesystem::exists(list_));
@@ -109,12 +118,20 @@ TEST_F(FindingsTest, ShowsEveryFindingCopiesTheRecordsAndOpensAFolder) {
   EXPECT_EQ(QApplication::clipboard()->text(),
             "missing\ts/g\ndiffers\ta\nmissing\tb\ndiffers\td\n");
 
-  std::vector<QUrl> opened;
-  findings->OpenFolder = [&](const QUrl& folder) { opened.push_back(folder); };
-  emit findings->lstFindings->itemDoubleClicked(findings->lstFindings->topLevelItem(0), 0);
-  emit findings->lstFindings->itemDoubleClicked(findings->lstFindings->topLevelItem(2), 1);
-  EXPECT_EQ(opened, (std::vector<QUrl>{QUrl::fromLocalFile(platform::FromNative(Dir("R/s"))),
-                                       QUrl::fromLocalFile(platform::FromNative(Dir("R")))}));
+  // Enter on the first row, current from the start, and a double click: the
+  // copy's folder of each.
+  std::vector<FolderToOpen> opened;
+  findings->OpenFolder = [&](const FolderToOpen& open, std::function<void()>) {
+    opened.push_back(open);
+  };
+  EXPECT_EQ(findings->lstFindings->currentItem(), findings->lstFindings->topLevelItem(0));
+  findings->lstFindings->setFocus();
+  QTest::keyClick(findings->lstFindings, Qt::Key_Return);
+  EXPECT_TRUE(findings->isVisible()) << "Enter pressed no button";
+  emit findings->lstFindings->itemDoubleClicked(findings->lstFindings->topLevelItem(1), 1);
+  EXPECT_EQ(opened, (std::vector<FolderToOpen>{{Dir("C/s"), ""}, {Dir("C"), Path("C/a")}}));
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            "missing\ts/g\ndiffers\ta\nmissing\tb\ndiffers\td\n");
 
   // Esc closes it; opened again, it goes on from the same place.
   QTest::keyClick(findings, Qt::Key_Escape);
@@ -124,6 +141,97 @@ TEST_F(FindingsTest, ShowsEveryFindingCopiesTheRecordsAndOpensAFolder) {
   // A new run closes it: its rows belong to the run before.
   Run(Dir("R"), Dir("R"));
   EXPECT_FALSE(findings->isVisible());
+}
+
+// A folder the copy lacks is one row; a title's click sorts by its column,
+// again the other way; a narrow cell's tooltip shows its text; the context
+// menu opens either tree's folder and copies the path; with nothing to open
+// a folder, a box names it.
+TEST_F(FindingsTest, FolderRowSortingTooltipsAndTheContextMenu) {
+  for (const char* file : {"R/gone/1", "R/gone/2", "R/gone/deep/3"}) Write(file, "x");
+  Run(Dir("R"), Dir("C"));
+  FrmFindings* findings = OpenToTheEnd();
+  ASSERT_NE(findings, nullptr);
+  QTreeWidget* list = findings->lstFindings;
+  const auto paths = [&] {
+    QStringList shown;
+    for (const QStringList& row : Rows(findings)) shown << row[1];
+    return shown;
+  };
+  ASSERT_EQ(Rows(findings).size(), 4u);
+  EXPECT_EQ(Rows(findings)[0], (QStringList{"Подкаталог отсутствует", "gone/",
+                                            "Нет в контролируемом каталоге; файлов в нём: 3"}));
+  QTest::mouseClick(findings->cmdCopy, Qt::LeftButton);
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith(
+      "missing\tgone/deep/3\nmissing\tgone/1\nmissing\tgone/2\ndiffers\ta\n"));
+
+  QHeaderView* header = list->header();
+  const auto click_title = [&](int column) {
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+  };
+  EXPECT_EQ(paths(), (QStringList{"gone/", "a", "b", "d"})) << "the list's order";
+  click_title(1);
+  EXPECT_EQ(paths(), (QStringList{"a", "b", "d", "gone/"}));
+  EXPECT_EQ(header->sortIndicatorSection(), 1);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+  click_title(1);
+  EXPECT_EQ(paths(), (QStringList{"gone/", "d", "b", "a"}));
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+  // Every column as wide as its text; narrowed, a cell's tooltip shows it.
+  QTreeWidgetItem* folder = list->topLevelItem(0);
+  const QFontMetrics metrics(list->font());
+  EXPECT_GE(list->columnWidth(2), metrics.horizontalAdvance(folder->text(2)));
+  list->setColumnWidth(2, 40);
+  const QRect cell = list->visualItemRect(folder).adjusted(list->columnViewportPosition(2), 0, 0, 0);
+  QHelpEvent tip(QEvent::ToolTip, cell.topLeft() + QPoint(10, 4),
+                 list->viewport()->mapToGlobal(cell.topLeft() + QPoint(10, 4)));
+  QApplication::sendEvent(list->viewport(), &tip);
+  EXPECT_EQ(QToolTip::text(), folder->text(2));
+  QToolTip::hideText();
+
+  // The menu's items, each on the folder row: the copy's folder, the control
+  // tree's with the folder selected, the path in the copy.
+  std::vector<FolderToOpen> opened;
+  findings->OpenFolder = [&](const FolderToOpen& open, std::function<void()> failed) {
+    opened.push_back(open);
+    failed();
+  };
+  for (int item = 0; item < 3; ++item) {
+    QTimer::singleShot(0, [&, item] {
+      ASSERT_NE(findings->mnuRow, nullptr);
+      findings->mnuRow->actions().at(item)->trigger();
+      findings->mnuRow->close();
+    });
+    emit list->customContextMenuRequested(list->visualItemRect(folder).center());
+  }
+  EXPECT_EQ(opened, (std::vector<FolderToOpen>{{Dir("C"), ""}, {Dir("R"), Path("R/gone")}}));
+  EXPECT_EQ(QApplication::clipboard()->text(), platform::FromNative(Path("C/gone")));
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[0].text,
+            "Не удалось открыть папку: нет программы, которая их показывает\n" + Dir("C"));
+}
+
+// «Сохранить…»: Qt's own dialog, its buttons in Russian.
+TEST_F(FindingsTest, SaveDialogSpeaksRussian) {
+  ASSERT_TRUE(platform::LoadToolkitTranslation());
+  Run(Dir("R"), Dir("C"));
+  FrmFindings* findings = OpenToTheEnd();
+  ASSERT_NE(findings, nullptr);
+  QStringList buttons;
+  QTimer::singleShot(100, [&buttons] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    for (const QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>()) {
+      for (const QAbstractButton* button : box->buttons()) buttons << button->text();
+    }
+    dialog->close();
+  });
+  QTest::mouseClick(findings->cmdSave, Qt::LeftButton);
+  buttons.replaceInStrings("&", "");
+  EXPECT_TRUE(buttons.contains("Сохранить")) << buttons.join(", ").toStdString();
+  EXPECT_TRUE(buttons.contains("Отмена")) << buttons.join(", ").toStdString();
 }
 
 // During the check the main window refuses a start and keeps its boxes as

@@ -4,12 +4,14 @@
 //
 //   layout_probe main CLIENT_WIDTH CLIENT_HEIGHT CONTROL   the main window's control
 //   layout_probe dir CONTROL                               the picker's control
+//   layout_probe findings CLIENT_WIDTH CLIENT_HEIGHT CONTROL  «Различия»'s control
 //
 // prints "left top width height" of the control in its window's client area.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "ui/common/findings_layout.h"
 #include "ui/common/layout.h"
 
 namespace {
@@ -47,6 +49,15 @@ int main(int argc, char** argv) {
     if (control == "lblMsg") return in_frame(p.lblMsg);
     if (control == "cmdAll") return in_frame(p.cmdAll);
   }
+  if (window == "findings" && argc == 5) {
+    const layout::FindingsPlaces p = layout::ArrangeFindings(std::strtof(argv[2], nullptr) * 15,
+                                                             std::strtof(argv[3], nullptr) * 15);
+    const std::string control = argv[4];
+    if (control == "lstFindings") return Print(p.lstFindings);
+    if (control == "cmdCopy") return Print(p.cmdCopy);
+    if (control == "cmdSave") return Print(p.cmdSave);
+    if (control == "cmdClose") return Print(p.cmdClose);
+  }
   if (window == "dir" && argc == 3) {
     const std::string control = argv[2];
     if (control == "dirOk") return Print(layout::kDirOk);
@@ -54,6 +65,6 @@ int main(int argc, char** argv) {
     if (control == "drvBox") return Print(layout::kDrvBox);
     if (control == "dirBox") return Print(layout::kDirBox);
   }
-  std::fprintf(stderr, "layout_probe main WIDTH HEIGHT CONTROL | dir CONTROL\n");
+  std::fprintf(stderr, "layout_probe main|findings WIDTH HEIGHT CONTROL | dir CONTROL\n");
   return 2;
 }

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # «Все различия» in mirvel.exe under wine on Xvfb with openbox, driven by
 # xdotool: the button absent at start; a run to the first of three findings
-# around equal files; Alt+В opening «Различия», at its size and centred,
-# with the three rows in list order; Alt+К putting exactly the three records
-# of mirvel-check --all on the clipboard, CR LF ended; Esc closing it; the
+# around equal files and a folder the copy lacks; Alt+В opening «Различия»,
+# at its size and centred, with the rows in list order, the folder one row
+# with its reason; a title's click sorting by its column, again the other
+# way; a narrowed cell's tooltip; Enter on the first row showing the copy's
+# folder in Explorer, and a box that names a folder nothing can show; the
+# save dialog in Documents; Alt+К putting exactly the records of
+# mirvel-check --all on the clipboard, CR LF ended; Esc closing it; the
 # button absent after a success; during a long continued check the
 # hourglass over the main window only, and «Выход» ending the program
 # within a second.
@@ -18,20 +22,29 @@ source "$(dirname "$0")/../../support/x_session.sh"
 e2e_begin "$@"
 
 x_session_start "$work" || fail "no display"
+# A home of its own: the prefix's Documents, where a file is saved, in it.
+export HOME=$work/home
+mkdir -p "$HOME"
 wine_prefix_make || fail "no wine prefix"
 wine_server_start
 
-mkdir -p "$work/app" "$work/control/s" "$work/copy/s"
+mkdir -p "$work/app" "$work/control/s" "$work/copy/s" "$work/control/m/n"
 cp "$program" "$work/app/mirvel.exe"
 list=$work/app/TREE.DAT
-# Three findings around equal files, in list order: a differs, b is missing
-# in the copy, d differs.
+# In list order: the folder m, which the copy lacks, with three files; then
+# three findings around equal files: a differs, b is missing in the copy, d
+# differs.
 for f in 0 c e s/f; do printf 'same %s\n' "$f" | tee "$work/control/$f" >"$work/copy/$f"; done
+for f in m/1 m/2 m/n/3; do printf 'only here' >"$work/control/$f"; done
 printf one >"$work/control/a"
 printf two >"$work/copy/a"
 printf 'only here' >"$work/control/b"
 printf four >"$work/control/d"
 printf five >"$work/copy/d"
+folder_row=$'Подкаталог отсутствует\tm\\\tНет в контролируемом каталоге; файлов в нём: 3'
+a_row=$'Несовпадение\ta\tНесовпадение файлов'
+b_row=$'Отсутствует\tb\tФайл отсутствует в контролируемом каталоге'
+d_row=$'Несовпадение\td\tНесовпадение файлов'
 
 M=Мирвель
 F=Различия
@@ -47,6 +60,19 @@ type_into() {  # control id, text: plain ASCII
 }
 shown_is() { [[ $(probe visible "$M" $cmdAll) == "$1" ]]; }
 rows_are() { [[ $(probe items "$F" $lstFindings) == "$1" ]]; }
+lines() { printf '%s\n' "$@" | head -c -1; }
+tip_is() { [[ $(probe tip) == "$1" ]]; }
+# A point of the list: its left edge and top plus x and y.
+list_at() {  # x y
+  local x y w h
+  read -r x y w h < <(answer place "$F" $lstFindings)
+  echo $((x + $1)) $((y + $2))
+}
+row_middle() {  # row
+  local x y w h
+  read -r x y w h < <(answer row "$F" $lstFindings "$1")
+  echo $((x + 30)) $((y + h / 2))
+}
 clipboard_is() {
   "$wine" "$probe_program" clipboard >"$work/clipboard" 2>/dev/null && cmp -s "$work/clipboard" "$1"
 }
@@ -67,7 +93,8 @@ win_keys "$main" "$M" alt+Cyrillic_ve
 pass "no «Все различия» at start"
 
 click "$main" "$M" $cmdStart
-text_matches "$M" $lblMsg "*Несовпадение файлов" 10 || fail "no difference: $(text "$M" $lblMsg)"
+text_matches "$M" $lblMsg "*Файл отсутствует в контролируемом каталоге" 10 ||
+  fail "no difference: $(text "$M" $lblMsg)"
 wait_until 5 shown_is 1 || fail "no «Все различия» after a difference"
 # In the bottom row under the left-hand buttons, the size of «Выход».
 [[ $(probe place "$M" $cmdAll | cut -d' ' -f2-) == $(probe place "$M" $cmdExit | cut -d' ' -f2-) &&
@@ -81,17 +108,81 @@ findings=$(window "^$F\$") || fail "Alt+В did not open «Различия»"
 read -r left top w h < <(answer outer "$F")
 ((w == 600 && h == 400 && 2 * left + w >= 1279 && 2 * left + w <= 1281 &&
   2 * top + h >= 1023 && 2 * top + h <= 1025)) || fail "«Различия» ${w}x$h at $left,$top"
-text_becomes "$F" $lblStatus "Различий: 2, отсутствует: 1, не проверено: 0" 10 ||
+text_becomes "$F" $lblStatus "Различий: 2, отсутствует: 4, не проверено: 0" 10 ||
   fail "status: $(text "$F" $lblStatus)"
-rows_are $'Несовпадение\ta\nОтсутствует\tb\nНесовпадение\td' ||
+rows_are "$(lines "$folder_row" "$a_row" "$b_row" "$d_row")" ||
   fail "rows: $(probe items "$F" $lstFindings)"
 [[ $(text "$M" $lblMsg) == "$label" ]] || fail "the label changed"
 [[ -e $list ]] || fail "the list went after the continued check"
+focused "$F" $lstFindings || fail "the list has no focus: $(probe focus "$F")"
 shot "$findings" windows_findings
+pass "«Различия»: the rows in list order, the folder the copy lacks one row, each with its reason"
+
+# Enter on the first row, current from the start: the copy's folder, where
+# m is missing, in Explorer (wine's shows it in a window named after it).
+win_keys "$findings" "$F" Return
+explorer=$(window '^copy$') || fail "Enter showed no folder"
+xdotool windowclose "$explorer" 2>/dev/null || xdotool windowkill "$explorer"
+gone '^copy$' || fail "Explorer did not close"
+pass "Enter on the first row showed the copy's folder"
+
+# «Что»'s title sorts by it, a second click the other way.
+click_title() {
+  activate "$findings" "$F"
+  xdotool mousemove --sync --window "$findings" $(list_at 20 8) click 1
+}
+click_title
+wait_until 5 rows_are "$(lines "$a_row" "$d_row" "$b_row" "$folder_row")" ||
+  fail "sorted: $(probe items "$F" $lstFindings)"
+shot "$findings" windows_findings_sorted
+click_title
+wait_until 5 rows_are "$(lines "$folder_row" "$b_row" "$a_row" "$d_row")" ||
+  fail "sorted the other way: $(probe items "$F" $lstFindings)"
+pass "a title's click sorts by its column, again the other way"
+
+# «Что» narrowed by its divider: the folder row's cell shows whole in a tooltip.
+what_width=$(probe widths "$F" $lstFindings | head -n1)
+read -r dx dy < <(list_at $((what_width + 1)) 8)
+activate "$findings" "$F"
+xdotool mousemove --sync --window "$findings" "$dx" "$dy" mousedown 1
+sleep 0.2
+xdotool mousemove --sync --window "$findings" $((dx - what_width + 40)) "$dy"
+sleep 0.2
+xdotool mouseup 1
+read -r tx ty < <(row_middle 0)
+xdotool mousemove --sync --window "$findings" "$tx" "$ty"
+shot "$findings" windows_findings_tip
+wait_until 5 tip_is "Подкаталог отсутствует" || fail "tooltip: $(probe tip), widths $(probe widths "$F" $lstFindings | tr "\n" " ")"
+pass "a narrowed cell's tooltip shows its text"
+
+# A folder that nothing can show: the copy gone since the check. A click
+# on the first row, the folder's, then Enter.
+mv "$work/copy" "$work/copy.away"
+activate "$findings" "$F"
+xdotool mousemove --sync --window "$findings" $(row_middle 0) click 1
+focused "$F" $lstFindings || fail "a click on a row gave the list no focus"
+xdotool key --clearmodifiers Return
+box=$(window '^Mirvel$') || fail "no box for a folder nothing could show"
+[[ $(probe text Mirvel 65535) == "Не удалось открыть папку"*$'\n'"$(win_path "$work/copy")" ]] ||
+  fail "box: $(probe text Mirvel 65535)"
+win_keys "$box" Mirvel Return
+gone '^Mirvel$' || fail "the box did not close"
+mv "$work/copy.away" "$work/copy"
+pass "a box names a folder nothing can show"
+
+# «Сохранить…» opens in Documents.
+win_keys "$findings" "$F" alt+Cyrillic_es
+save=$(window '^Сохранить') || fail "no save dialog"
+shot "$save" windows_findings_save
+win_keys "$save" "Сохранить…" Return
+documents=$WINEPREFIX/drive_c/users/$(id -un)/Documents
+wait_until 5 test -s "$documents/Различия.txt" || fail "nothing saved in Documents: $(ls "$documents")"
+pass "the save dialog opens in Documents"
+
 win_keys "$findings" "$F" alt+Cyrillic_ka
-printf 'differs\ta\r\nmissing\tb\r\ndiffers\td\r\n' >"$work/records"
+printf 'missing\tm\\n\\3\r\nmissing\tm\\1\r\nmissing\tm\\2\r\ndiffers\ta\r\nmissing\tb\r\ndiffers\td\r\n' >"$work/records"
 wait_until 5 clipboard_is "$work/records" || fail "Alt+К gave: $(od -c "$work/clipboard" | head)"
-pass "«Различия»: the three findings in list order, copied as mirvel-check --all's records"
+pass "«Различия»: every finding copied as mirvel-check --all's records, in list order"
 win_keys "$findings" "$F" Escape
 gone "^$F\$" || fail "Esc did not close «Различия»"
 pass "Esc closed «Различия»"
@@ -111,7 +202,8 @@ pass "no «Все различия» after a success"
 truncate -s 64G "$work/control/c" "$work/copy/c"
 type_into $txtOut "$(win_path "$work/copy")"
 click "$main" "$M" $cmdStart
-text_matches "$M" $lblMsg "*Несовпадение файлов" 10 || fail "no difference before the long check"
+text_matches "$M" $lblMsg "*Файл отсутствует в контролируемом каталоге" 10 ||
+  fail "no difference before the long check"
 wait_until 5 shown_is 1 || fail "no «Все различия» before the long check"
 layout ru
 win_keys "$main" "$M" alt+Cyrillic_ve

@@ -8,12 +8,17 @@
 //   window_probe enabled TITLE       1 when the window takes input, else 0
 //   window_probe active TITLE        1 when it is the foreground window, else 0
 //   window_probe visible TITLE ID    1 when the control is shown, else 0
-//   window_probe items TITLE ID      the lines of a list or combo box, one a line
+//   window_probe items TITLE ID      the lines of a list or combo box, one a line;
+//                                    a list view's rows, their cells tab-separated
+//   window_probe widths TITLE ID     a list view's column widths, one a line
+//   window_probe row TITLE ID N      the rectangle of its row N in the window's client area
+//   window_probe tip                 the text of the tooltip shown, if any
 //   window_probe clipboard           the clipboard's text, UTF-8, byte for byte
 //
 // Exit 1 when no top-level window has that title (or no such control).
 #include <windows.h>
 
+#include <commctrl.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -71,10 +76,81 @@ int PrintClipboard() {
   return status;
 }
 
+// A list view's rows, read through memory in its own process.
+int PrintListView(HWND list) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(list, &pid);
+  const HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (process == nullptr) return 1;
+  constexpr int kChars = 2048;
+  void* remote = VirtualAllocEx(process, nullptr, sizeof(LVITEMW) + kChars * sizeof(wchar_t),
+                                MEM_COMMIT, PAGE_READWRITE);
+  auto* remote_text = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + sizeof(LVITEMW));
+  const int rows = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  const int columns = int(SendMessageW(HWND(SendMessageW(list, LVM_GETHEADER, 0, 0)),
+                                       HDM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row) {
+    std::wstring line;
+    for (int column = 0; column < columns; ++column) {
+      LVITEMW item{};
+      item.iSubItem = column;
+      item.pszText = remote_text;
+      item.cchTextMax = kChars;
+      WriteProcessMemory(process, remote, &item, sizeof(item), nullptr);
+      SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), LPARAM(remote));
+      wchar_t text[kChars] = {};
+      ReadProcessMemory(process, remote_text, text, sizeof(text) - sizeof(wchar_t), nullptr);
+      if (column > 0) line += L'\t';
+      line += text;
+    }
+    PrintUtf8(line);
+  }
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  return 0;
+}
+
+// The rectangle of a list view's row in its window's client area.
+int PrintRow(HWND window, HWND list, int row) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(list, &pid);
+  const HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (process == nullptr) return 1;
+  void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+  RECT r{};
+  r.left = LVIR_BOUNDS;
+  WriteProcessMemory(process, remote, &r, sizeof(r), nullptr);
+  const bool got = SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), LPARAM(remote)) != 0;
+  ReadProcessMemory(process, remote, &r, sizeof(r), nullptr);
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  if (!got) return 1;
+  MapWindowPoints(list, window, reinterpret_cast<POINT*>(&r), 2);
+  std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+  return 0;
+}
+
+// The text of a tooltip that shows.
+int PrintTip() {
+  HWND tip = nullptr;
+  while ((tip = FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) != nullptr) {
+    if (!IsWindowVisible(tip)) continue;
+    wchar_t text[4096] = {};
+    SendMessageTimeoutW(tip, WM_GETTEXT, 4096, LPARAM(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+    if (text[0] == L'\0') continue;
+    PrintUtf8(text);
+    return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && std::wstring(argv[1]) == L"clipboard") return PrintClipboard();
+  if (argc == 2 && std::wstring(argv[1]) == L"tip") return PrintTip();
   if (argc < 3) return 2;
   const std::wstring what = argv[1];
   const HWND window = FindWindowW(nullptr, argv[2]);
@@ -118,12 +194,22 @@ int wmain(int argc, wchar_t** argv) {
   if (what == L"items") {
     wchar_t kind[32] = {};
     GetClassNameW(control, kind, 32);
+    if (lstrcmpiW(kind, WC_LISTVIEWW) == 0) return PrintListView(control);
     const bool combo = lstrcmpiW(kind, L"ComboBox") == 0;
     const LRESULT count = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
       wchar_t line[1024] = {};
       SendMessageW(control, combo ? CB_GETLBTEXT : LB_GETTEXT, WPARAM(i), LPARAM(line));
       PrintUtf8(line);
+    }
+    return 0;
+  }
+  if (what == L"row" && argc == 5) return PrintRow(window, control, _wtoi(argv[4]));
+  if (what == L"widths") {
+    const HWND header = HWND(SendMessageW(control, LVM_GETHEADER, 0, 0));
+    const LRESULT columns = SendMessageW(header, HDM_GETITEMCOUNT, 0, 0);
+    for (LRESULT column = 0; column < columns; ++column) {
+      std::printf("%d\n", int(SendMessageW(control, LVM_GETCOLUMNWIDTH, WPARAM(column), 0)));
     }
     return 0;
   }
