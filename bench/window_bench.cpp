@@ -1,5 +1,5 @@
-// Times the main window's run on the display in use, in process: the start
-// button's handler from click to closing box, with the label painted as the
+// Times the main window's run on the display in use, in process: from the
+// start button's click until the run's closing box, with the label painted as the
 // window paints it.
 //
 //   mirvel-window-bench CONTROL COPY LIST_FOLDER RUNS
@@ -60,6 +60,8 @@ int main(int argc, char* argv[]) {
     QElapsedTimer timer;
     timer.start();
     frm.cmdStart_Click();
+    // The button only starts the run; it ends once its closing box is shown.
+    while (frm.Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     if (box != "Сравнение закончено. ОК!") {
       std::fprintf(stderr, "the run did not succeed: %s\n", box.c_str());

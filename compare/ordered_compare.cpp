@@ -14,6 +14,9 @@ namespace {
 constexpr std::size_t kWindow = 4096;         // pairs listed ahead of the run
 constexpr std::uint64_t kSerialPairs = 16;    // waiting pairs before the workers start
 constexpr unsigned kMostJobs = 32;
+// Reads a local disk or SSD serves well in flight, however few the cores: a
+// read from the device waits on it, not on a processor.
+constexpr unsigned kDeviceJobs = 16;
 // On a network file system, where every open waits for the server: reads in
 // flight, not cores, set the pace.
 constexpr unsigned kNetworkJobs = 64;
@@ -29,6 +32,9 @@ constexpr std::uint64_t kAdviseAbove = std::uint64_t{1} << 20;  // read-ahead ad
 constexpr std::size_t kSmallRead = std::size_t{64} << 10;       // every thread's own buffers
 constexpr std::size_t kPoolBuffers = 16;      // pairs of kReadSize: 32 MiB at most
 constexpr int kSpins = 64;                    // tries for a pair before a worker sleeps
+// Pairs waiting untaken before sleeping workers are woken: all at once, for
+// a batch, not one for each pair added.
+constexpr std::uint64_t kWakeBatch = 64;
 constexpr auto kPulseEvery = std::chrono::milliseconds(20);
 
 // Whether a big pair is read faster in ranges by several workers than in
@@ -64,7 +70,7 @@ unsigned AutomaticJobs(const std::string& control, const std::string& controlled
   if (native::OnNetworkFileSystem(control) || native::OnNetworkFileSystem(controlled)) {
     return kNetworkJobs;
   }
-  return std::min(native::UsableProcessors(), kMostJobs);
+  return std::clamp(native::UsableProcessors(), kDeviceJobs, kMostJobs);
 }
 
 OrderedComparison::OrderedComparison(unsigned jobs, bool keep_going, DigestMaker digests)
@@ -111,10 +117,15 @@ void OrderedComparison::Add(PairPaths paths) {
     std::lock_guard lock(mutex_);
     StartWorkers();
   }
-  if (idle_.load() > 0) {
-    std::lock_guard lock(mutex_);
-    work_.notify_one();
-  }
+  if (index + 1 - std::max(next_claim_.load(), woken_at_) >= kWakeBatch) WakeWorkers();
+}
+
+// Wakes the sleeping workers, if any, for the pairs waiting untaken.
+void OrderedComparison::WakeWorkers() {
+  if (idle_.load() == 0) return;
+  woken_at_ = added_.load(std::memory_order_relaxed);
+  std::lock_guard lock(mutex_);
+  work_.notify_all();
 }
 
 // Whether work on range of slot is wasted: the run stops before it.
@@ -305,11 +316,21 @@ void OrderedComparison::Done(Slot& slot) {
 FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse,
                                            Sha256Digest* digest) {
   Slot& head = At(head_);
+  // Fewer than a batch may wait: the owner adds no more while it waits here.
+  if (next_claim_.load() < added_.load() && woken_at_ != added_.load()) WakeWorkers();
+  int spins = 0;
   while (!head.done.load()) {
     // A worker may still write the slot: it is left to the destructor.
     if (stop_.load()) return {Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
     if (const Job job = Claim(true)) {
       Do(job, own_small_, pulse);
+      continue;
+    }
+    // A worker has the head: it is often done within a few yields, sooner
+    // than a sleep and a wake-up for each pair.
+    if (spins < kSpins && !any_split_.load()) {
+      ++spins;
+      std::this_thread::yield();
       continue;
     }
     std::unique_lock lock(mutex_);

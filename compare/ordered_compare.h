@@ -31,8 +31,8 @@ struct PairPaths {
 
 // How many files are read at once when the caller does not say: one on a
 // spinning disk, where parallel reads cost seeks; 64 on a network file
-// system, where each open waits for the server; else one per core, up to
-// 32.
+// system, where each open waits for the server; else one per core, at
+// least 16, the reads a local disk serves well in flight, and at most 32.
 unsigned AutomaticJobs(const std::string& control, const std::string& controlled);
 
 // A window of pairs ahead of the caller. With jobs 1 every pair is compared
@@ -126,6 +126,7 @@ class OrderedComparison {
   void Done(Slot& slot);
   bool Past(const Slot& slot, std::uint64_t range) const;
   void StartWorkers();
+  void WakeWorkers();
   void Work();
 
   const unsigned workers_;
@@ -142,6 +143,7 @@ class OrderedComparison {
   std::atomic<bool> started_{false};     // the workers were started
   std::atomic<unsigned> idle_{0};        // workers asleep
   bool filling_ = true;                  // the window takes pairs until full
+  std::uint64_t woken_at_ = 0;           // pairs added when sleeping workers were last woken
   // The folders of the pair added last, for the next pair in the same.
   std::shared_ptr<const native::Folder> control_folder_;
   std::shared_ptr<const native::Folder> controlled_folder_;

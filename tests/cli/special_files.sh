@@ -28,9 +28,11 @@ mkfifo "$dir/copy/pipe"
 # The writer's open blocks until someone opens the FIFO for reading.
 bash -c 'exec 3>"$1"; exit 0' _ "$dir/copy/pipe" &
 writer=$!
-sleep 0.2
+blocked() { [[ $(cat "/proc/$writer/wchan" 2>/dev/null) == wait_for_partner ]]; }
+for _ in $(seq 100); do blocked && break; sleep 0.05; done
+blocked || fail "the writer did not block on the FIFO"
 [[ $(status) == 1 ]] || fail "a FIFO in the copy is not reported as differing"
-sleep 0.2
+sleep 0.2  # a writer the check let through has ended by now
 kill -0 "$writer" 2>/dev/null || fail "the check opened the FIFO in the copy"
 kill "$writer"
 wait "$writer" 2>/dev/null || true

@@ -1,5 +1,7 @@
 // The walk on a file system that gives different directories one identity
 // (device and inode), as some FUSE and network file systems do.
+#include <sched.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +73,26 @@ TEST(NetworkFileSystem, FuseMountIsOneAndLocalFolderIsNot) {
   EXPECT_FALSE(native::OnNetworkFileSystem(dir.path()));
   EXPECT_EQ(AutomaticJobs(dir.path(), mount.path()), 64u);
   EXPECT_EQ(AutomaticJobs(mount.path(), dir.path()), 64u);
+}
+
+// A local folder gets the reads its disk serves in flight, not one reader
+// per processor: 16 on two processors, as on one.
+TEST(LocalDisk, FewProcessorsStillGetTheDisksReads) {
+  const test::TempDir dir;
+  if (native::OnSpinningDisk(dir.path())) GTEST_SKIP() << "a spinning disk gets one reader";
+  cpu_set_t all;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  for (const int processors : {1, 2}) {
+    SCOPED_TRACE(processors);
+    cpu_set_t few;
+    CPU_ZERO(&few);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < processors; ++cpu) {
+      if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &few), ++taken;
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof few, &few), 0);
+    EXPECT_EQ(AutomaticJobs(dir.path(), dir.path()), 16u);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+  }
 }
 
 // Against an empty copy, the run that cannot tell a directory apart is

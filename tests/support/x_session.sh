@@ -106,7 +106,6 @@ x_session_start() {
     [[ $try -lt 3 ]] || { echo "no X session" >&2; return 1; }
     sleep 0.5
   done
-  sleep 0.5  # the manager takes over the screen after it announces itself
   mkdir -p -m 700 "$work/run"
   export XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb LANG=C.UTF-8
   unset SESSION_MANAGER
@@ -152,12 +151,29 @@ sized() { wait_until "${4:-5}" client_size_is "$1" "$2" "$3"; }  # id width heig
 shot() {  # window id, name
   [[ -n ${shots:-} ]] || return 0
   mkdir -p "$shots"
-  sleep 0.3  # the last paint reaches the screen
+  painted "$1" "$work/shot.png" || true
   local l t w h
   read -r l t w h < <(outer "$1")
   import -window root "$work/root.png"
   convert "$work/root.png" -crop "${w}x${h}+${l}+${t}" +repage "$shots/$2.png"
 }
+
+# Whether the pointer stands at X Y of the window's client area: from then
+# on the display shows the picture the window holds.
+pointer_at() {  # window id, x, y
+  local x y
+  read -r x y _ _ < <(client "$1")
+  [[ $(xdotool getmouselocation) == "x:$((x + $2)) y:$((y + $3)) "* ]]
+}
+# Grabs the window into FILE; true when the picture is the one grabbed before.
+grab_again() {  # window id, file
+  [[ -e $2 ]] && mv -f "$2" "$2.last"
+  import -window "$1" "$2" && [[ -e $2.last ]] &&
+    [[ $(compare -metric AE "$2" "$2.last" null: 2>&1) == 0 ]]
+}
+# Waits up to 5 s until two grabs of the window in a row agree, the last in
+# FILE: its paint has reached the screen.
+painted() { rm -f "$2" "$2.last"; wait_until 5 grab_again "$1" "$2"; }  # window id, file
 
 # Input. Keys go where the focus is: the window is raised and focused first.
 keys() {  # window id, keys...

@@ -113,7 +113,7 @@ layout_type "$main" txtOut "$work/long/copy"
 # handles the motion.
 over_start() { xdotool mousemove --window "$main" $(layout_middle "$main" main cmdStart); }
 over_start
-sleep 0.3
+wait_until 5 pointer_at "$main" $(layout_middle "$main" main cmdStart) || fail "the pointer did not reach «Старт»"
 idle=$(pointer)
 start_run
 busy_pointer() { [[ $(pointer) != "$idle" ]]; }
@@ -167,7 +167,7 @@ frame "$main" >/dev/null || fail "the window manager did not frame the new copy"
 layout_type "$main" txtInp "$work/long/control"
 layout_type "$main" txtOut "$work/long/copy"
 over_start
-sleep 0.3
+wait_until 5 pointer_at "$main" $(layout_middle "$main" main cmdStart) || fail "the pointer did not reach «Старт»"
 idle=$(pointer)
 start_run
 wait_until 3 busy_pointer || fail "no hourglass: the long run did not start"

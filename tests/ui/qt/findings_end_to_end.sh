@@ -67,7 +67,7 @@ frame "$main" >/dev/null || fail "the window manager did not frame the window"
 read -r _ _ client_w client_h < <(client "$main")
 # The pointer over the main window while nothing runs.
 xdotool mousemove --window "$main" $((client_w / 2)) 20
-sleep 0.3
+wait_until 5 pointer_at "$main" $((client_w / 2)) 20 || fail "the pointer did not reach the main window"
 idle=$(pointer)
 layout ru
 button_absent || fail "«Все различия» shows at start"
@@ -168,7 +168,8 @@ xdotool mousemove --window "$main" $((client_w / 2)) 20
 hourglass() { [[ $(pointer) != "$idle" ]]; }
 wait_until 5 hourglass || fail "no hourglass over the main window during the long check"
 xdotool mousemove --window "$findings" 300 100
-sleep 0.3
+wait_until 5 pointer_at "$findings" 300 100 || fail "the pointer did not reach «Различия»"
+sleep 0.3  # an hourglass the program gave «Различия» on the motion shows by now
 [[ $(pointer) == "$idle" ]] || fail "the hourglass over «Различия»"
 pass "the hourglass over the main window, not over «Различия»"
 layout_click "$main" main cmdExit

@@ -182,14 +182,16 @@ read -r cw ch < <(probe client "$M")
 longer_label() { local now; now=$(text "$M" $lblMsg); ((${#now} > ${#label})); }
 xdotool windowsize "$main" 1200 "$ch"
 wait_until 5 longer_label || fail "wider, the label still shows: $(text "$M" $lblMsg)"
-sleep 0.5  # the text set, its paint to come
-import -window "$main" "$work/label-wide.png"
+painted "$main" "$work/label-wide.png" || fail "wider, the window's picture did not settle"
 xdotool windowunmap --sync "$main"
 xdotool windowmap --sync "$main"
-sleep 0.5  # mapped again, painted whole
-import -window "$main" "$work/label-repainted.png"
-stale=$(compare -metric AE "$work/label-wide.png" "$work/label-repainted.png" null: 2>&1) || true
-[[ $stale == 0 ]] || fail "wider, $stale pixels of the label were stale"
+# Mapped again, painted whole: the picture it had.
+repainted_as_wide() {
+  import -window "$main" "$work/label-repainted.png"
+  stale=$(compare -metric AE "$work/label-wide.png" "$work/label-repainted.png" null: 2>&1) || true
+  [[ $stale == 0 ]]
+}
+wait_until 5 repainted_as_wide || fail "wider, $stale pixels of the label were stale"
 xdotool windowsize "$main" "$cw" "$ch"
 text_becomes "$M" $lblMsg "$label" || fail "narrower again, the label shows: $(text "$M" $lblMsg)"
 pass "the label painted whole and shortened anew at each size"
@@ -350,7 +352,7 @@ layout ru
 # asked for under wine); wine gives it the picture of what lies under it
 # when it next handles the motion.
 xdotool mousemove --window "$main" 200 150
-sleep 0.3
+wait_until 5 pointer_at "$main" 200 150 || fail "the pointer did not reach the main window"
 idle=$(pointer)
 click "$main" "$M" $cmdStart
 xdotool mousemove --window "$main" 200 150

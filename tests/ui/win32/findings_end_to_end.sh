@@ -212,7 +212,8 @@ findings=$(window "^$F\$") || fail "«Различия» did not open for the lo
 xdotool windowmove --sync "$findings" 0 700
 text_matches "$F" $lblStatus "Проверено файлов: *" || fail "status: $(text "$F" $lblStatus)"
 xdotool mousemove --window "$findings" 300 100
-sleep 0.3
+wait_until 5 pointer_at "$findings" 300 100 || fail "the pointer did not reach «Различия»"
+sleep 0.3  # an hourglass wine gave «Различия» on the motion shows by now
 idle=$(pointer)
 xdotool mousemove --window "$main" 200 20
 hourglass() { [[ $(pointer) != "$idle" ]]; }
