@@ -209,6 +209,11 @@ void CheckHost::Report(const RunResult& result) {
   if (result.excluded > 0 && !reporting_.quiet) {
     console::Print(stderr, "Исключено по шаблонам: " + std::to_string(result.excluded) + "\n");
   }
+  // Nor the names held beside a named list, which its lines could not hold.
+  if (!result.unlisted.empty() && !reporting_.quiet) {
+    console::Print(stderr,
+                   "В файл списка не записано имён: " + std::to_string(result.unlisted.size()) + "\n");
+  }
   // Only once the listing is done: before it nothing was compared.
   if (reporting_.summary && counting_) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;

@@ -64,7 +64,8 @@ class CheckHost final : public RunHost {
   // Clears the progress line and prints the run's last word: a success or a
   // difference on standard output, unless quiet or --all; what kept the
   // check from being made on standard error. Then, unless quiet, how many
-  // entries the patterns left out, if any; the summary, when the listing was
+  // entries the patterns left out and how many names the named list could
+  // not hold, if any; the summary, when the listing was
   // done; and the names passed over at a drive root, quiet or not.
   void Report(const RunResult& result);
 

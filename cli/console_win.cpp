@@ -16,8 +16,10 @@ namespace {
 
 namespace win = native::win;
 
-// The private list, for the Ctrl+C handler to remove.
-std::wstring g_temp_list;
+// The private list, for the Ctrl+C handler to remove, named under the lock;
+// never destroyed, for an ending that comes while the program's statics go.
+SRWLOCK g_temp_lock = SRWLOCK_INIT;
+std::wstring& g_temp_list = *new std::wstring;
 
 HANDLE HandleOf(std::FILE* stream) {
   return reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
@@ -33,7 +35,7 @@ bool IsConsole(std::FILE* stream) {
 // while the run reads it; the system then removes it when the process ends.
 void OnEnding() {
   EndListBeingWritten();
-  if (!g_temp_list.empty()) ::DeleteFileW(g_temp_list.c_str());
+  RemoveTemporaryList();
 }
 
 }  // namespace
@@ -79,6 +81,7 @@ std::size_t Columns(std::FILE* stream) {
 }
 
 void Print(std::FILE* stream, const std::string& text) {
+  native::AwaitEnding();
   if (IsConsole(stream)) {
     std::fflush(stream);
     const std::wstring wide = [&] {
@@ -123,6 +126,7 @@ std::string MakeTemporaryList(const std::string& folder_text, std::error_code& e
     return {};
   }
   if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+  native::OnEndingSignals(OnEnding);
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::uint64_t tag = (std::uint64_t{random()} << 32) | random();
@@ -130,17 +134,19 @@ std::string MakeTemporaryList(const std::string& folder_text, std::error_code& e
     ::swprintf(name, 64, L"mirvel-check-%lu-%016llx.DAT", ::GetCurrentProcessId(),
                static_cast<unsigned long long>(tag));
     const std::wstring path = folder + name;
-    // Reserve the name; the run replaces this empty file with its list.
+    // Reserve the name; the run replaces this empty file with its list. An
+    // ending meanwhile waits for the name to be known.
+    ::AcquireSRWLockExclusive(&g_temp_lock);
     const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
-      error = win::LastError();
+    if (file != INVALID_HANDLE_VALUE) g_temp_list = path;
+    error = file == INVALID_HANDLE_VALUE ? win::LastError() : std::error_code{};
+    ::ReleaseSRWLockExclusive(&g_temp_lock);
+    if (error) {
+      if (error.value() == ERROR_FILE_EXISTS) continue;
       return {};
     }
     ::CloseHandle(file);
-    g_temp_list = path;
-    native::OnEndingSignals(OnEnding);
     std::string text;
     error = win::Utf8(path, text);
     return text;
@@ -150,7 +156,10 @@ std::string MakeTemporaryList(const std::string& folder_text, std::error_code& e
 }
 
 void RemoveTemporaryList() {
+  ::AcquireSRWLockExclusive(&g_temp_lock);
   if (!g_temp_list.empty()) ::DeleteFileW(g_temp_list.c_str());
+  g_temp_list.clear();
+  ::ReleaseSRWLockExclusive(&g_temp_lock);
 }
 
 }  // namespace mirvel::console
@@ -168,5 +177,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     arguments.push_back(std::move(argument));
   }
-  return mirvel::console::CheckMain(arguments);
+  const int status = mirvel::console::CheckMain(arguments);
+  mirvel::native::AwaitEnding();
+  return status;
 }

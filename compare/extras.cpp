@@ -110,11 +110,6 @@ bool ManifestExtras::LeaveOut(std::string_view relative, bool folder) {
   return true;
 }
 
-void ManifestExtras::NotEntered(std::string relative, NameFault fault) {
-  const std::uint64_t after = After(relative);
-  found_.push_back({after, std::move(relative), Extra::Kind::kUnlisted, {}, fault});
-}
-
 std::optional<ListingError> ManifestExtras::FolderDone(const ListedFolder& folder) {
   for (const std::string& name : folder.files) {
     std::string relative = Below(folder.relative, name);

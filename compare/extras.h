@@ -17,13 +17,12 @@ namespace mirvel {
 class Exclusions;
 
 struct Extra {
-  // kUnreadable: a copy's folder; kUnlisted: one the list cannot name, not entered
-  enum class Kind { kFile, kFolder, kUnreadable, kUnlisted };
+  // kUnreadable: a copy's folder
+  enum class Kind { kFile, kFolder, kUnreadable };
   std::uint64_t after = 0;  // told once this many pairs are done
   std::string relative;     // below the copy, this system's separator between names
   Kind kind = Kind::kFile;
   std::error_code error;    // for kUnreadable
-  NameFault fault = NameFault::kNone;  // for kUnlisted
 };
 
 // Extras in list order of the copy's walk, each folder's after the pairs it
@@ -63,9 +62,6 @@ class ManifestExtras {
   // and not entered.
   bool LeaveOut(std::string_view relative, bool folder);
   std::optional<ListingError> FolderDone(const ListedFolder& folder);
-  // A folder of the copy the listing did not enter, its path unheld by the
-  // list: what only it holds cannot be told, which is said after its lines.
-  void NotEntered(std::string relative, NameFault fault);
   std::vector<Extra>& Found() { return found_; }
 
  private:

@@ -67,6 +67,62 @@ std::vector<std::string>::const_iterator FirstFolderOutside(
   });
 }
 
+namespace {
+
+constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
+constexpr unsigned kChunk = 7;  // bytes: below the prime
+
+__extension__ using Wide = unsigned __int128;  // GCC's, on every target built
+
+std::uint64_t MultiplyMod(std::uint64_t a, std::uint64_t b) {
+  const Wide product = static_cast<Wide>(a) * b;
+  std::uint64_t folded = static_cast<std::uint64_t>(product & kPrime) +
+                         static_cast<std::uint64_t>(product >> 61);
+  if (folded >= kPrime) folded -= kPrime;
+  return folded;
+}
+
+}  // namespace
+
+ListDigest ListDigest::AtRandomPoint() {
+  std::random_device random;
+  std::uniform_int_distribution<std::uint64_t> pick(1, kPrime - 1);
+  return ListDigest(pick(random));
+}
+
+void ListDigest::Add(std::uint64_t chunk) {
+  value_ = MultiplyMod(value_, point_) + chunk;
+  if (value_ >= kPrime) value_ -= kPrime;
+}
+
+void ListDigest::Update(std::string_view bytes) {
+  for (const char byte : bytes) {
+    pending_ = pending_ << 8 | static_cast<unsigned char>(byte);
+    if (++count_ % kChunk == 0) {
+      Add(pending_);
+      pending_ = 0;
+    }
+  }
+}
+
+bool ListDigest::operator==(const ListDigest& other) const {
+  return point_ != 0 && point_ == other.point_ && count_ == other.count_ && value_ == other.value_ &&
+         pending_ == other.pending_;
+}
+
+std::error_code DigestWhole(const native::ReadOnlyFile& file, ListDigest& digest) {
+  const auto buffer = std::make_unique<char[]>(kBufferSize);
+  for (std::uint64_t offset = 0;;) {
+    std::size_t got = 0;
+    if (const std::error_code error = file.ReadAt(offset, buffer.get(), kBufferSize, got)) {
+      return error;
+    }
+    if (got == 0) return {};
+    digest.Update({buffer.get(), got});
+    offset += got;
+  }
+}
+
 // A writer's fresh file and its path, for an ending that cannot wait.
 struct PendingList {
   std::string fresh;
@@ -187,6 +243,7 @@ std::error_code ListWriter::Write(std::string_view path, NameFault& fault) {
     return error;
   }
   ++lines_;
+  digest_.Update(text_);
   return file_.Write(text_);
 }
 
@@ -210,8 +267,12 @@ std::error_code FreshFile::Commit() {
 }
 
 ListReader::ListReader(const native::ReadOnlyFile& file, ListForm form,
-                       const std::vector<ListGap>* gaps)
-    : file_(file), form_(form), gaps_(gaps), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+                       const std::vector<ListGap>* gaps, ListDigest* digest)
+    : file_(file),
+      form_(form),
+      gaps_(gaps),
+      digest_(digest),
+      buffer_(std::make_unique<char[]>(kBufferSize)) {}
 
 bool ListReader::Next(std::string& path) {
   path.clear();
@@ -232,6 +293,7 @@ bool ListReader::Next(std::string& path) {
         if (!started) return false;
         break;  // a last line without its end
       }
+      if (digest_ != nullptr) digest_->Update({buffer_.get(), got});
       offset_ += got;
       begin_ = 0;
       end_ = got;

@@ -34,13 +34,12 @@ enum class NameFault {
   kOutsideCodePage,  // the list's code page cannot hold it exactly
 };
 
-// A path the list could not hold, and where it stands in the list: after the
-// first `after` lines. A folder's path stands for the folder's whole tree.
+// A file's path the list could not hold, and where it stands in the list:
+// after the first `after` lines.
 struct ListGap {
   std::uint64_t after = 0;
   std::string path;
   NameFault fault = NameFault::kNone;
-  bool folder = false;  // a folder's, standing for its tree, which was not entered
 };
 
 // The folder that holds the list file at path: "." for a bare name.
@@ -62,6 +61,36 @@ bool LiesInsideTree(const std::string& path, const std::string& tree);
 std::vector<std::string>::const_iterator FirstFolderOutside(
     const std::vector<std::string>& folders, const std::string& tree,
     const std::string& other_tree);
+
+// A digest of a list's bytes, to tell later that a kept list still holds
+// every byte written: a polynomial over the bytes, seven at a time, modulo
+// the prime p = 2^61 - 1, at a point chosen at random for each list and held
+// only in memory. Other bytes of the same count n match with a chance of at
+// most (n / 7 + 1) / p, however they were chosen without knowing the point.
+class ListDigest {
+ public:
+  // No digest: equal to none.
+  ListDigest() = default;
+  // At a fresh random point.
+  static ListDigest AtRandomPoint();
+  void Update(std::string_view bytes);
+  // A digest of no bytes yet at this one's point, to digest the same list again.
+  ListDigest Restarted() const { return ListDigest(point_); }
+  // Whether both digested the same count of bytes to the same value, at one point.
+  bool operator==(const ListDigest& other) const;
+
+ private:
+  explicit ListDigest(std::uint64_t point) : point_(point) {}
+  void Add(std::uint64_t chunk);
+
+  std::uint64_t point_ = 0;    // 0 for no digest
+  std::uint64_t value_ = 0;
+  std::uint64_t count_ = 0;    // bytes digested
+  std::uint64_t pending_ = 0;  // the bytes of a chunk not yet whole
+};
+
+// Feeds the whole of file, from its start, to digest.
+std::error_code DigestWhole(const native::ReadOnlyFile& file, ListDigest& digest);
 
 struct PendingList;
 
@@ -126,6 +155,8 @@ class ListWriter {
   const std::string& FreshPath() const { return file_.FreshPath(); }
   // How many lines went into the file.
   std::uint64_t Lines() const { return lines_; }
+  // Of every byte written.
+  const ListDigest& Digest() const { return digest_; }
 
  private:
   NameFault Encode(std::string_view path, std::error_code& error);
@@ -133,6 +164,7 @@ class ListWriter {
   FreshFile file_{true};
   ListForm form_ = ListForm::kLines;
   std::uint64_t lines_ = 0;
+  ListDigest digest_ = ListDigest::AtRandomPoint();  // of what was written
   std::string text_;  // the entry being written, as the list holds it, with its end
 };
 
@@ -145,11 +177,12 @@ class ListWriter {
 void EndListBeingWritten();
 
 // Reads a list file of a form through a buffer, one path at a time, and
-// gives each of gaps, when given, at its place among them.
+// gives each of gaps, when given, at its place among them. Every byte read
+// goes to digest, when given.
 class ListReader {
  public:
   explicit ListReader(const native::ReadOnlyFile& file, ListForm form = ListForm::kLines,
-                      const std::vector<ListGap>* gaps = nullptr);
+                      const std::vector<ListGap>* gaps = nullptr, ListDigest* digest = nullptr);
   // The next path, without its line end; false at the end or on an error.
   bool Next(std::string& path);
   // Why the path Next gave last stands in no line: kNone for a line's path.
@@ -163,6 +196,7 @@ class ListReader {
   const native::ReadOnlyFile& file_;
   const ListForm form_;
   const std::vector<ListGap>* gaps_;
+  ListDigest* digest_;
   std::size_t next_gap_ = 0;
   std::uint64_t lines_ = 0;  // read so far
   NameFault fault_ = NameFault::kNone;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -57,6 +58,9 @@ class Folder {
   Folder& operator=(const Folder&) = delete;
   ~Folder();
   const std::string& Path() const { return path_; }
+  // Who the folder the handle holds is, once a file was opened through it:
+  // false when there is no handle, and files are opened by their full paths.
+  bool HandleId(FileId& id) const;
 
  private:
   friend class ReadOnlyFile;
@@ -66,6 +70,7 @@ class Folder {
   std::string path_;
   mutable std::once_flag opened_;
   mutable int handle_ = -1;
+  mutable FileId id_;               // of the handle's folder
   mutable bool networked_ = false;  // on a file system whose lookups wait for a server
 };
 
@@ -151,6 +156,12 @@ struct ResolvedDirectory {
 // The identity of what stands at path, following links.
 std::error_code Identify(const std::string& path, FileId& id);
 
+// The identities of what stands at each of paths, which lie in one folder,
+// following links, by fresh lookups: the folder's path looked up once, then
+// each name in it; none where nothing stands. One walk of the folder's path
+// where Identify would walk it once a path.
+std::vector<std::optional<FileId>> IdentifyInFolder(const std::vector<std::string>& paths);
+
 // Whether path lies on a spinning disk, where reads in parallel cost seeks:
 // a device that reports itself rotational and is not a virtual machine's
 // disk. False when it cannot tell.
@@ -231,8 +242,18 @@ bool MoveOnto(const std::string& from, const std::string& to);
 // signal would have: on POSIX a hang-up, interrupt, quit, termination or
 // broken pipe, each caught only when it was not ignored at start; on Windows
 // a console's Ctrl+C, Ctrl+Break or closing, on the thread the console starts
-// for it. on_end must be safe in a signal handler; the last one given is run.
+// for it, after which the process ends at once with STATUS_CONTROL_C_EXIT
+// and runs no exit handler; a later event, and a CreateNewFile from then on,
+// waits for that end. on_end must be safe in a signal handler; the last one
+// given is run.
 void OnEndingSignals(void (*on_end)());
+
+#ifdef _WIN32
+// Once a console event is ending the program, waits for its end, so that
+// nothing more is said and the program's own end does not cut the event's
+// work short; returns at once otherwise.
+void AwaitEnding();
+#endif
 
 // A path as the list file holds it, and back: the same text on POSIX, the
 // ANSI code page on Windows. Fails with errc::illegal_byte_sequence for a

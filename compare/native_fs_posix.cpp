@@ -139,12 +139,23 @@ int Folder::Descriptor() const {
     // needs the unwinder loaded, which a process out of memory cannot.
     try {
       struct stat st {};
-      networked_ = handle_ >= 0 && ::fstat(handle_, &st) == 0 && OnNetworkDevice(st.st_dev);
+      if (handle_ >= 0 && ::fstat(handle_, &st) != 0) {
+        ::close(handle_);
+        handle_ = -1;  // a handle of unknown identity could not be checked later
+      }
+      if (handle_ >= 0) id_ = IdOf(st);
+      networked_ = handle_ >= 0 && OnNetworkDevice(st.st_dev);
     } catch (const std::exception&) {
       networked_ = false;  // opened as on a local disk: the same outcomes
     }
   });
   return handle_;
+}
+
+bool Folder::HandleId(FileId& id) const {
+  if (Descriptor() < 0) return false;
+  id = id_;
+  return true;
 }
 
 std::error_code ReadOnlyFile::Open(const std::string& path, bool listed_regular,
@@ -272,6 +283,30 @@ std::error_code Identify(const std::string& path, FileId& id) {
   if (::stat(path.c_str(), &st) != 0) return LastError();
   id = IdOf(st);
   return {};
+}
+
+std::vector<std::optional<FileId>> IdentifyInFolder(const std::vector<std::string>& paths) {
+  std::vector<std::optional<FileId>> ids(paths.size());
+  if (paths.empty()) return ids;
+  const std::string folder(Folder::Of(paths.front()));
+#ifdef O_PATH
+  constexpr int kLook = O_PATH;
+#else
+  constexpr int kLook = O_RDONLY;
+#endif
+  const int at = Retry([&] { return ::open(folder.c_str(), kLook | O_DIRECTORY | O_CLOEXEC); });
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const bool by_name = at >= 0 && Folder::Of(path) == folder && !name.empty() && name != "." &&
+                         name != "..";
+    struct stat st {};
+    if (by_name ? ::fstatat(at, name.c_str(), &st, 0) == 0 : ::stat(path.c_str(), &st) == 0) {
+      ids[i] = IdOf(st);
+    }
+  }
+  if (at >= 0) ::close(at);
+  return ids;
 }
 
 bool OnSpinningDisk(const std::string& path) {

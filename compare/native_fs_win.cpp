@@ -14,6 +14,7 @@
 #include <io.h>
 #include <windows.h>
 #include <winioctl.h>
+#include <tlhelp32.h>
 
 #include "compare/utf8.h"
 #include "compare/windows_text.h"
@@ -227,6 +228,8 @@ Folder::~Folder() = default;
 // asked through the handle.
 int Folder::Descriptor() const { return -1; }
 
+bool Folder::HandleId(FileId&) const { return false; }
+
 std::error_code ReadOnlyFile::Open(const std::string& path, bool, const Folder*) {
   Handle handle(INVALID_HANDLE_VALUE);
   if (const std::error_code error = OpenExisting(path, GENERIC_READ, handle)) return error;
@@ -359,6 +362,15 @@ std::error_code Identify(const std::string& path, FileId& id) {
   if (!::GetFileInformationByHandle(handle.get(), &info)) return LastError();
   id = IdOf(info);
   return {};
+}
+
+std::vector<std::optional<FileId>> IdentifyInFolder(const std::vector<std::string>& paths) {
+  std::vector<std::optional<FileId>> ids(paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    FileId id;
+    if (!Identify(paths[i], id)) ids[i] = id;
+  }
+  return ids;
 }
 
 std::error_code ResolveDirectory(const std::string& path, ResolvedDirectory& resolved) {
@@ -543,13 +555,29 @@ std::error_code RemoveFile(const std::string& path) {
   return {};
 }
 
+namespace {
+
+// A console event is ending the program: set before its on_end runs.
+std::atomic<bool> g_ended{false};
+// Files being created, which that on_end waits for, so that it meets them.
+std::atomic<int> g_creating{0};
+
+}  // namespace
+
 std::error_code CreateNewFile(const std::string& path, std::FILE*& file) {
   file = nullptr;
   std::wstring wide;
   if (const std::error_code error = win::LongPath(path, wide)) return error;
+  // Once the program is ending, no file is made that its ending would not meet.
+  g_creating.fetch_add(1);
+  if (g_ended.load()) {
+    g_creating.fetch_sub(1);
+    AwaitEnding();
+  }
   // Others may read it, and the run may delete it while it still reads.
   HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  g_creating.fetch_sub(1);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   int fd = -1;
   if (const std::error_code error = Adopt(handle, _O_RDWR | _O_BINARY, fd)) return error;
@@ -572,17 +600,53 @@ namespace {
 
 std::atomic<void (*)()> g_on_end{nullptr};
 
-// Runs on the thread the console starts for the event; the next handler,
-// in the end the system's, then ends the program.
+// Parks every other thread of the process where it may be stopped.
+void SuspendOthers() {
+  const DWORD self = ::GetCurrentThreadId();
+  const DWORD process = ::GetCurrentProcessId();
+  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Thread32First(snapshot, &entry); more;
+       more = ::Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != process || entry.th32ThreadID == self) continue;
+    const HANDLE thread =
+        ::OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, entry.th32ThreadID);
+    if (thread == nullptr) continue;
+    if (::SuspendThread(thread) != static_cast<DWORD>(-1)) {
+      CONTEXT context{};
+      context.ContextFlags = CONTEXT_CONTROL;
+      ::GetThreadContext(thread, &context);  // returns once the thread is parked
+    }
+    ::CloseHandle(thread);
+  }
+  ::CloseHandle(snapshot);
+}
+
+// Runs on the thread the console starts for the event. The first event's
+// thread runs on_end, parks the other threads, and ends the program at once,
+// as the key ends a console program: ending it while they run, as the
+// system's ending does, can leave one of them holding a lock another then
+// waits on for ever. A later event's thread waits for that end.
 BOOL WINAPI OnConsoleEnd(DWORD) {
+  if (g_ended.exchange(true)) ::Sleep(INFINITE);
+  const ULONGLONG until = ::GetTickCount64() + 1000;
+  while (g_creating.load() > 0 && ::GetTickCount64() < until) ::Sleep(1);
   if (void (*const on_end)() = g_on_end.load()) on_end();
-  return FALSE;
+  SuspendOthers();
+  ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
 }
 
 }  // namespace
 
 void OnEndingSignals(void (*on_end)()) {
   if (g_on_end.exchange(on_end) == nullptr) ::SetConsoleCtrlHandler(OnConsoleEnd, TRUE);
+}
+
+void AwaitEnding() {
+  if (g_ended.load()) ::Sleep(INFINITE);
 }
 
 std::error_code ToListText(std::string_view path, std::string& text) {

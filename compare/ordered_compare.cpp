@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 #include <system_error>
+#include <unordered_map>
 
 #include "compare/native_fs.h"
 
@@ -53,6 +54,15 @@ unsigned WorkersFor(unsigned jobs) {
   return jobs > 1 && threads > 1 ? std::min(jobs, threads - 1) : 0;
 }
 
+// How many pairs may hold their folders' handles until their lookup: what
+// the open files limit leaves beside the workers' files, two a pair, up to
+// 256.
+std::uint64_t HeldBound(unsigned workers) {
+  const std::uint64_t limit = native::OpenFilesLimit();
+  const std::uint64_t used = kOtherFiles + std::uint64_t{kFilesEach} * (workers + 1);
+  return limit > used ? std::min<std::uint64_t>((limit - used) / 4, 256) : 0;
+}
+
 // The folder path lies in: last, when path lies there too, else a new one,
 // which becomes last; none for no path (a pair hashed has one file).
 std::shared_ptr<const native::Folder> SameFolder(std::shared_ptr<const native::Folder>& last,
@@ -61,6 +71,18 @@ std::shared_ptr<const native::Folder> SameFolder(std::shared_ptr<const native::F
   const std::string_view folder = native::Folder::Of(path);
   if (last == nullptr || last->Path() != folder) last = std::make_shared<native::Folder>(folder);
   return last;
+}
+
+// A pair that could not get the memory its comparison needs.
+FileComparison NoMemory() {
+  return {Comparison::kUnreadable, Side::kControl, std::make_error_code(std::errc::not_enough_memory)};
+}
+
+// Whether the files of a and b lie in the same two folders.
+bool SameFolders(const PairPaths& a, const PairPaths& b) {
+  using native::Folder;
+  return Folder::Of(a.control) == Folder::Of(b.control) &&
+         Folder::Of(a.controlled) == Folder::Of(b.controlled);
 }
 
 }  // namespace
@@ -78,6 +100,7 @@ OrderedComparison::OrderedComparison(unsigned jobs, bool keep_going, DigestMaker
       keep_going_(keep_going),
       digests_(digests),
       ring_(kWindow),
+      held_bound_(HeldBound(workers_)),
       own_small_(kSmallRead) {
   pool_.resize(std::min<std::size_t>(kPoolBuffers, workers_ + 1));  // allocated on first use
 }
@@ -106,6 +129,11 @@ void OrderedComparison::Add(PairPaths paths) {
   slot.paths = std::move(paths);
   slot.index = index;
   slot.done.store(false, std::memory_order_relaxed);
+  slot.handles[0].reset();
+  slot.handles[1].reset();
+  slot.confirmed = false;
+  slot.moved = false;
+  slot.holds_folders = false;
   slot.ranges = 1;
   slot.next_range = 1;
   slot.ranges_done = 0;
@@ -135,25 +163,25 @@ bool OrderedComparison::Past(const Slot& slot, std::uint64_t range) const {
          range > slot.first_unequal_range.load(std::memory_order_relaxed);
 }
 
-// Takes the next pair no one has taken, in list order; head_only takes only
-// the head pair. Never a pair past one known not to be equal.
-OrderedComparison::Job OrderedComparison::Claim(bool head_only) {
+// Takes the next pair no one has taken, in list order, when it is only's or
+// only is kAny. Never a pair past one known not to be equal.
+OrderedComparison::Job OrderedComparison::Claim(std::uint64_t only) {
   std::uint64_t next = next_claim_.load();
   for (;;) {
     if (stop_ || next >= added_.load() || next > first_unequal_.load()) return {};
-    if (head_only && next != head_) return {};
+    if (only != kAny && next != only) return {};
     if (next_claim_.compare_exchange_weak(next, next + 1)) return {&At(next), 0};
   }
 }
 
 // Under the mutex: a range of the first pair in list order that has ranges
-// no one has taken.
-OrderedComparison::Job OrderedComparison::NextRange(bool head_only) {
+// no one has taken, when it is only's or only is kAny.
+OrderedComparison::Job OrderedComparison::NextRange(std::uint64_t only) {
   Slot* split = nullptr;
   for (Slot* slot : split_) {
     if (!split || slot->index < split->index) split = slot;
   }
-  if (!split || (head_only && split->index != head_)) return {};
+  if (!split || (only != kAny && split->index != only)) return {};
   const Job job{split, split->next_range++};
   if (split->next_range == split->ranges) std::erase(split_, split);
   if (split_.empty()) any_split_ = false;
@@ -191,8 +219,7 @@ FileComparison OrderedComparison::Hash(Slot& slot, const BufferPair& small,
                            slot.controlled_folder.get())
                : file.Open(slot.paths.control, Side::kControl, slot.paths.listed,
                            slot.control_folder.get());
-  slot.control_folder.reset();
-  slot.controlled_folder.reset();
+  NoteHandles(slot);
   if (known) return *known;
   if (file.Length() > kAdviseAbove) file.AdviseSequential();
   const Lease lease(*this, file.Length());
@@ -222,10 +249,34 @@ void OrderedComparison::Do(Job job, const BufferPair& small, const std::function
   try {
     outcome = Compare(job, small, pulse);
   } catch (const std::bad_alloc&) {
-    outcome = {Comparison::kUnreadable, Side::kControl,
-               std::make_error_code(std::errc::not_enough_memory)};
+    outcome = NoMemory();
   }
   Finish(*job.slot, job.range, outcome);
+}
+
+std::optional<FileComparison> OrderedComparison::Open(Slot& slot, bool may_split) {
+  auto pair = std::make_unique<OpenPair>();
+  const auto known = pair->Open(slot.paths.control, slot.paths.controlled, slot.paths.listed,
+                                slot.control_folder.get(), slot.controlled_folder.get());
+  NoteHandles(slot);
+  if (known) return known;
+  // Asked before the read-ahead advice: the probe advises against it.
+  const bool split =
+      may_split && workers_ > 0 && pair->Length() > kSplitAbove && RangesPay(*pair);
+  if (pair->Length() > kAdviseAbove) pair->AdviseSequential();
+  slot.pair = std::move(pair);
+  if (split) {
+    const std::uint64_t ranges = (slot.pair->Length() + kRangeSize - 1) / kRangeSize;
+    std::lock_guard lock(mutex_);
+    // What may fail for want of memory comes first: the pair stays whole.
+    slot.results.resize(ranges);
+    split_.push_back(&slot);
+    slot.ranges = ranges;
+    any_split_ = true;
+    StartWorkers();
+    work_.notify_all();
+  }
+  return std::nullopt;
 }
 
 // The outcome of job's range.
@@ -233,29 +284,9 @@ FileComparison OrderedComparison::Compare(Job job, const BufferPair& small,
                                           const std::function<void()>& pulse) {
   Slot& slot = *job.slot;
   if (digests_) return Hash(slot, small, pulse);
-  if (job.range == 0) {
-    auto pair = std::make_unique<OpenPair>();
-    const auto known = pair->Open(slot.paths.control, slot.paths.controlled, slot.paths.listed,
-                                  slot.control_folder.get(), slot.controlled_folder.get());
-    // A folder's handle is held only while pairs in it wait to be opened.
-    slot.control_folder.reset();
-    slot.controlled_folder.reset();
-    if (known) return *known;
-    // Asked before the read-ahead advice: the probe advises against it.
-    const bool split = workers_ > 0 && pair->Length() > kSplitAbove && RangesPay(*pair);
-    if (pair->Length() > kAdviseAbove) pair->AdviseSequential();
-    slot.pair = std::move(pair);
-    if (split) {
-      const std::uint64_t ranges = (slot.pair->Length() + kRangeSize - 1) / kRangeSize;
-      std::lock_guard lock(mutex_);
-      // What may fail for want of memory comes first: the pair stays whole.
-      slot.results.resize(ranges);
-      split_.push_back(&slot);
-      slot.ranges = ranges;
-      any_split_ = true;
-      StartWorkers();
-      work_.notify_all();
-    }
+  // A pair left open by Confirm is not opened again.
+  if (job.range == 0 && !slot.pair) {
+    if (const auto known = Open(slot, true)) return *known;
   }
 
   // Fixed once the first range has run, or published under the mutex.
@@ -313,16 +344,15 @@ void OrderedComparison::Done(Slot& slot) {
   }
 }
 
-FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse,
-                                           Sha256Digest* digest) {
-  Slot& head = At(head_);
+bool OrderedComparison::WaitFor(std::uint64_t index, const std::function<void()>& pulse) {
+  Slot& slot = At(index);
   // Fewer than a batch may wait: the owner adds no more while it waits here.
   if (next_claim_.load() < added_.load() && woken_at_ != added_.load()) WakeWorkers();
   int spins = 0;
-  while (!head.done.load()) {
+  while (!slot.done.load()) {
     // A worker may still write the slot: it is left to the destructor.
-    if (stop_.load()) return {Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
-    if (const Job job = Claim(true)) {
+    if (stop_.load()) return false;
+    if (const Job job = Claim(index)) {
       Do(job, own_small_, pulse);
       continue;
     }
@@ -334,20 +364,156 @@ FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse,
       continue;
     }
     std::unique_lock lock(mutex_);
-    if (const Job job = NextRange(true)) {
+    if (const Job job = NextRange(index)) {
       lock.unlock();
       Do(job, own_small_, pulse);
       continue;
     }
-    waiting_for_ = head_;
-    const bool done = head_done_.wait_for(lock, kPulseEvery, [&] { return head.done.load(); });
+    waiting_for_ = index;
+    const bool done = head_done_.wait_for(lock, kPulseEvery, [&] { return slot.done.load(); });
     waiting_for_ = UINT64_MAX;
     lock.unlock();
     if (!done && pulse) pulse();
   }
+  return true;
+}
+
+void OrderedComparison::NoteHandles(Slot& slot) {
+  const native::Folder* folders[] = {slot.control_folder.get(), slot.controlled_folder.get()};
+  for (int side = 0; side < 2; ++side) {
+    native::FileId id;
+    slot.handles[side].reset();
+    if (folders[side] != nullptr && folders[side]->HandleId(id)) slot.handles[side] = id;
+  }
+  // A folder's handle is held while pairs in it wait to be opened and, up
+  // to a bound, until their lookup: a file system that numbers a folder
+  // only while it is held open (FUSE without use_ino, sshfs) would else
+  // give it another identity by then.
+  std::uint64_t held = held_folders_.load();
+  while (held < held_bound_ && !held_folders_.compare_exchange_weak(held, held + 1)) {
+  }
+  slot.holds_folders = held < held_bound_;
+  if (!slot.holds_folders) {
+    slot.control_folder.reset();
+    slot.controlled_folder.reset();
+  }
+}
+
+void OrderedComparison::Confirm(const std::function<void()>& pulse) {
+  Slot& head = At(head_);
+  std::uint64_t end = head_ + 1;  // of the pairs the lookups serve
+  const auto known_unequal = [this](const Slot& slot) {
+    return !keep_going_ && slot.outcome.result != Comparison::kEqual;
+  };
+  // Files opened by their full paths need no lookup, nor one ahead.
+  const bool handles = head.handles[0] || head.handles[1];
+  if (handles && !known_unequal(head)) {
+    for (; end < added_.load(std::memory_order_relaxed) && SameFolders(At(end).paths, head.paths);
+         ++end) {
+      Slot& next = At(end);
+      if (!next.done.load() && !Ahead(next, pulse)) break;
+      if (known_unequal(next)) {
+        ++end;  // none after it is started
+        break;
+      }
+    }
+  }
+  // And the pairs after those already done in other folders beside the
+  // head's: the folder that holds them all is looked up once for them.
+  const auto beside = [&head](const Slot& slot) {
+    const auto above = [](const std::string& path) {
+      return native::Folder::Of(native::Folder::Of(path));
+    };
+    return above(slot.paths.control) == above(head.paths.control) &&
+           above(slot.paths.controlled) == above(head.paths.controlled);
+  };
+  if (handles && !known_unequal(At(end - 1))) {
+    while (end < added_.load(std::memory_order_relaxed) && At(end).done.load() && beside(At(end))) {
+      if (known_unequal(At(end++))) break;
+    }
+  }
+  for (int side = 0; side < 2; ++side) {
+    const auto path_of = [side](const Slot& slot) -> const std::string& {
+      return side == 0 ? slot.paths.control : slot.paths.controlled;
+    };
+    std::unordered_map<std::string, std::size_t> index;  // of each folder in folders
+    std::vector<std::string> folders;
+    for (std::uint64_t at = head_; at < end; ++at) {
+      if (!At(at).handles[side]) continue;
+      std::string folder(native::Folder::Of(path_of(At(at))));
+      if (index.emplace(folder, folders.size()).second) folders.push_back(std::move(folder));
+    }
+    const std::vector<std::optional<native::FileId>> now = native::IdentifyInFolder(folders);
+    for (std::uint64_t at = head_; at < end; ++at) {
+      Slot& slot = At(at);
+      if (!slot.handles[side]) continue;
+      const std::size_t folder = index.at(std::string(native::Folder::Of(path_of(slot))));
+      slot.moved = slot.moved || now[folder] != slot.handles[side];
+    }
+  }
+  for (std::uint64_t at = head_; at < end; ++at) {
+    Slot& slot = At(at);
+    slot.confirmed = true;
+    if (slot.holds_folders) {
+      slot.control_folder.reset();
+      slot.controlled_folder.reset();
+      slot.holds_folders = false;
+      held_folders_.fetch_sub(1);
+    }
+  }
+}
+
+bool OrderedComparison::Ahead(Slot& slot, const std::function<void()>& pulse) {
+  // Only without workers: the owner's thread would else wait on theirs.
+  if (started_.load() || digests_) return false;
+  const Job job = Claim(slot.index);
+  if (!job) return false;
+  std::optional<FileComparison> known;
+  try {
+    known = Open(slot, false);
+  } catch (const std::bad_alloc&) {
+    known = NoMemory();
+  }
+  if (known) {
+    Finish(slot, 0, *known);
+  } else if (slot.pair->Length() < kSmallRead) {
+    Do(job, own_small_, pulse);
+  } else {
+    std::lock_guard lock(mutex_);
+    slot.next_range = 0;  // its one range, for whoever takes it next
+    split_.push_back(&slot);
+    any_split_ = true;
+    return false;
+  }
+  return true;
+}
+
+FileComparison OrderedComparison::ByFullPaths(Slot& slot, const std::function<void()>& pulse) {
+  slot.compared.store(0, std::memory_order_relaxed);
+  if (digests_) return Hash(slot, own_small_, pulse);  // its folders are gone: opened by paths
+  OpenPair pair;
+  if (const auto known = pair.Open(slot.paths.control, slot.paths.controlled, slot.paths.listed)) {
+    return *known;
+  }
+  const Lease lease(*this, pair.Length());
+  return pair.Compare(0, pair.Length(), lease.Or(own_small_).Buffers(), [&](std::uint64_t compared) {
+    slot.compared.fetch_add(compared, std::memory_order_relaxed);
+    if (pulse) pulse();
+    return !stop_.load();
+  });
+}
+
+FileComparison OrderedComparison::TakeHead(const std::function<void()>& pulse,
+                                           Sha256Digest* digest) {
+  Slot& head = At(head_);
+  if (!WaitFor(head_, pulse)) {
+    return {Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
+  }
+  if (!head.confirmed) Confirm(pulse);
+  const FileComparison outcome = head.moved ? ByFullPaths(head, pulse) : head.outcome;
   ++head_;
   if (digest != nullptr) *digest = head.digest;
-  return head.outcome;
+  return outcome;
 }
 
 // Under the mutex: starts the workers, once; as many as the system allows.
@@ -373,12 +539,12 @@ void OrderedComparison::Work() {
     Job job;
     // A short spin first: the window is refilled in batches, soon.
     for (int spin = 0; !job && !any_split_.load() && spin < kSpins; ++spin) {
-      if (!(job = Claim(false))) std::this_thread::yield();
+      if (!(job = Claim(kAny))) std::this_thread::yield();
     }
     if (!job) {
       std::unique_lock lock(mutex_);
       ++idle_;
-      work_.wait(lock, [&] { return stop_ || (job = NextRange(false)) || (job = Claim(false)); });
+      work_.wait(lock, [&] { return stop_ || (job = NextRange(kAny)) || (job = Claim(kAny)); });
       --idle_;
     }
     if (stop_) return;

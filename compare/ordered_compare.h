@@ -68,6 +68,15 @@ class OrderedComparison {
   // Meanwhile the caller's thread works on the head pair when no worker
   // has, and runs pulse between its reads or, waiting, every few ms. A
   // control file's digest, once hashed, goes to digest when given.
+  //
+  // A file opened through a handle on its folder counts only once a lookup
+  // of the folder's path, after the file's last read, finds the handle's
+  // folder there (device and inode): one lookup serves the head and the
+  // pairs after it in the same folders that are done, or small and done
+  // first (unless one is known not to be equal first), and the folder above
+  // serves those done in folders beside. Where a lookup finds another folder, or
+  // none, the pair is compared once more by its full paths, on the caller's
+  // thread, and that outcome stands.
   FileComparison TakeHead(const std::function<void()>& pulse, Sha256Digest* digest = nullptr);
   // Ends all work soon: no pair is started, reads part way give up, and
   // TakeHead returns at once, with kStopped for a head pair not done. The
@@ -81,9 +90,15 @@ class OrderedComparison {
     std::atomic<bool> done{false};
     FileComparison outcome;          // once done
     // The folders the pair's files lie in, shared with the pairs beside it
-    // in the same folders, until the pair is open.
+    // in the same folders, until the pair is open, or held until its lookup.
     std::shared_ptr<const native::Folder> control_folder;
     std::shared_ptr<const native::Folder> controlled_folder;
+    // Who the folders the files were opened through are, the control file's
+    // first; none for a file opened by its full path.
+    std::optional<native::FileId> handles[2];
+    bool confirmed = false;  // a lookup after its reads found each handle's folder at its path
+    bool moved = false;      // one found another folder there, or none
+    bool holds_folders = false;  // its folders kept from its opening until its lookup
     std::unique_ptr<OpenPair> pair;  // from its opening until its last range is done
     // Under the mutex, for a pair compared in ranges:
     std::uint64_t ranges = 1;
@@ -100,10 +115,31 @@ class OrderedComparison {
     explicit operator bool() const { return slot != nullptr; }
   };
 
+  static constexpr std::uint64_t kAny = UINT64_MAX;
   Slot& At(std::uint64_t index) { return ring_[index % ring_.size()]; }
-  Job Claim(bool head_only);
-  Job NextRange(bool head_only);
+  // A job of the pair at only, or of any pair with kAny.
+  Job Claim(std::uint64_t only);
+  Job NextRange(std::uint64_t only);
+  // The owner's thread: works on the pair at index, or waits for it, until
+  // it is done; false when the comparison was stopped first.
+  bool WaitFor(std::uint64_t index, const std::function<void()>& pulse);
+  // Notes through which folders slot's files were opened, and keeps them
+  // until its lookup while the bound allows.
+  void NoteHandles(Slot& slot);
+  // Confirms the head's folders by one lookup each, for the head and the
+  // pairs after it in the same folders that are done, or small and done
+  // first, and those already done in folders beside them.
+  void Confirm(const std::function<void()>& pulse);
+  // The head compared again by its full paths, whole, on the owner's thread.
+  FileComparison ByFullPaths(Slot& slot, const std::function<void()>& pulse);
   void Do(Job job, const BufferPair& small, const std::function<void()>& pulse);
+  // Opens slot's pair for its comparison: its outcome when known without
+  // reading. With may_split a big pair read fast in ranges is split.
+  std::optional<FileComparison> Open(Slot& slot, bool may_split);
+  // Confirm's look ahead, on the owner's thread without workers: compares
+  // slot's pair when it is small, read at once; a big one is left open for
+  // its own turn, when its reads show as the head's. Whether slot is done.
+  bool Ahead(Slot& slot, const std::function<void()>& pulse);
   FileComparison Compare(Job job, const BufferPair& small, const std::function<void()>& pulse);
   FileComparison Hash(Slot& slot, const BufferPair& small, const std::function<void()>& pulse);
   // A pair of kReadSize buffers from the pool for a read of bytes, given back
@@ -142,6 +178,8 @@ class OrderedComparison {
   std::atomic<bool> any_split_{false};
   std::atomic<bool> started_{false};     // the workers were started
   std::atomic<unsigned> idle_{0};        // workers asleep
+  const std::uint64_t held_bound_;       // pairs that may hold their folders until their lookup
+  std::atomic<std::uint64_t> held_folders_{0};  // pairs that do
   bool filling_ = true;                  // the window takes pairs until full
   std::uint64_t woken_at_ = 0;           // pairs added when sleeping workers were last woken
   // The folders of the pair added last, for the next pair in the same.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -68,7 +67,7 @@ class ProgressMeter {
     std::uint64_t read = 0;
     ListReader list(listed.file, listed.form, &unheld);
     for (std::string path; list.Next(path);) {
-      if (read++ >= taken && list.Fault() == NameFault::kNone) bytes += Length(path);
+      if (read++ >= taken) bytes += Length(path);
     }
     progress_.files_done = taken;
     Totals(listed.lines + unheld.size(), bytes);
@@ -79,13 +78,12 @@ class ProgressMeter {
     progress_.bytes_total = bytes;
     host_.Progress(progress_);
   }
-  // A pair begins; path is the file whose bytes count, empty for a path the
-  // list could not hold.
+  // A pair begins; path is the file whose bytes count.
   void Begin(const std::string& relative, const std::string& path) {
     if (!on_) return;
     progress_.relative = Below(relative);
     pair_start_ = progress_.bytes_done;
-    pair_length_ = path.empty() ? 0 : Length(path);
+    pair_length_ = Length(path);
     host_.Progress(progress_);
   }
   // While the pair is compared: compared bytes of it so far.
@@ -180,11 +178,6 @@ std::string Unsuitable(const std::string& control, const std::string& controlled
   return {};
 }
 
-// The last line of the label for a path the list could not hold.
-const char* UnlistedReason(NameFault fault) {
-  return fault == NameFault::kLineBreak ? texts::kLineBreakInName : texts::kNameNotInList;
-}
-
 // The last line of the label for a pair that is not equal, and the outcome.
 RunOutcome Verdict(const FileComparison& comparison, std::string& line) {
   if (comparison.result == Comparison::kDifferent) {
@@ -250,8 +243,6 @@ RunFinding ExtraFinding(const Extra& extra) {
   switch (extra.kind) {
     case Extra::Kind::kFile: return {RunOutcome::kExtraInCopy, extra.relative, texts::kExtraFile};
     case Extra::Kind::kFolder: return {RunOutcome::kExtraInCopy, extra.relative, texts::kExtraFolder};
-    case Extra::Kind::kUnlisted:
-      return {RunOutcome::kTrouble, extra.relative, UnlistedReason(extra.fault)};
     case Extra::Kind::kUnreadable: break;
   }
   return {RunOutcome::kTrouble, extra.relative,
@@ -423,6 +414,7 @@ struct ComparisonRun::PairsEnd {
   std::uint64_t lines = 0;             // lines of a manifest read
   std::optional<std::string> foreign;  // a line not under the control text ended the list
   std::error_code list_error;          // why the list could not be read to its end
+  bool changed = false;                // a kept list read again held other bytes
   // In keep-going mode: kTrouble once a pair could not be read, else the first finding's.
   std::optional<RunOutcome> found;
 };
@@ -540,12 +532,15 @@ std::optional<RunResult> ComparisonRun::Reopen(const RunPlace& place, Material& 
   if (std::string why = Unsuitable(control, controlled, list_path_); !why.empty()) {
     return Trouble(std::move(why));
   }
-  // Only the list that run wrote, looked at before and after it is opened.
+  // Only the list that run wrote, looked at before and after it is opened,
+  // and every byte of it as written.
   ListedFile& listed = material.listed;
   native::FileId at_path;
+  listed.digest = place.list_digest.Restarted();
   const bool kept = !native::Identify(list_path_, at_path) && at_path == place.list_id &&
                     !listed.file.Open(list_path_) && !native::Identify(list_path_, at_path) &&
-                    at_path == place.list_id;
+                    at_path == place.list_id && !DigestWhole(listed.file, listed.digest) &&
+                    listed.digest == place.list_digest;
   if (!kept) {
     host_.SetWaitPointer(false);
     RunResult result = Ended(RunOutcome::kTrouble, {});
@@ -674,17 +669,9 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
       return result;
     }
     if (met_manifest) return Trouble(TroubleText(texts::kSumsInTree, *met_manifest, {}, control));
-    if (checking) {
-      // The manifest's lines check the copy's files, whatever the list
-      // holds; a folder the walk could not enter hides its extras.
-      for (ListGap& gap : material.listed.gaps) {
-        if (!gap.folder) continue;
-        SplitFirst(gap.path, controlled);
-        manifest_extras.NotEntered(std::string(Below(gap.path)), gap.fault);
-      }
-    } else {
-      unlisted_ = std::move(material.listed.gaps);
-    }
+    // The paths the list could not hold, compared at their places (a
+    // manifest's lines check the copy's files whatever the list holds).
+    unlisted_ = std::move(material.listed.gaps);
     material.extras = std::move(checking ? manifest_extras.Found() : copy_extras.Found());
     SortExtras(material.extras);
     passed_over_ = listed_root.Met();
@@ -745,10 +732,12 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
 
   // Read back through the listing's own descriptor: the list just written,
   // whatever another program has done at its path since. A manifest to
-  // check is read through its own, once more.
+  // check is read through its own, once more. A kept list is digested again
+  // as it is read.
+  ListDigest read_again = material.listed.digest.Restarted();
   ListReader list(checking ? material.manifest.file : material.listed.file,
                   checking ? ListForm::kRawLines : material.listed.form,
-                  checking ? nullptr : &unlisted_);
+                  checking ? nullptr : &unlisted_, from != nullptr ? &read_again : nullptr);
   std::string line;
   if (from != nullptr) {
     // What the earlier run compared is passed over, and its finding stands.
@@ -768,6 +757,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
   const auto stopped_on = [&](std::optional<RunResult> told) {
     told->place = {list_path_,
                    material.listed.id,
+                   material.listed.digest,
                    unlisted_,
                    material.listed.lines + unlisted_.size(),
                    processed_,
@@ -777,16 +767,6 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
   const std::vector<Extra>& extras = material.extras;
   std::size_t next_extra = 0;
   bool list_taken = false;  // the reader has given its last line
-  // Paths the list could not hold, read ahead: each stands after the pairs
-  // added before it.
-  struct Unlisted {
-    std::uint64_t at;
-    std::string relative;
-    NameFault fault;
-  };
-  std::deque<Unlisted> unlisted;
-  std::uint64_t added = 0;  // pairs put in the window
-  std::uint64_t taken = 0;  // pairs taken off it
   Sha256Digest expected;
   std::size_t next_named = 0;  // of named pairs, or of named paths a manifest does not hold
   for (;;) {
@@ -799,7 +779,6 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
           const std::string& relative = (*named)[next_named++];
           pairs.Add({JoinPath(control, relative), JoinPath(controlled, relative),
                      kSeparator + relative, {}, false});
-          ++added;
         }
       } else if (!list.Next(line)) {
         list_taken = true;
@@ -816,25 +795,21 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
         } else {
           std::string path = JoinPath(controlled, relative);
           pairs.Add({{}, std::move(path), kSeparator + relative, expected});
-          ++added;
         }
       } else if (line.compare(0, control.size(), control) != 0) {
         end.foreign = line;
         list_taken = true;
-      } else if (list.Fault() != NameFault::kNone) {
-        SplitFirst(line, control);
-        unlisted.push_back({added, std::move(line), list.Fault()});
       } else {
+        // A path the list could not hold is compared at its place as any other.
         std::string control_path = line;
         SplitFirst(line, control);
         pairs.Add({std::move(control_path), writing ? std::string{} : JoinPath(controlled, line),
                    line, {}});
-        ++added;
       }
     }
     // The extras that come before the next pair; once every pair is taken,
     // all that are left.
-    const bool all_taken = list_taken && pairs.Empty() && unlisted.empty();
+    const bool all_taken = list_taken && pairs.Empty();
     for (; next_extra < extras.size() && (extras[next_extra].after <= processed_ || all_taken);
          ++next_extra) {
       const Extra& extra = extras[next_extra];
@@ -844,23 +819,6 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
       }
     }
     if (host_.StopAsked()) return Stopped();
-    // Then a path the list could not hold, never compared, so never equal.
-    if (!unlisted.empty() && unlisted.front().at == taken) {
-      ++processed_;
-      const Unlisted gap = std::move(unlisted.front());
-      unlisted.pop_front();
-      const std::string text = ProgressText(gap.relative, processed_);
-      host_.SetCaption(text);
-      host_.RepaintNow();
-      meter.Begin(gap.relative, {});
-      meter.End();
-      if (auto told = Tell({RunOutcome::kTrouble, std::string(Below(gap.relative)),
-                            UnlistedReason(gap.fault)},
-                           text, end)) {
-        return stopped_on(std::move(told));
-      }
-      continue;
-    }
     if (pairs.Empty()) {
       // Then the named paths the manifest does not hold.
       if (!checking || named == nullptr || next_named == named->size()) break;
@@ -884,7 +842,6 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
     Sha256Digest digest;
     const FileComparison comparison = pairs.TakeHead(pulse, &digest);
     if (host_.StopAsked()) return Stopped();
-    ++taken;
     meter.End();
     if (comparison.result == Comparison::kEqual) {
       ++counts_.equal;
@@ -910,6 +867,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
     }
   }
   end.list_error = list.Error();
+  end.changed = from != nullptr && !end.list_error && !(read_again == material.listed.digest);
   return std::nullopt;
 }
 
@@ -931,7 +889,7 @@ RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
     }
     const std::uint64_t entries =
         material.named ? material.named->size() : material.listed.lines + unlisted_.size();
-    if (processed_ != entries) {
+    if (end.changed || processed_ != entries) {
       return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
     }
   }

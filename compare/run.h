@@ -112,6 +112,7 @@ struct NamedPath {
 struct RunPlace {
   std::string list_path;
   native::FileId list_id;      // the list the run wrote there
+  ListDigest list_digest;      // of every byte it wrote
   std::vector<ListGap> unlisted;  // the paths it could not hold, each at its place
   std::uint64_t entries = 0;   // the list's lines and those paths, in the run's order
   std::uint64_t taken = 0;     // entries compared, the finding's the last of them
@@ -173,9 +174,9 @@ struct RunOptions {
   enum class Sums { kNone, kWrite, kCheck } sums = Sums::kNone;
   std::string manifest;
   DigestMaker digests = nullptr;  // for a manifest: the hashing seam's
-  // The list's form. In TREE.DAT's, a path it cannot hold is a finding at
-  // its place, as a file that cannot be read: the run stops there, or in
-  // keep-going mode reports it and goes on.
+  // The list's form. In TREE.DAT's, a path it cannot hold is left out of
+  // the file and held in memory at its place (RunResult::unlisted), and
+  // compared there as any other.
   ListForm list_form = ListForm::kLines;
   // Only these pairs, in the order the listing would give them, each once:
   // the tree is not listed, and nothing but them is read. None at all, or a
@@ -204,10 +205,13 @@ class ComparisonRun {
                 RunOptions options = {});
   RunResult Execute();
   // Takes up the list a run without options kept, after the entries it
-  // compared: nothing before place.taken is read again, and the list is
+  // compared: nothing before place.taken is compared again, and the list is
   // never removed (that run's finding stands). The list's path must name
-  // the very list that run wrote, else nothing is compared and the result
-  // says list_not_kept. A run that finds nothing more ends with place.found.
+  // the very list that run wrote, every byte as written, else nothing is
+  // compared and the result says list_not_kept: the list is read whole
+  // through one descriptor before any line of it is used, and read again
+  // through it for the pairs, whose end is trouble when that read differs.
+  // A run that finds nothing more ends with place.found.
   RunResult ExecuteFrom(const RunPlace& place);
 
  private:

@@ -126,12 +126,6 @@ class Walker {
   std::optional<ListingError> Enter(const native::Subdirectory sub) {
     const std::size_t parent_size = path_.size();
     path_ = Below(path_, sub.name);
-    // A folder the list cannot name stands for its whole tree, not entered.
-    if (const NameFault fault = list_.Fault(path_); fault != NameFault::kNone) {
-      gaps_.push_back({list_.Lines(), path_, fault, true});
-      path_.resize(parent_size);
-      return std::nullopt;
-    }
     native::ResolvedDirectory resolved;
     native::DirectoryEntries below;
     if (const std::error_code error = native::ReadDirectory(path_, below)) {
@@ -389,6 +383,7 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
     listed->form = form;
     listed->lines = list.Lines();
     listed->gaps = walker.TakeGaps();
+    listed->digest = list.Digest();
     if ((error = list.ReadBack(listed->file)) ||
         (error = native::Identify(list.FreshPath(), listed->id))) {
       return ListingError{ListingStep::kWriteList, list_path, error};

@@ -37,13 +37,15 @@ struct ListingError {
 // The list file a listing wrote, open for reading through the writer's own
 // descriptor, its form, how many lines it holds and the paths it could not
 // hold, each at its place: its reader reads that file, whole. id is who the
-// file is, to tell later whether the list's path still names it.
+// file is, and digest what it holds, to tell later whether the list's path
+// still names it, unchanged.
 struct ListedFile {
   native::ReadOnlyFile file;
   ListForm form = ListForm::kLines;
   std::uint64_t lines = 0;
   std::vector<ListGap> gaps;
   native::FileId id;
+  ListDigest digest;
 };
 
 // A folder of a listing once its own files are written, after its subtrees.
@@ -102,9 +104,9 @@ class RootPassOver {
 //
 // In TREE.DAT's form a path the list cannot hold (a line break in it, or on
 // Windows a name outside the code page) is not written: it goes to the gaps
-// at its place, and a folder's so for its whole tree, which is not entered.
-// A root the list cannot hold ends the walk (kLineBreakInName,
-// kNameNotInList). The private form holds every path.
+// at its place, one path each; a folder the list cannot name is walked as
+// any other, each of its files a gap. A root the list cannot hold ends the
+// walk (kLineBreakInName, kNameNotInList). The private form holds every path.
 //
 // service_events runs once per directory entered. The list is written under
 // a fresh name in list_path's folder and renamed onto list_path only when it

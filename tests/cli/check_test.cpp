@@ -240,10 +240,11 @@ TEST_F(Check, ListIsKeptAfterDifferenceAndDeletedAfterSuccess) {
   }
 }
 
-// A name with a line feed between two differences: the private list checks
-// it like any other; TREE.DAT's lines cannot hold it, so with --list it is a
-// finding of its own, never equal, and the list holds the other names.
-TEST_F(Check, NameWithLineFeedIsCheckedAndWithAListIsAFindingOfItsOwn) {
+// A name with a line feed between two differences is checked like any
+// other, by the private list and with --list too, whose TREE.DAT lines
+// cannot hold it: the list holds the other names, and standard error says
+// how many it left out, unless quiet.
+TEST_F(Check, NameWithLineFeedIsCheckedWithAListToo) {
   dir_.Write("R/a", "one");
   dir_.Write("C/a", "two");
   Both("b\nc");
@@ -251,7 +252,7 @@ TEST_F(Check, NameWithLineFeedIsCheckedAndWithAListIsAFindingOfItsOwn) {
   dir_.Write("C/d", "two");
   const std::string r = control_ + "/";
   const std::string list = dir_ / "L";
-  const std::string reason = "Имя файла содержит перевод строки";
+  const std::string unlisted = "В файл списка не записано имён: 1\n";
   struct Case {
     std::vector<std::string> args;
     int exit_code;
@@ -261,7 +262,8 @@ TEST_F(Check, NameWithLineFeedIsCheckedAndWithAListIsAFindingOfItsOwn) {
   const Case cases[] = {
       {{r, copy_}, 1, ProgressText("a", 1) + "\nНесовпадение файлов\n", ""},
       {{"--all", r, copy_}, 1, "differs\ta\ndiffers\td\n", ""},
-      {{"--all", "--list", list, r, copy_}, 2, "differs\ta\nunreadable\tb\nc\t" + reason + "\ndiffers\td\n", ""},
+      {{"--all", "--list", list, r, copy_}, 1, "differs\ta\ndiffers\td\n", unlisted},
+      {{"-q", "--list", list, r, copy_}, 1, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.args[0] << " " << c.args[1]);
@@ -272,64 +274,71 @@ TEST_F(Check, NameWithLineFeedIsCheckedAndWithAListIsAFindingOfItsOwn) {
   }
   EXPECT_EQ(mirvel::test::ReadFile(list), r + "a\r\n" + r + "d\r\n");
 
-  // Without --all the list stops at it, as at a file that cannot be read.
+  // An exact copy is equal with --list too, and the list goes.
   dir_.Write("C/a", "one");
+  dir_.Write("C/d", "one");
   ChildResult result = Run({"--list", list, r, copy_});
-  EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, ProgressText("b?c", 2) + "\n" + reason + "\n");
-  EXPECT_TRUE(fs::exists(list));
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "Сравнение закончено. ОК!\n");
+  EXPECT_EQ(result.err, unlisted);
+  EXPECT_FALSE(fs::exists(list));
 
-  // A difference in the name's own file is found; on a terminal its record
-  // stays one line.
+  // A difference in the name's own file is found in either form; on a
+  // terminal its record stays one line.
   dir_.Write("C/b\nc", "damaged");
-  result = Run({"--all", r, copy_});
+  for (const bool named_list : {false, true}) {
+    std::vector<std::string> args = {"--all", r, copy_};
+    if (named_list) args.insert(args.begin(), {"--list", list});
+    result = Run(args);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "differs\tb\nc\n");
+  }
+  fs::remove(dir_ / "C/b\nc");
+  result = Run({"--list", list, r, copy_});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out, "differs\tb\nc\ndiffers\td\n");
+  EXPECT_EQ(result.out, ProgressText("b?c", 2) + "\nФайл отсутствует в контролируемом каталоге\n");
+  dir_.Write("C/b\nc", "damaged");
   Terminal out;
   ChildOptions options;
   options.stdout_fd = out.side();
   result = Run({"--all", r, copy_}, options);
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(out.Shown(), "differs\tb\\012c\ndiffers\td\n");
+  EXPECT_EQ(out.Shown(), "differs\tb\\012c\n");
 }
 
-// What only the copy holds is told after its folder's pairs, a name the
-// list cannot hold at its own place among them, a folder's too.
+// What only the copy holds is told after its folder's pairs, in a folder
+// the list cannot name too, which is walked as any other.
 TEST_F(Check, ExtrasAndNamesTheListCannotHoldKeepListOrder) {
   Both("a/line\nfeed");
   Both("a/x");
   dir_.Write("C/a/only");
   Both("b\nc/y");
-  const std::string reason = "Имя файла содержит перевод строки";
+  dir_.Write("C/b\nc/also");
+  const std::string expected = "extra\ta/only\nextra\tb\nc/also\n";
   ChildResult result = Run({"--all", "--extras", "--list", dir_ / "L", control_, copy_});
-  EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(result.out, "unreadable\ta/line\nfeed\t" + reason + "\nextra\ta/only\nunreadable\tb\nc\t" +
-                            reason + "\n");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(result.err, "В файл списка не записано имён: 2\n");
   result = Run({"--all", "--extras", control_, copy_});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out, "extra\ta/only\n");
+  EXPECT_EQ(result.out, expected);
 }
 
-// A manifest's folder the copy's list cannot name is not entered, so its
-// extras cannot be told: said at its place, after the folder's lines.
-TEST_F(Check, ManifestExtrasOfAFolderTheListCannotHoldAreNotPassedOverSilently) {
+// A manifest's folder the copy's list cannot name is walked for its extras
+// as any other.
+TEST_F(Check, ManifestExtrasOfAFolderTheListCannotHoldAreFound) {
   Both("b\nc/y");
   Both("z");
   dir_.Write("C/b\nc/only");
   const std::string sums = dir_ / "SUMS";
   ASSERT_EQ(Run({"--write-sums", sums, control_}).exit_code, 0);
-  const std::string reason = "Имя файла содержит перевод строки";
-  ChildResult result = Run({"--check-sums", sums, "--all", "--extras", "--list", dir_ / "L", copy_});
-  EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(result.out, "unreadable\tb\nc\t" + reason + "\n");
-  result = Run({"--check-sums", sums, "--extras", "--list", dir_ / "L", copy_});
-  EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, ProgressText("/b?c", 1) + "\n" + reason + "\n");
-  result = Run({"--check-sums", sums, "--all", "--extras", copy_});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out, "extra\tb\nc/only\n");
+  for (const bool named_list : {false, true}) {
+    std::vector<std::string> args = {"--check-sums", sums, "--all", "--extras", copy_};
+    if (named_list) args.insert(args.begin(), {"--list", dir_ / "L"});
+    const ChildResult result = Run(args);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "extra\tb\nc/only\n");
+  }
 }
 
 // Run as a user who cannot read every file, since root reads any.

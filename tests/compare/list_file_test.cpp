@@ -165,5 +165,33 @@ TEST(ListWriter, EndingAfterTheWritersAreDoneMovesNothing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+// A digest tells every byte: the same bytes fed in any pieces match, a byte
+// changed or one more does not, nor the same bytes at another point.
+TEST(ListDigest, MatchesTheSameBytesOnlyAtItsPoint) {
+  const std::string list = "/c/a\r\n/c/zbad\r\n/c/zz\r\n";
+  const ListDigest written = [&] {
+    ListDigest digest = ListDigest::AtRandomPoint();
+    digest.Update(list);
+    return digest;
+  }();
+  const auto again = [&](const std::vector<std::string>& pieces) {
+    ListDigest digest = written.Restarted();
+    for (const std::string& piece : pieces) digest.Update(piece);
+    return digest == written;
+  };
+  EXPECT_TRUE(again({list}));
+  EXPECT_TRUE(again({list.substr(0, 3), "", list.substr(3, 8), list.substr(11)}));
+  std::string edited = list;
+  edited.replace(edited.find("zbad"), 4, "zgud");
+  EXPECT_FALSE(again({edited}));
+  EXPECT_FALSE(again({list, "x"}));
+  EXPECT_FALSE(again({list.substr(0, list.size() - 1)}));
+  EXPECT_FALSE(again({std::string(list.size(), '\0')}));
+  ListDigest elsewhere = ListDigest::AtRandomPoint();
+  elsewhere.Update(list);
+  EXPECT_FALSE(elsewhere == written);
+  EXPECT_FALSE(ListDigest() == ListDigest());
+}
+
 }  // namespace
 }  // namespace mirvel

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compare/run.h"
@@ -17,7 +20,6 @@ namespace fs = std::filesystem;
 using test::TempDir;
 
 constexpr char kMismatch[] = "Несовпадение файлов";
-constexpr char kLineBreak[] = "Имя файла содержит перевод строки";
 
 // Records findings as mirvel-check --all does, and the pairs it was told of.
 class FromPlaceHost final : public RunHost {
@@ -117,14 +119,14 @@ TEST_F(FromPlace, GoesOnAfterTheFindingWithoutReadingWhatCameBefore) {
   }
 }
 
-// Names the list cannot hold are findings at their places: one before the
-// place is where the first run stopped, and is not said again; one after it
-// is said in its turn.
+// Names the list cannot hold are compared at their places: one before the
+// place is where the first run stopped, and is not compared again; one after
+// it is compared in its turn.
 TEST_F(FromPlace, NamesTheListCannotHoldKeepTheirPlaces) {
   dir_.Write("R/0\nz", "same");
-  dir_.Write("C/0\nz", "same");
+  dir_.Write("C/0\nz", "damaged");
   dir_.Write("R/c\nx", "same");
-  dir_.Write("C/c\nx", "same");
+  dir_.Write("C/c\nx", "damaged");
   for (const unsigned jobs : {1u, 3u}) {
     SCOPED_TRACE(testing::Message() << jobs << " jobs");
     const RunResult first = FirstRun(jobs);
@@ -133,9 +135,8 @@ TEST_F(FromPlace, NamesTheListCannotHoldKeepTheirPlaces) {
     EXPECT_EQ(first.place.entries, 9u);
     FromPlaceHost host;
     const RunResult rest = ComparisonRun(host, Folders(), list_, jobs).ExecuteFrom(first.place);
-    EXPECT_EQ(host.records, std::string("differs\ta\nmissing\tb\nunreadable\tc\nx\t") +
-                                kLineBreak + "\ndiffers\td\n");
-    EXPECT_EQ(rest.outcome, RunOutcome::kTrouble);
+    EXPECT_EQ(host.records, "differs\ta\nmissing\tb\ndiffers\tc\nx\ndiffers\td\n");
+    EXPECT_EQ(rest.outcome, RunOutcome::kMismatch);
     EXPECT_EQ(rest.processed, 9u);
   }
 }
@@ -186,6 +187,54 @@ TEST_F(FromPlace, ListNoLongerKeptComparesNothing) {
     EXPECT_EQ(fs::exists(list_), c.write_again);
     if (c.write_again) {
       EXPECT_EQ(test::ReadFile(list_), kept);
+    }
+  }
+}
+
+// A kept list edited in place, its identity and length as they were, is no
+// longer the list that run wrote: edited before the run, nothing of it is
+// compared; edited after it was found whole, while it is read again for the
+// pairs, the run ends as one that could not be made. A finding is never lost.
+TEST_F(FromPlace, ListEditedInPlaceIsNotTakenUp) {
+  Both("zbad");
+  Both("zgud");
+  dir_.Write("C/zbad", "damaged");
+  class EditingHost final : public RunHost {
+   public:
+    explicit EditingHost(std::function<void()> edit) : edit_(std::move(edit)) {}
+    bool KeepGoing() override { return true; }
+    void Finding(const RunFinding& finding) override { records += FindingRecord(finding) + "\n"; }
+    bool WantsProgress() override { return true; }
+    // The totals come once the list is found whole, before its pairs.
+    void Progress(const RunProgress&) override {
+      if (edit_) std::exchange(edit_, nullptr)();
+    }
+    std::string records;
+
+   private:
+    std::function<void()> edit_;
+  };
+  for (const bool while_read_again : {false, true}) {
+    SCOPED_TRACE(while_read_again ? "while read again" : "before the run");
+    const RunResult first = FirstRun();
+    ASSERT_TRUE(first.finding);
+    const std::size_t at = test::ReadFile(list_).find("/zbad");
+    const auto edit = [&] {
+      std::fstream file(list_, std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(static_cast<std::streamoff>(at));
+      file.write("/zgud", 5);
+      ASSERT_TRUE(file.good());
+    };
+    if (!while_read_again) edit();
+    EditingHost host(while_read_again ? std::function<void()>(edit) : nullptr);
+    const RunResult rest = ComparisonRun(host, Folders(), list_).ExecuteFrom(first.place);
+    EXPECT_EQ(rest.list_not_kept, !while_read_again);
+    EXPECT_EQ(rest.outcome, RunOutcome::kTrouble);
+    if (while_read_again) {
+      EXPECT_EQ(rest.last_word.rfind("Файл списка изменён во время сравнения", 0), 0u)
+          << rest.last_word;
+    } else {
+      EXPECT_EQ(host.records, "");
     }
   }
 }

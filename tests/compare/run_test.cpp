@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -583,7 +584,6 @@ TEST_F(Run, MissingFileSaysTheTopmostFolderTheCopyLacks) {
   }
 }
 
-constexpr char kLineBreakInName[] = "Имя файла содержит перевод строки";
 
 RunOptions InForm(ListForm form) {
   RunOptions options;
@@ -591,10 +591,10 @@ RunOptions InForm(ListForm form) {
   return options;
 }
 
-// A name TREE.DAT cannot hold is a finding at its place, never equal: the
-// run stops there, or goes on past it; the list keeps the other names. The
-// private form compares it like any other.
-TEST_F(Run, NameTheListCannotHoldIsAFindingAtItsPlace) {
+// A name TREE.DAT cannot hold is left out of the file and compared at its
+// place as any other, as the private form compares it; the list keeps the
+// other names, and the run keeps where the name stands.
+TEST_F(Run, NameTheListCannotHoldIsComparedAtItsPlace) {
   Both("a");
   Both("b\nc");
   dir_.Write("R/d", "one");
@@ -608,10 +608,10 @@ TEST_F(Run, NameTheListCannotHoldIsAFindingAtItsPlace) {
     std::string findings;
   };
   const Case cases[] = {
-      {"Lines", ListForm::kLines, false, RunOutcome::kTrouble,
-       ProgressText("/b?c", 2) + "\n" + kLineBreakInName, ""},
-      {"LinesKeepGoing", ListForm::kLines, true, RunOutcome::kTrouble, "",
-       "unreadable b\nc: " + std::string(kLineBreakInName) + "\ndiffers d: " + kMismatch + "\n"},
+      {"Lines", ListForm::kLines, false, RunOutcome::kMismatch,
+       ProgressText("/d", 3) + "\n" + kMismatch, ""},
+      {"LinesKeepGoing", ListForm::kLines, true, RunOutcome::kMismatch, "",
+       "differs d: " + std::string(kMismatch) + "\n"},
       {"Private", ListForm::kPrivate, false, RunOutcome::kMismatch,
        ProgressText("/d", 3) + "\n" + kMismatch, ""},
       {"PrivateKeepGoing", ListForm::kPrivate, true, RunOutcome::kMismatch, "",
@@ -656,19 +656,25 @@ TEST_F(Run, NameTheListCannotHoldIsAFindingAtItsPlace) {
     }
   }
 
-  // The name's own difference is found through the private list; with it
-  // equal and all else too, TREE.DAT's form still never says equal.
+  // The name's own difference is found in either form; with it equal and
+  // all else too, an exact copy is equal in TREE.DAT's form as well.
   dir_.Write("C/b\nc", "damaged");
   dir_.Write("C/d", "one");
-  RecordingHost any;
-  RunResult result = ComparisonRun(any, {control_, copy_}, list_, 1, InForm(ListForm::kPrivate)).Execute();
-  EXPECT_EQ(result.last_word, ProgressText("/b?c", 2) + "\n" + kMismatch);
+  for (const ListForm form : {ListForm::kLines, ListForm::kPrivate}) {
+    RecordingHost any;
+    const RunResult result = ComparisonRun(any, {control_, copy_}, list_, 1, InForm(form)).Execute();
+    EXPECT_EQ(result.last_word, ProgressText("/b?c", 2) + "\n" + kMismatch);
+  }
+  fs::remove(dir_ / "C/b\nc");
+  RecordingHost missing;
+  EXPECT_EQ(Execute(missing, {control_, copy_}).outcome, RunOutcome::kMissingInCopy);
   dir_.Write("C/b\nc", "same");
   RecordingHost lines;
-  result = Execute(lines, {control_, copy_});
-  EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
-  EXPECT_TRUE(lines.Boxes().empty());
-  EXPECT_TRUE(fs::exists(list_));
+  const RunResult result = Execute(lines, {control_, copy_});
+  EXPECT_EQ(result.outcome, RunOutcome::kSuccess);
+  EXPECT_EQ(lines.Boxes(), std::vector<std::string>{kOk});
+  EXPECT_EQ(result.unlisted.size(), 1u);
+  EXPECT_FALSE(fs::exists(list_));
 }
 
 // Whether relative path a comes before b in a listing: each directory's
@@ -692,8 +698,8 @@ bool ListedBefore(const std::string& a, const std::string& b) {
 
 // Seeded random trees with names TREE.DAT cannot hold, files and folders, at
 // random places: at every worker count each form reports what a model of
-// the listing order says, every finding in its place, and the first one when
-// the run stops there.
+// the listing order says, every name compared in its place, and the first
+// finding when the run stops there; TREE.DAT's form holds the other names.
 TEST(OrderedRun, NamesTheListCannotHoldKeepTheirPlaceAtEveryWorkerCount) {
   const std::vector<std::string> names = {"a", "файл", "line\nfeed", "z", "Б", "\nfirst", "last\n",
                                           "cr\rname", "0"};
@@ -721,21 +727,13 @@ TEST(OrderedRun, NamesTheListCannotHoldKeepTheirPlaceAtEveryWorkerCount) {
       // The model: each entry's finding, or "" for an equal pair.
       std::vector<std::string> findings;
       std::string list;
-      std::string folder_left_out;  // the last folder found unholdable
+      std::size_t unheld = 0;
       for (const auto& [relative, damage] : files) {
-        std::size_t end = std::string::npos;  // of the first name holding a line break
-        if (form == ListForm::kLines) {
-          const std::size_t bad = relative.find_first_of("\r\n");
-          if (bad != std::string::npos) end = std::min(relative.find('/', bad), relative.size());
+        if (form == ListForm::kLines && relative.find_first_of("\r\n") != std::string::npos) {
+          ++unheld;
+        } else {
+          list += dir / ("R/" + relative) + "\r\n";
         }
-        if (end != std::string::npos) {
-          const std::string unheld = relative.substr(0, end);
-          if (unheld == folder_left_out) continue;
-          if (end < relative.size()) folder_left_out = unheld;
-          findings.push_back("unreadable " + unheld + ": " + kLineBreakInName);
-          continue;
-        }
-        list += dir / ("R/" + relative) + "\r\n";
         findings.push_back(damage == kDamaged  ? "differs " + relative + ": " + kMismatch
                            : damage == kAbsent ? "missing " + relative + ": " + kMissing
                                                 : "");
@@ -759,6 +757,7 @@ TEST(OrderedRun, NamesTheListCannotHoldKeepTheirPlaceAtEveryWorkerCount) {
             ComparisonRun(all, {dir / "R", dir / "C"}, dir / "TREE.DAT", jobs, InForm(form)).Execute();
         EXPECT_EQ(all.findings, expected);
         EXPECT_EQ(result.processed, findings.size());
+        EXPECT_EQ(result.unlisted.size(), unheld);
         if (form == ListForm::kLines) {
           EXPECT_EQ(test::ReadFile(dir / "TREE.DAT"), list);
         }
@@ -771,6 +770,72 @@ TEST(OrderedRun, NamesTheListCannotHoldKeepTheirPlaceAtEveryWorkerCount) {
         std::replace_if(path.begin(), path.end(), [](char c) { return c == '\r' || c == '\n'; }, '?');
         EXPECT_EQ(result.last_word,
                   ProgressText(path, static_cast<int>(first_at)) + "\n" + first.substr(reason_at + 2));
+      }
+    }
+  }
+}
+
+// A copy's folder renamed and replaced, or the whole copy moved away, while
+// the folder's first file is read: its files, opened through a handle on
+// the folder that left, are read again at their paths, and that outcome
+// stands, at every worker count and in either mode.
+TEST_F(Run, FolderReplacedDuringTheRunIsReadAtItsPath) {
+  const std::string big(3 * kReadSize, 'a');  // read in three, a pulse between
+  const std::string gone = dir_ / "C.gone";
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    RunOutcome outcome;
+    std::string last_word;
+    std::string findings;
+  };
+  const Case cases[] = {
+      {"the folder replaced",
+       [&] {
+         fs::rename(copy_ + "/sub", copy_ + "/sub.old");
+         dir_.Write("C/sub/a", big);
+         dir_.Write("C/sub/b", "other");
+       },
+       RunOutcome::kMismatch, ProgressText("/sub/b", 2) + "\n" + kMismatch,
+       "differs sub/b: " + std::string(kMismatch) + "\n"},
+      {"the copy moved away", [&] { fs::rename(copy_, gone); }, RunOutcome::kMissingInCopy,
+       ProgressText("/sub/a", 1) + "\n" + kMissing,
+       "missing sub/a: " + std::string(kMissing) + "\nmissing sub/b: " + kMissing + "\n"},
+  };
+  class ChangingHost final : public RunHost {
+   public:
+    ChangingHost(bool keep_going, std::function<void()> change)
+        : keep_going_(keep_going), change_(std::move(change)) {}
+    void Pulse() override {
+      if (change_) std::exchange(change_, nullptr)();
+    }
+    bool KeepGoing() override { return keep_going_; }
+    void Finding(const RunFinding& finding) override {
+      findings += std::string(finding.outcome == RunOutcome::kMismatch ? "differs" : "missing") +
+                  " " + finding.relative + ": " + finding.reason + "\n";
+    }
+    bool Changed() const { return !change_; }
+    std::string findings;
+
+   private:
+    const bool keep_going_;
+    std::function<void()> change_;
+  };
+  for (const Case& c : cases) {
+    for (const unsigned jobs : {1u, 0u}) {
+      for (const bool keep_going : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << jobs << " jobs"
+                                        << (keep_going ? ", every finding" : ""));
+        fs::remove_all(copy_);
+        fs::remove_all(gone);
+        Both("sub/a", big);
+        Both("sub/b");
+        ChangingHost host(keep_going, c.change);
+        const RunResult result = ComparisonRun(host, {control_, copy_}, list_, jobs).Execute();
+        ASSERT_TRUE(host.Changed());
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.last_word, keep_going ? "" : c.last_word);
+        EXPECT_EQ(host.findings, keep_going ? c.findings : "");
       }
     }
   }

@@ -397,8 +397,9 @@ std::vector<std::string> ReadBack(const ListedFile& listed) {
 }
 
 // A file whose name holds a line break, or a folder's, is no line of
-// TREE.DAT: it is left out, at its place among the gaps, a folder's whole
-// tree unentered, and the rest is listed. The private form holds them all.
+// TREE.DAT: it is left out, at its place among the gaps, a folder walked as
+// any other with each of its files a gap, and the rest is listed. The
+// private form holds them all.
 TEST_F(Listing, NameWithLineBreakIsAGapAtItsPlace) {
   for (const std::string bad : {"bad\nname", "bad\rname", "bad\n"}) {
     SCOPED_TRACE(bad);
@@ -418,9 +419,9 @@ TEST_F(Listing, NameWithLineBreakIsAGapAtItsPlace) {
       EXPECT_EQ(gap.fault, NameFault::kLineBreak);
     }
     EXPECT_EQ(ReadBack(lines),
-              (std::vector<std::string>{Under("a/first"), "gap " + Under("b/" + bad + "2"),
-                                        "gap " + Under("b/" + bad + "3"), "gap " + Under("b/" + bad),
-                                        Under("c/later")}));
+              (std::vector<std::string>{Under("a/first"), "gap " + Under("b/" + bad + "2/inside"),
+                                        "gap " + Under("b/" + bad + "3/inside"),
+                                        "gap " + Under("b/" + bad), Under("c/later")}));
 
     ListedFile any;
     ASSERT_FALSE(BuildTree(root_, "*.*", list_, {}, &any, nullptr, ListForm::kPrivate));

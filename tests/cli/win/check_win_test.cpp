@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ Ran Check(const std::vector<std::string>& arguments, const std::string& temp = {
 }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
+
+// How a console program ends on Ctrl+C: STATUS_CONTROL_C_EXIT.
+constexpr DWORD kInterrupted = 0xC000013A;
 
 // The private lists a check with this process id left in %TEMP%.
 int LeftLists(DWORD process_id) {
@@ -183,7 +187,7 @@ std::vector<std::wstring> NamesIn(const std::string& folder, const std::wstring&
 // check. A named list keeps, under its own name, what was written of it; the
 // private one goes. The key is played as the console plays it, by a thread
 // the console starts in the program at the system's CtrlRoutine. The status
-// is the system's (wine's default handler ends with 0).
+// is the interrupted one.
 TEST_F(CheckExe, CtrlCDuringTheListingLeavesNoFreshList) {
   for (int i = 0; i < 3000; ++i) {
     control_.MakeDir("d" + std::to_string(i / 100) + "\\" + std::to_string(i));
@@ -216,6 +220,7 @@ TEST_F(CheckExe, CtrlCDuringTheListingLeavesNoFreshList) {
       if (thread != nullptr) ::CloseHandle(thread);
     });
     EXPECT_EQ(ran.out, "") << "the check ended before the key";
+    EXPECT_EQ(ran.status, kInterrupted);
     const std::vector<std::wstring> left = NamesIn(folder, prefix);
     if (named) {
       EXPECT_EQ(left, std::vector<std::wstring>{L"TREE.DAT"});
@@ -223,6 +228,80 @@ TEST_F(CheckExe, CtrlCDuringTheListingLeavesNoFreshList) {
       EXPECT_TRUE(left.empty());
     }
   }
+}
+
+// Ctrl+C at random moments of the listing and the comparison, at times twice
+// at once: each run ends within seconds with the interrupted status, or had
+// ended before the key with its outcome, and leaves no private list, no
+// fresh file and no list held open: the next run with the same list works.
+TEST_F(CheckExe, CtrlCAtAnyMomentEndsTheCheckAndLeavesNothing) {
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = "d" + std::to_string(i / 100) + "\\" + std::to_string(i);
+    control_.Write(name, "x");
+    copy_.Write(name, "x");
+  }
+  const auto ctrl_routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
+  ASSERT_NE(ctrl_routine, nullptr);
+  const std::wstring list = test::Wide(list_ / "TREE.DAT");
+  const std::wstring trees =
+      L" " + Quote(test::Wide(control_.path())) + L" " + Quote(test::Wide(copy_.path()));
+  const std::wstring named = L" --list " + Quote(list) + trees;
+  const auto whole = [&] {
+    const ULONGLONG start = ::GetTickCount64();
+    const Ran ran = CheckCommand(named);
+    EXPECT_EQ(ran.status, 0u) << ran.err;
+    return ::GetTickCount64() - start;
+  };
+  const ULONGLONG took = whole();
+
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<ULONGLONG> moment(0, took);
+  for (int run = 0; run < 40; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const bool private_list = run % 2 == 0;
+    TempDir temp;
+    const std::string folder = private_list ? temp.path() : list_.path();
+    const ULONGLONG delay = moment(random);
+    bool ended = false;
+    const Ran ran = CheckCommand(private_list ? trees : named, temp.path(),
+                                 [&](const PROCESS_INFORMATION& process) {
+      // From the list's first file: the private list's name, or the fresh one.
+      const std::wstring prefix =
+          private_list ? L"mirvel-check-" + std::to_wstring(process.dwProcessId) + L"-"
+                       : L"TREE.DAT.";
+      while (NamesIn(folder, prefix).empty() &&
+             ::WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT) {
+      }
+      ::Sleep(static_cast<DWORD>(delay));
+      for (int key = 0; key < (run % 3 == 0 ? 2 : 1); ++key) {
+        const HANDLE thread = ::CreateRemoteThread(
+            process.hProcess, nullptr, 0, ctrl_routine, reinterpret_cast<void*>(CTRL_C_EVENT), 0,
+            nullptr);
+        if (thread != nullptr) ::CloseHandle(thread);
+      }
+      ended = ::WaitForSingleObject(process.hProcess, 15000) == WAIT_OBJECT_0;
+      if (!ended) ::TerminateProcess(process.hProcess, 99);
+    });
+    ASSERT_TRUE(ended) << "stuck after Ctrl+C";
+    if (ran.status != kInterrupted) {
+      EXPECT_EQ(ran.status, 0u) << ran.err;
+      EXPECT_EQ(ran.out, "Сравнение закончено. ОК!\r\n");
+    }
+    EXPECT_TRUE(NamesIn(temp.path(), L"mirvel-check-").empty());
+    // A named list interrupted stays as far as it was written.
+    for (const std::wstring& name : NamesIn(list_.path(), L"TREE.DAT")) {
+      EXPECT_EQ(name, L"TREE.DAT");
+    }
+    const HANDLE alone =
+        ::CreateFileW(list.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_TRUE(alone != INVALID_HANDLE_VALUE || ::GetLastError() == ERROR_FILE_NOT_FOUND)
+        << "the list is held open";
+    if (alone != INVALID_HANDLE_VALUE) ::CloseHandle(alone);
+  }
+  whole();
 }
 
 TEST_F(CheckExe, TroubleIsExitTwoOnStandardError) {
@@ -259,8 +338,8 @@ TEST_F(CheckExe, ARootOutsideTheCodePageIsCheckedWithoutAList) {
 }
 
 // A music folder as a Russian Windows holds it: one name outside code page
-// 1251 beside a damaged file.
-TEST_F(CheckExe, ANameOutsideTheCodePageIsComparedAndWithAListIsAFindingOfItsOwn) {
+// 1251 beside a damaged file, compared with a list too, which leaves it out.
+TEST_F(CheckExe, ANameOutsideTheCodePageIsComparedWithAListToo) {
   const std::string odd = "Музыка\\Beyonc\xC3\xA9 - Halo.mp3";
   const std::string damaged = "Музыка\\обычный.mp3";
   for (const TempDir* dir : {&control_, &copy_}) dir->Write(odd, "песня");
@@ -274,9 +353,9 @@ TEST_F(CheckExe, ANameOutsideTheCodePageIsComparedAndWithAListIsAFindingOfItsOwn
 
   const std::string list = list_ / "TREE.DAT";
   ran = Check({"--all", "--list", list, r, copy_.path()});
-  EXPECT_EQ(ran.status, 2u) << ran.err;
-  EXPECT_EQ(ran.out, "unreadable\t" + odd + "\tИмя файла не записывается в кодовой странице системы\r\n"
-                     "differs\t" + damaged + "\r\n");
+  EXPECT_EQ(ran.status, 1u) << ran.err;
+  EXPECT_EQ(ran.out, "differs\t" + damaged + "\r\n");
+  EXPECT_EQ(ran.err, "В файл списка не записано имён: 1\r\n");
   const std::string root = control_.path();
   EXPECT_EQ(test::ReadFile(list), root + "\\\xCC\xF3\xE7\xFB\xEA\xE0\\\xEE\xE1\xFB\xF7\xED\xFB\xE9.mp3\r\n" +
                                        root + "\\\xCE\xF2\xF7\xB8\xF2\\\xE3\xEE\xE4.txt\r\n" + root +
@@ -289,10 +368,19 @@ TEST_F(CheckExe, ANameOutsideTheCodePageIsComparedAndWithAListIsAFindingOfItsOwn
   EXPECT_EQ(ran.out, "Обрабатываю файл\r\n[" + odd + "]\r\nКоличество обработанных файлов - (1)\r\n"
                      "Несовпадение файлов\r\n");
 
+  ran = Check({"--list", list, r, copy_.path()});
+  EXPECT_EQ(ran.status, 1u) << ran.err;
+  EXPECT_EQ(ran.out, "Обрабатываю файл\r\n[" + odd + "]\r\nКоличество обработанных файлов - (1)\r\n"
+                     "Несовпадение файлов\r\n");
+
   copy_.Write(odd, "песня");
-  ran = Check({r, copy_.path()});
-  EXPECT_EQ(ran.status, 0u) << ran.err;
-  EXPECT_EQ(ran.out, "Сравнение закончено. ОК!\r\n");
+  for (const bool named_list : {false, true}) {
+    std::vector<std::string> arguments = {r, copy_.path()};
+    if (named_list) arguments.insert(arguments.begin(), {"--list", list});
+    ran = Check(arguments);
+    EXPECT_EQ(ran.status, 0u) << ran.err;
+    EXPECT_EQ(ran.out, "Сравнение закончено. ОК!\r\n");
+  }
 }
 
 // Names the shell reserves, or that end in a dot or blank, are compared.

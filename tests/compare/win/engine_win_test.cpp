@@ -266,15 +266,18 @@ TEST(WindowsListing, TheListIsReadBackFromTheCodePage) {
 }
 
 // A name the code page cannot hold is neither skipped nor written as "?"
-// nor as a look-alike: it is left out of the list and is a finding of its
-// own, a folder's for its whole tree. The private list holds it in UTF-8.
-TEST(WindowsListing, ANameOutsideTheCodePageIsAFindingOfItsOwn) {
+// nor as a look-alike: it is left out of the list, held at its place, a
+// folder's files each so, and compared there. The private list holds it in
+// UTF-8.
+TEST(WindowsListing, ANameOutsideTheCodePageIsComparedAtItsPlace) {
   for (const std::string name : {"日本.txt", "\xC3\xBC.txt" /* ü, best fit u */, "日本\\x.txt"}) {
     SCOPED_TRACE(name);
-    TempDir tree, list;
+    TempDir tree, copy, list;
     tree.Write("a.txt");
     tree.Write(name);
-    const std::string unheld = tree / name.substr(0, name.find('\\'));
+    copy.Write("a.txt");
+    copy.Write(name, "other");
+    const std::string unheld = tree / name;
     EXPECT_EQ(ListOf(tree.path(), list), tree / "a.txt" + "\r\n");
     {
       ListedFile lines;  // holds the list open until the block ends
@@ -285,14 +288,15 @@ TEST(WindowsListing, ANameOutsideTheCodePageIsAFindingOfItsOwn) {
       EXPECT_EQ(lines.gaps[0].fault, NameFault::kOutsideCodePage);
     }
 
-    const RunResult result = Check(tree.path(), tree.path(), list / "TREE.DAT");
-    EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
+    RunResult result = Check(tree.path(), copy.path(), list / "TREE.DAT");
+    EXPECT_EQ(result.outcome, RunOutcome::kMismatch);
     EXPECT_NE(result.last_word.find("[" + unheld.substr(tree.path().size()) +
                                     "]\nКоличество обработанных файлов - ("),
               std::string::npos)
         << result.last_word;
-    EXPECT_NE(result.last_word.find("\nИмя файла не записывается в кодовой странице системы"),
-              std::string::npos);
+    result = Check(tree.path(), tree.path(), list / "TREE.DAT");
+    EXPECT_EQ(result.outcome, RunOutcome::kSuccess) << result.last_word;
+    EXPECT_EQ(result.unlisted.size(), 1u);
 
     RunHost quiet;
     RunOptions any_name;

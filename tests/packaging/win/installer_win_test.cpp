@@ -168,10 +168,18 @@ class Installer : public ::testing::Test {
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, kKey);
   }
 
-  static DWORD Install() { return RunSetup(test::HostPath(MIRVEL_SETUP), L"/S").first; }
+  // With folder, the installation goes there (/D=).
+  static DWORD Install(const std::string& folder = {}) {
+    return RunSetup(test::HostPath(MIRVEL_SETUP),
+                    folder.empty() ? L"/S" : L"/S /D=" + test::Wide(folder))
+        .first;
+  }
 
-  void Uninstall() const {
-    const auto [status, process_id] = RunSetup(folder_ + "\\uninstall.exe", L"/S");
+  // The uninstaller in folder; its own status says nothing, only what it
+  // leaves does.
+  void Uninstall(const std::string& folder = {}) const {
+    const auto [status, process_id] =
+        RunSetup((folder.empty() ? folder_ : folder) + "\\uninstall.exe", L"/S");
     EXPECT_EQ(status, 0u);
     WaitForItsChildren(process_id);
   }
@@ -247,6 +255,69 @@ TEST_F(Installer, UninstallLeavesWhatItDidNotInstall) {
   EXPECT_EQ(Names(folder_), std::vector<std::string>{"notes.txt"});
   EXPECT_FALSE(test::Exists(shortcut_));
   EXPECT_FALSE(KeyExists());
+}
+
+// A running Мирвель, as its single-instance mutex shows it: a silent setup
+// changes nothing and fails, a silent uninstall leaves everything; once it
+// is closed both do their work.
+TEST_F(Installer, ARunningProgramIsLeftAsItIsUntilClosed) {
+  ASSERT_EQ(Install(), 0u);
+  const std::string read_me = folder_ + "\\README.txt";
+  const TempDir older;
+  ASSERT_TRUE(::CopyFileW(test::Wide(older.Write("README.txt", "старый")).c_str(),
+                          test::Wide(read_me).c_str(), FALSE));
+  const std::vector<std::string> installed = Names(folder_);
+  const HANDLE running = ::CreateMutexW(nullptr, FALSE, L"Local\\Mirvel.SingleInstance");
+  ASSERT_NE(running, nullptr);
+  EXPECT_EQ(Install(), DWORD{ERROR_SHARING_VIOLATION});
+  EXPECT_TRUE(test::ReadFile(read_me) == "старый") << "the old file was replaced";
+  Uninstall();
+  EXPECT_EQ(Names(folder_), installed);
+  EXPECT_TRUE(test::Exists(shortcut_));
+  EXPECT_TRUE(KeyExists());
+  ::CloseHandle(running);
+
+  EXPECT_EQ(Install(), 0u);
+  EXPECT_FALSE(test::ReadFile(read_me) == "старый") << "the old file stayed";
+  Uninstall();
+  EXPECT_FALSE(test::Exists(folder_));
+  EXPECT_FALSE(test::Exists(shortcut_));
+  EXPECT_FALSE(KeyExists());
+}
+
+// Installed again into another folder, the installation moves: the first
+// copy goes with the folders it made, the shortcut and the entry follow. The
+// uninstaller removes the folders the installer made and no other.
+TEST_F(Installer, AnotherFolderMovesTheInstallation) {
+  TempDir place;
+  const std::string tools = place / "Tools";
+  const std::string made = tools + "\\Мирвель";
+  const std::string existing = place.MakeDir("Программы");
+  ASSERT_EQ(Install(), 0u);
+  struct Move {
+    std::string from, to;
+    std::vector<std::string> gone;  // folders the move takes away
+  };
+  for (const Move& move : {Move{folder_, made, {folder_}}, Move{made, existing, {tools}}}) {
+    SCOPED_TRACE(move.to);
+    ASSERT_EQ(Install(move.to), 0u);
+    for (const std::string& folder : move.gone) EXPECT_FALSE(test::Exists(folder));
+    EXPECT_EQ(Names(move.to), (std::vector<std::string>{"README.txt", "mirvel-check.exe",
+                                                         "mirvel.exe", "uninstall.exe"}));
+    EXPECT_EQ(ReadShortcut(shortcut_).target, move.to + "\\mirvel.exe");
+    EXPECT_EQ(EntryText(L"InstallLocation"), move.to);
+  }
+  Uninstall(existing);
+  EXPECT_TRUE(Names(existing).empty());
+  EXPECT_TRUE(test::Exists(existing));
+  EXPECT_FALSE(test::Exists(shortcut_));
+  EXPECT_FALSE(KeyExists());
+
+  // Made by the installer, the folders go, up to the one that was there.
+  ASSERT_EQ(Install(made), 0u);
+  Uninstall(made);
+  EXPECT_FALSE(test::Exists(tools));
+  EXPECT_EQ(Names(place.path()), std::vector<std::string>{"Программы"});
 }
 
 }  // namespace

@@ -368,26 +368,36 @@ TEST_F(FindingsCheck, GoesOnAfterTheLabelsFindingWhichIsTheFirstRow) {
   EXPECT_EQ(findings_.Model().InCopy(0), (FolderToOpen{Dir("C"), native::PathText(root_ / "C/a")}));
 }
 
-// Another copy in the box, or the kept list gone: the whole check again, its
-// rows from the start.
+// Another copy in the box, the kept list gone, or edited in place (the same
+// file and length, d's line made e's): the whole check again, its rows from
+// the start.
 TEST_F(FindingsCheck, ChangedBoxOrListNoLongerKeptChecksEverythingAgain) {
   fs::create_directories(root_ / "C2");
   fs::copy(root_ / "C", root_ / "C2", fs::copy_options::recursive);
   Write("C2/0", "changed");
+  enum class List { kKept, kRemoved, kEdited };
   const struct {
     const char* name;
     const char* copy;
-    bool remove_list;
+    List list;
     std::vector<std::string> paths;
   } cases[] = {
-      {"another copy", "C2", false, {"0", "a", "b", "d"}},
-      {"the list removed", "C", true, {"a", "b", "d"}},
+      {"another copy", "C2", List::kKept, {"0", "a", "b", "d"}},
+      {"the list removed", "C", List::kRemoved, {"a", "b", "d"}},
+      {"the list edited in place", "C", List::kEdited, {"a", "b", "d"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MainRun(Dir("R"), Dir("C"));
     ASSERT_TRUE(FindingsRun::Offered(session_.Result()));
-    if (c.remove_list) fs::remove(list_);
+    if (c.list == List::kRemoved) fs::remove(list_);
+    if (c.list == List::kEdited) {
+      std::fstream kept(list_, std::ios::in | std::ios::out | std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(kept)), {});
+      kept.seekp(static_cast<std::streamoff>(text.find(kSeparator + std::string("d\r\n"))) + 1);
+      kept.write("e", 1);
+      ASSERT_TRUE(kept.good());
+    }
     FindingsRun findings(session_, list_);
     view_.shown.clear();
     ASSERT_TRUE(findings.Start(Dir("R"), Dir(c.copy), view_));

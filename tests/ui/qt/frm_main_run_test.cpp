@@ -201,16 +201,23 @@ INSTANTIATE_TEST_SUITE_P(
                       Difference{"", "Несовпадение файлов"},
                       Difference{nullptr, "Файл отсутствует в контролируемом каталоге"}));
 
-// A name TREE.DAT cannot hold is named where it stands, as a file that
-// cannot be read: never a success, the list kept.
-TEST_F(RunTest, NameWithLineFeedIsNamedInTheLabelAndNeverASuccess) {
+// A name TREE.DAT cannot hold is compared where it stands: an exact copy is
+// a success, a damaged one names it.
+TEST_F(RunTest, NameWithLineFeedIsComparedAtItsPlace) {
   for (const char* name : {"a.txt", "b\nc.txt"}) {
     Write(QStringLiteral("control/") + name, "same");
     Write(QStringLiteral("copy/") + name, "same");
   }
   Start(Path("control") + "/", Path("copy") + "/");
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, kAllEqual);
+  EXPECT_FALSE(ListKept());
+
+  boxes_.clear();
+  Write(QStringLiteral("copy/b\nc.txt"), "damaged");
+  Start(Path("control") + "/", Path("copy") + "/");
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_EQ(Label(), Progress("b?c.txt", 2) + "\nИмя файла содержит перевод строки");
+  EXPECT_EQ(Label(), Progress("b?c.txt", 2) + "\nНесовпадение файлов");
   EXPECT_TRUE(ListKept());
 }
 

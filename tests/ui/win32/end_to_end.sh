@@ -196,8 +196,8 @@ xdotool windowsize "$main" "$cw" "$ch"
 text_becomes "$M" $lblMsg "$label" || fail "narrower again, the label shows: $(text "$M" $lblMsg)"
 pass "the label painted whole and shortened anew at each size"
 
-# A name outside code page 1251 cannot be a line of TREE.DAT: a difference
-# before it is found as ever, and then it is a finding of its own, never «ОК».
+# A name outside code page 1251 cannot be a line of TREE.DAT: it is compared
+# at its place all the same, so an exact copy is «ОК» and a damaged one named.
 mkdir -p "$work/music" "$work/music-copy"
 for f in "0 вступление.mp3" "Beyoncé - Halo.mp3"; do printf 'song\n' >"$work/music/$f"; done
 cp -a "$work/music/." "$work/music-copy/"
@@ -216,16 +216,21 @@ music_label "Несовпадение файлов"
 Несовпадение файлов" ]] || fail "difference before the odd name: $label"
 [[ -e $list ]] || fail "the list file was deleted after a difference"
 cp "$work/music/0 вступление.mp3" "$work/music-copy/"
-music_label "Имя файла не записывается в кодовой странице системы"
+printf 'other\n' >"$work/music-copy/Beyoncé - Halo.mp3"
+music_label "Несовпадение файлов"
 [[ $label == "Обрабатываю файл
 [\Beyoncé - Halo.mp3]
 Количество обработанных файлов - (2)
-Имя файла не записывается в кодовой странице системы" ]] || fail "the odd name: $label"
+Несовпадение файлов" ]] || fail "the odd name: $label"
 ! still_open '^Mirvel$' || fail "a box for the odd name"
-[[ -e $list ]] || fail "the list file was deleted after the odd name"
+[[ -e $list ]] || fail "the list file was deleted after the odd name's difference"
+cp "$work/music/Beyoncé - Halo.mp3" "$work/music-copy/"
+click "$main" "$M" $cmdStart
+[[ $(box_text "odd name") == "Сравнение закончено. ОК!" ]] || fail "no success box with the odd name"
+[[ ! -e $list ]] || fail "the list file stayed after success"
 type_into $txtInp "$control"
 type_into $txtOut "$copy"
-pass "a name outside the code page: a difference before it, then its own finding"
+pass "a name outside the code page: compared at its place, an exact copy «ОК»"
 
 # The picker: a fixed client area of 3015 x 3735 twips, centred, modal, the
 # focus in the drive list, opening in the current directory; Enter and Esc
