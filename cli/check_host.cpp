@@ -87,8 +87,10 @@ CheckHost::CheckHost(const Reporting& reporting)
 void CheckHost::Finding(const RunFinding& finding) {
   if (reporting_.quiet) return;
   const bool terminal = reporting_.out_terminal;
-  std::string record = FindingRecord({finding.outcome, Shown(finding.relative, terminal, true),
-                                      Shown(finding.reason, terminal)});
+  RunFinding shown = finding;
+  shown.relative = Shown(finding.relative, terminal, true);
+  shown.reason = Shown(finding.reason, terminal);
+  std::string record = FindingRecord(shown, reporting_.verbose);
   record += reporting_.record_end;
   ClearProgress();
   console::Print(stdout, record);
@@ -143,6 +145,21 @@ void CheckHost::ClearProgress() {
   shown_ = false;
 }
 
+// The summary's counts: the pairs equal and the findings of each kind, and
+// the listed pairs a run that ended early did not compare.
+std::string CheckHost::Counts(const RunCounts& counts) const {
+  std::string text = "Совпадает: " + GroupedDigits(counts.equal) +
+                     ", различается: " + GroupedDigits(counts.differs) +
+                     ", отсутствует: " + GroupedDigits(counts.missing) +
+                     ", не прочитано: " + GroupedDigits(counts.unreadable);
+  if (reporting_.extras) text += ", лишнее: " + GroupedDigits(counts.extra);
+  const RunProgress& progress = count_.Progress();
+  if (progress.files_total > progress.files_done) {
+    text += ", не сравнено: " + GroupedDigits(progress.files_total - progress.files_done);
+  }
+  return text;
+}
+
 void CheckHost::Report(const RunResult& result) {
   ClearProgress();
   if (!result.last_word.empty()) {
@@ -167,9 +184,7 @@ void CheckHost::Report(const RunResult& result) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", elapsed.count());
-    console::Print(stderr, "Сравнено файлов: " + std::to_string(progress.files_done) + " из " +
-                               std::to_string(progress.files_total) +
-                               ", байт: " + std::to_string(progress.bytes_done) +
+    console::Print(stderr, Counts(result.counts) + ", байт: " + std::to_string(progress.bytes_done) +
                                (reporting_.excluding
                                     ? ", исключено: " + std::to_string(result.excluded)
                                     : std::string{}) +

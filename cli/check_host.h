@@ -28,6 +28,8 @@ struct Reporting {
   bool out_terminal = false;   // standard output is a terminal: names are escaped there
   bool err_terminal = false;   // the same for standard error
   bool excluding = false;      // the summary tells how many entries were left out
+  bool verbose = false;        // differs and missing records say how
+  bool extras = false;         // the summary counts the extras
 };
 
 // text as a terminal may show it: every control character (C0 but the line
@@ -69,6 +71,7 @@ class CheckHost final : public RunHost {
   void Report(const RunResult& result);
 
  private:
+  std::string Counts(const RunCounts& counts) const;
   void Draw();
   void ClearProgress();
   std::string ProgressLine(std::size_t columns) const;

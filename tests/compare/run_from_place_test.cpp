@@ -81,7 +81,10 @@ TEST_F(FromPlace, StoppedRunSaysItsFindingAndWhereItsListGoesOn) {
   const RunResult first = FirstRun();
   EXPECT_EQ(first.outcome, RunOutcome::kMismatch);
   ASSERT_TRUE(first.finding);
-  EXPECT_EQ(*first.finding, (RunFinding{RunOutcome::kMismatch, "a", kMismatch}));
+  EXPECT_EQ(*first.finding, (RunFinding{.outcome = RunOutcome::kMismatch,
+                                        .relative = "a",
+                                        .reason = kMismatch,
+                                        .difference = "с байта 1"}));
   EXPECT_EQ(first.place.list_path, list_);
   EXPECT_EQ(first.place.entries, 7u);
   EXPECT_EQ(first.place.taken, 3u);
@@ -283,14 +286,26 @@ TEST(FindingRecord, KindTabPathAndReasonForUnreadable) {
   const struct {
     RunFinding finding;
     const char* record;
+    const char* verbose;
   } cases[] = {
-      {{RunOutcome::kMismatch, "d/x", kMismatch}, "differs\td/x"},
+      {{.outcome = RunOutcome::kMismatch,
+        .relative = "d/x",
+        .reason = kMismatch,
+        .difference = "с байта 5 001"},
+       "differs\td/x",
+       "differs\td/x\tс байта 5 001"},
       {{RunOutcome::kMissingInCopy, "y", "Файл отсутствует в контролируемом каталоге"},
-       "missing\ty"},
+       "missing\ty", "missing\ty\tФайл отсутствует в контролируемом каталоге"},
       {{RunOutcome::kTrouble, "z", "Не читается контрольный файл: Permission denied"},
+       "unreadable\tz\tНе читается контрольный файл: Permission denied",
        "unreadable\tz\tНе читается контрольный файл: Permission denied"},
+      {{RunOutcome::kExtraInCopy, "e", "Файл есть только в контролируемом каталоге"}, "extra\te",
+       "extra\te"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FindingRecord(c.finding), c.record);
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindingRecord(c.finding), c.record);
+    EXPECT_EQ(FindingRecord(c.finding, true), c.verbose);
+  }
 }
 
 }  // namespace

@@ -3,15 +3,12 @@
 #include <cstdio>
 
 #include "compare/progress_count.h"
+#include "compare/run.h"
 #include "ui/common/window_texts.h"
 
 namespace mirvel::progress_texts {
 
-std::string Count(std::uint64_t count) {
-  std::string digits = std::to_string(count);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, " ");
-  return digits;
-}
+std::string Count(std::uint64_t count) { return GroupedDigits(count); }
 
 std::string Size(std::uint64_t bytes) {
   const ByteSize size = SizeOf(bytes);
