@@ -157,7 +157,7 @@ void OrderedComparison::WakeWorkers() {
 }
 
 // Whether work on range of slot is wasted: the run stops before it.
-bool OrderedComparison::Past(const Slot& slot, std::uint64_t range) const {
+bool OrderedComparison::Wasted(const Slot& slot, std::uint64_t range) const {
   return stop_.load(std::memory_order_relaxed) ||
          slot.index > first_unequal_.load(std::memory_order_relaxed) ||
          range > slot.first_unequal_range.load(std::memory_order_relaxed);
@@ -223,14 +223,14 @@ FileComparison OrderedComparison::Hash(Slot& slot, const BufferPair& small,
   if (known) return *known;
   if (file.Length() > kAdviseAbove) file.AdviseSequential();
   const Lease lease(*this, file.Length());
-  const std::span<char> buffer = lease.Or(small).Buffers().mine;
+  const std::span<char> buffer = lease.PooledElse(small).Buffers().mine;
   FileComparison outcome{Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
-  if (Past(slot, 0)) return outcome;
+  if (Wasted(slot, 0)) return outcome;
   const std::unique_ptr<FileDigest> digest = digests_();
   outcome = file.Hash(*digest, buffer.first(buffer.size() - 1), [&](std::uint64_t hashed) {
     slot.compared.fetch_add(hashed, std::memory_order_relaxed);
     if (pulse) pulse();
-    return !Past(slot, 0);
+    return !Wasted(slot, 0);
   });
   if (outcome.result == Comparison::kEqual) {
     slot.digest = digest->Finish();
@@ -295,13 +295,13 @@ FileComparison OrderedComparison::Compare(Job job, const BufferPair& small,
   const std::uint64_t begin = ranges > 1 ? job.range * kRangeSize : 0;
   const std::uint64_t end = ranges > 1 ? std::min(length, begin + kRangeSize) : length;
   const Lease lease(*this, end - begin);
-  if (Past(slot, job.range)) {
+  if (Wasted(slot, job.range)) {
     return {Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
   }
-  return slot.pair->Compare(begin, end, lease.Or(small).Buffers(), [&](std::uint64_t compared) {
+  return slot.pair->Compare(begin, end, lease.PooledElse(small).Buffers(), [&](std::uint64_t compared) {
     slot.compared.fetch_add(compared, std::memory_order_relaxed);
     if (pulse) pulse();
-    return !Past(slot, job.range);
+    return !Wasted(slot, job.range);
   });
 }
 
@@ -496,7 +496,7 @@ FileComparison OrderedComparison::ByFullPaths(Slot& slot, const std::function<vo
     return *known;
   }
   const Lease lease(*this, pair.Length());
-  return pair.Compare(0, pair.Length(), lease.Or(own_small_).Buffers(), [&](std::uint64_t compared) {
+  return pair.Compare(0, pair.Length(), lease.PooledElse(own_small_).Buffers(), [&](std::uint64_t compared) {
     slot.compared.fetch_add(compared, std::memory_order_relaxed);
     if (pulse) pulse();
     return !stop_.load();

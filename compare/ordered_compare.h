@@ -151,7 +151,7 @@ class OrderedComparison {
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
     ~Lease();
-    const BufferPair& Or(const BufferPair& small) const { return big_ ? *big_ : small; }
+    const BufferPair& PooledElse(const BufferPair& small) const { return big_ ? *big_ : small; }
 
    private:
     OrderedComparison& owner_;
@@ -160,7 +160,7 @@ class OrderedComparison {
   };
   void Finish(Slot& slot, std::uint64_t range, FileComparison outcome);
   void Done(Slot& slot);
-  bool Past(const Slot& slot, std::uint64_t range) const;
+  bool Wasted(const Slot& slot, std::uint64_t range) const;
   void StartWorkers();
   void WakeWorkers();
   void Work();

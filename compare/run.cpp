@@ -26,8 +26,6 @@
 namespace mirvel {
 namespace {
 
-constexpr char kPattern[] = "*.*";
-
 // A relative path without the separators it may begin with.
 std::string_view Below(std::string_view relative) {
   const std::size_t begin = relative.find_first_not_of(kSeparator);
@@ -398,7 +396,7 @@ ComparisonRun::ComparisonRun(RunHost& host, RunFolders folders, std::string list
 
 // What the run prepares for its pairs: the list of the tree walked, or the
 // manifest to check; a manifest's fresh file; the extras found.
-struct ComparisonRun::Material {
+struct ComparisonRun::Prepared {
   ListedFile listed;
   bool walked = false;  // a tree was listed into listed
   Manifest manifest;
@@ -461,7 +459,7 @@ RunResult ComparisonRun::Ended(RunOutcome outcome, std::string text) {
 }
 
 // Ends the run with a message box.
-RunResult ComparisonRun::Box(RunOutcome outcome, std::string text) {
+RunResult ComparisonRun::EndWithMessage(RunOutcome outcome, std::string text) {
   host_.SetWaitPointer(false);
   host_.ShowMessage(text);
   return Ended(outcome, std::move(text));
@@ -470,7 +468,7 @@ RunResult ComparisonRun::Box(RunOutcome outcome, std::string text) {
 // Ends a run that could not be made: the label stops claiming work.
 RunResult ComparisonRun::Trouble(std::string text) {
   host_.SetCaption(texts::kNotCompared);
-  return Box(RunOutcome::kTrouble, std::move(text));
+  return EndWithMessage(RunOutcome::kTrouble, std::move(text));
 }
 
 RunResult CutShort(RunHost& host, std::exception_ptr failure) {
@@ -512,30 +510,30 @@ RunResult ComparisonRun::Guarded(const RunPlace* from) {
 RunResult ComparisonRun::Steps(const RunPlace* from) {
   excluded_ = 0;
   passed_over_.clear();
-  Material material;
+  Prepared prepared;
   if (std::optional<RunResult> refused =
-          from != nullptr ? Reopen(*from, material) : Prepare(material)) {
+          from != nullptr ? Reopen(*from, prepared) : Prepare(prepared)) {
     return std::move(*refused);
   }
   PairsEnd end;
-  if (std::optional<RunResult> ended = ComparePairs(material, from, end)) {
+  if (std::optional<RunResult> ended = ComparePairs(prepared, from, end)) {
     return std::move(*ended);
   }
-  return Conclude(material, end);
+  return Conclude(prepared, end);
 }
 
-std::optional<RunResult> ComparisonRun::Reopen(const RunPlace& place, Material& material) {
+std::optional<RunResult> ComparisonRun::Reopen(const RunPlace& place, Prepared& prepared) {
   host_.SetWaitPointer(true);
   const std::string& control = folders_.control;
   const std::string& controlled = folders_.controlled;
-  if (control.empty()) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
-  if (controlled.empty()) return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
+  if (control.empty()) return EndWithMessage(RunOutcome::kNoControlText, texts::kNoControlText);
+  if (controlled.empty()) return EndWithMessage(RunOutcome::kNoControlledText, texts::kNoControlledText);
   if (std::string why = Unsuitable(control, controlled, list_path_); !why.empty()) {
     return Trouble(std::move(why));
   }
   // Only the list that run wrote, looked at before and after it is opened,
   // and every byte of it as written.
-  ListedFile& listed = material.listed;
+  ListedFile& listed = prepared.listed;
   native::FileId at_path;
   listed.digest = place.list_digest.Restarted();
   const bool kept = !native::Identify(list_path_, at_path) && at_path == place.list_id &&
@@ -552,20 +550,20 @@ std::optional<RunResult> ComparisonRun::Reopen(const RunPlace& place, Material& 
   listed.form = options_.list_form;
   listed.lines = place.entries - place.unlisted.size();
   unlisted_ = place.unlisted;
-  material.walked = true;
+  prepared.walked = true;
   return std::nullopt;
 }
 
-std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
+std::optional<RunResult> ComparisonRun::Prepare(Prepared& prepared) {
   using Sums = RunOptions::Sums;
   const bool writing = options_.sums == Sums::kWrite;
   const bool checking = options_.sums == Sums::kCheck;
   host_.SetWaitPointer(true);
   const std::string& control = folders_.control;
   const std::string& controlled = folders_.controlled;
-  if (control.empty() && !checking) return Box(RunOutcome::kNoControlText, texts::kNoControlText);
+  if (control.empty() && !checking) return EndWithMessage(RunOutcome::kNoControlText, texts::kNoControlText);
   if (controlled.empty() && !writing) {
-    return Box(RunOutcome::kNoControlledText, texts::kNoControlledText);
+    return EndWithMessage(RunOutcome::kNoControlledText, texts::kNoControlledText);
   }
 
   if (checking) {
@@ -583,7 +581,7 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
   // A manifest is written under a fresh name beside its path, as the list
   // is, and never into the tree it describes.
   if (writing) {
-    if (std::string why = NoManifest(options_.manifest, control, material.sums); !why.empty()) {
+    if (std::string why = NoManifest(options_.manifest, control, prepared.sums); !why.empty()) {
       return Trouble(std::move(why));
     }
   }
@@ -627,21 +625,21 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
   }
   // The manifest being written is never hashed into itself.
   std::optional<std::string> met_manifest;
-  if (writing) LeaveOutManifest(control, material.sums.FreshPath(), hooks, met_manifest);
+  if (writing) LeaveOutManifest(control, prepared.sums.FreshPath(), hooks, met_manifest);
 
   host_.SetCaption(texts::kBuildingTree);
   std::set<std::string> unmet;  // named paths the manifest is yet to be found to hold
   if (options_.named != nullptr) {
-    material.named.emplace();
+    prepared.named.emplace();
     if (std::string why =
-            NamedPairs(checking ? controlled : control, options_, *material.named, excluded_);
+            NamedPairs(checking ? controlled : control, options_, *prepared.named, excluded_);
         !why.empty()) {
       return Trouble(std::move(why));
     }
     if (checking) {
-      material.named_sums.insert(material.named->begin(), material.named->end());
-      unmet = material.named_sums;
-      material.named->clear();
+      prepared.named_sums.insert(prepared.named->begin(), prepared.named->end());
+      unmet = prepared.named_sums;
+      prepared.named->clear();
     }
   }
   if (checking) {
@@ -649,21 +647,21 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
     if (std::string why = ReadManifest(options_.manifest, controlled, exclusions,
                                        ProgressMeter(host_).On(),
                                        options_.extras ? &manifest_extras : nullptr,
-                                       material.manifest, material.named ? &unmet : nullptr);
+                                       prepared.manifest, prepared.named ? &unmet : nullptr);
         !why.empty()) {
       return Trouble(std::move(why));
     }
-    if (material.named) {
-      material.named->assign(unmet.begin(), unmet.end());
-      std::sort(material.named->begin(), material.named->end(), ListedBefore);
+    if (prepared.named) {
+      prepared.named->assign(unmet.begin(), unmet.end());
+      std::sort(prepared.named->begin(), prepared.named->end(), ListedBefore);
     }
   }
   // A manifest is checked without a listing; with extras the copy is walked.
   // Named pairs are compared without one.
-  material.walked = !material.named && (!checking || options_.extras);
-  if (material.walked) {
-    if (const auto failure = BuildTree(checking ? controlled : control, kPattern, list_path_,
-                                       [this] { host_.ServiceEvents(); }, &material.listed, &hooks,
+  prepared.walked = !prepared.named && (!checking || options_.extras);
+  if (prepared.walked) {
+    if (const auto failure = BuildTree(checking ? controlled : control, list_path_,
+                                       [this] { host_.ServiceEvents(); }, &prepared.listed, &hooks,
                                        options_.list_form)) {
       RunResult result = Trouble(ListingTrouble(*failure));
       result.list_met_in_tree = failure->step == ListingStep::kListInTree;
@@ -672,9 +670,9 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
     if (met_manifest) return Trouble(TroubleText(texts::kSumsInTree, *met_manifest, {}, control));
     // The paths the list could not hold, compared at their places (a
     // manifest's lines check the copy's files whatever the list holds).
-    unlisted_ = std::move(material.listed.gaps);
-    material.extras = std::move(checking ? manifest_extras.Found() : copy_extras.Found());
-    SortExtras(material.extras);
+    unlisted_ = std::move(prepared.listed.gaps);
+    prepared.extras = std::move(checking ? manifest_extras.Found() : copy_extras.Found());
+    SortExtras(prepared.extras);
     passed_over_ = listed_root.Met();
     for (const std::string& name : copy_root.Met()) {
       if (std::find(passed_over_.begin(), passed_over_.end(), name) == passed_over_.end()) {
@@ -687,7 +685,7 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
   return std::nullopt;
 }
 
-std::optional<RunResult> ComparisonRun::Tell(const RunFinding& finding, std::string text,
+std::optional<RunResult> ComparisonRun::ReportFinding(const RunFinding& finding, std::string text,
                                              PairsEnd& end) {
   switch (finding.outcome) {
     case RunOutcome::kMismatch: ++counts_.differs; break;
@@ -709,7 +707,7 @@ std::optional<RunResult> ComparisonRun::Tell(const RunFinding& finding, std::str
   return result;
 }
 
-std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const RunPlace* from,
+std::optional<RunResult> ComparisonRun::ComparePairs(Prepared& prepared, const RunPlace* from,
                                                     PairsEnd& end) {
   using Sums = RunOptions::Sums;
   const bool writing = options_.sums == Sums::kWrite;
@@ -717,10 +715,10 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
   const std::string& control = folders_.control;
   const std::string& controlled = folders_.controlled;
   ProgressMeter meter(host_);
-  const std::vector<std::string>* named = material.named ? &*material.named : nullptr;
+  const std::vector<std::string>* named = prepared.named ? &*prepared.named : nullptr;
   if (checking) {
-    meter.Totals(material.manifest.kept + (named != nullptr ? named->size() : 0),
-                 material.manifest.bytes);
+    meter.Totals(prepared.manifest.kept + (named != nullptr ? named->size() : 0),
+                 prepared.manifest.bytes);
   } else if (named != nullptr) {
     std::uint64_t bytes = 0;
     if (meter.On()) {
@@ -728,16 +726,16 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
     }
     meter.Totals(named->size(), bytes);
   } else {
-    meter.Listed(material.listed, unlisted_, from != nullptr ? from->taken : 0);
+    meter.Listed(prepared.listed, unlisted_, from != nullptr ? from->taken : 0);
   }
 
   // Read back through the listing's own descriptor: the list just written,
   // whatever another program has done at its path since. A manifest to
   // check is read through its own, once more. A kept list is digested again
   // as it is read.
-  ListDigest read_again = material.listed.digest.Restarted();
-  ListReader list(checking ? material.manifest.file : material.listed.file,
-                  checking ? ListForm::kRawLines : material.listed.form,
+  ListDigest read_again = prepared.listed.digest.Restarted();
+  ListReader list(checking ? prepared.manifest.file : prepared.listed.file,
+                  checking ? ListForm::kRawLines : prepared.listed.form,
                   checking ? nullptr : &unlisted_, from != nullptr ? &read_again : nullptr);
   std::string line;
   if (from != nullptr) {
@@ -757,15 +755,15 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
   // Where a first-finding run's list goes on after it.
   const auto stopped_on = [&](std::optional<RunResult> told) {
     told->place = {list_path_,
-                   material.listed.id,
-                   material.listed.digest,
+                   prepared.listed.id,
+                   prepared.listed.digest,
                    unlisted_,
-                   material.listed.lines + unlisted_.size(),
+                   prepared.listed.lines + unlisted_.size(),
                    processed_,
                    told->outcome};
     return told;
   };
-  const std::vector<Extra>& extras = material.extras;
+  const std::vector<Extra>& extras = prepared.extras;
   std::size_t next_extra = 0;
   bool list_taken = false;  // the reader has given its last line
   Sha256Digest expected;
@@ -791,7 +789,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
           list_taken = true;
         } else if (ManifestExcludes(options_.exclusions, relative)) {
           if (named == nullptr) ++excluded_;
-        } else if (named != nullptr && !material.named_sums.contains(relative)) {
+        } else if (named != nullptr && !prepared.named_sums.contains(relative)) {
           // A line the caller did not name: passed over.
         } else {
           std::string path = JoinPath(controlled, relative);
@@ -815,7 +813,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
          ++next_extra) {
       const Extra& extra = extras[next_extra];
       if (auto told =
-              Tell(ExtraFinding(extra), ProgressText(kSeparator + extra.relative, processed_), end)) {
+              ReportFinding(ExtraFinding(extra), ProgressText(kSeparator + extra.relative, processed_), end)) {
         return stopped_on(std::move(told));
       }
     }
@@ -828,7 +826,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
       const std::string text = ProgressText(relative, processed_);
       meter.Begin(relative, {});
       meter.End();
-      if (auto told = Tell({RunOutcome::kTrouble, std::string(Below(relative)), texts::kNotInSums},
+      if (auto told = ReportFinding({RunOutcome::kTrouble, std::string(Below(relative)), texts::kNotInSums},
                            text, end)) {
         return stopped_on(std::move(told));
       }
@@ -848,7 +846,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
       ++counts_.equal;
       if (!writing) continue;
       if (const std::error_code error =
-              material.sums.Write(SumLine(digest, ManifestName(Below(relative))))) {
+              prepared.sums.Write(SumLine(digest, ManifestName(Below(relative))))) {
         return Trouble(TroubleText(texts::kSumsNotWritten, options_.manifest, error));
       }
       continue;
@@ -863,16 +861,16 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
     RunFinding finding{outcome, std::string(Below(relative)), verdict};
     finding.difference = DifferenceText(comparison);
     if (outcome == RunOutcome::kMissingInCopy && !checking) FindLackingFolder(controlled, finding);
-    if (auto told = Tell(finding, ProgressText(relative, processed_), end)) {
+    if (auto told = ReportFinding(finding, ProgressText(relative, processed_), end)) {
       return stopped_on(std::move(told));
     }
   }
   end.list_error = list.Error();
-  end.changed = from != nullptr && !end.list_error && !(read_again == material.listed.digest);
+  end.changed = from != nullptr && !end.list_error && !(read_again == prepared.listed.digest);
   return std::nullopt;
 }
 
-RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
+RunResult ComparisonRun::Conclude(Prepared& prepared, const PairsEnd& end) {
   const bool writing = options_.sums == RunOptions::Sums::kWrite;
   const std::string& manifest = options_.manifest;
   if (options_.sums == RunOptions::Sums::kCheck) {
@@ -880,7 +878,7 @@ RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
       return Trouble(TroubleText(texts::kSumsChanged, manifest + ":" + std::to_string(end.lines), {}));
     }
     if (end.list_error) return Trouble(TroubleText(texts::kSumsUnreadable, manifest, end.list_error));
-    if (end.lines != material.manifest.lines) {
+    if (end.lines != prepared.manifest.lines) {
       return Trouble(TroubleText(texts::kSumsChanged, manifest, {}));
     }
   } else {
@@ -889,7 +887,7 @@ RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
       return Trouble(TroubleText(texts::kListUnreadable, list_path_, end.list_error));
     }
     const std::uint64_t entries =
-        material.named ? material.named->size() : material.listed.lines + unlisted_.size();
+        prepared.named ? prepared.named->size() : prepared.listed.lines + unlisted_.size();
     if (end.changed || processed_ != entries) {
       return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
     }
@@ -905,18 +903,18 @@ RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
     return Trouble(TroubleText(texts::kNothingToSum, folders_.control, {}));
   }
   if (writing) {
-    if (const std::error_code error = material.sums.Commit()) {
+    if (const std::error_code error = prepared.sums.Commit()) {
       return Trouble(TroubleText(texts::kSumsNotWritten, manifest, error));
     }
   }
   // Only this run's own list goes: another run may have put its own there.
   // A list that outlives a successful run misleads no one.
   native::FileId at_path;
-  if (material.walked && !native::Identify(list_path_, at_path) && at_path == material.listed.id) {
+  if (prepared.walked && !native::Identify(list_path_, at_path) && at_path == prepared.listed.id) {
     native::RemoveFile(list_path_);
   }
-  if (writing) return Box(RunOutcome::kSuccess, texts::kSumsWritten + std::to_string(processed_));
-  return Box(RunOutcome::kSuccess, texts::kAllEqual);
+  if (writing) return EndWithMessage(RunOutcome::kSuccess, texts::kSumsWritten + std::to_string(processed_));
+  return EndWithMessage(RunOutcome::kSuccess, texts::kAllEqual);
 }
 
 // Ends a run its host stopped: nothing more is said.

@@ -215,34 +215,34 @@ class ComparisonRun {
   RunResult ExecuteFrom(const RunPlace& place);
 
  private:
-  struct Material;
+  struct Prepared;
   // Execute, or ExecuteFrom from.
   RunResult Guarded(const RunPlace* from);
   RunResult Steps(const RunPlace* from);
   struct PairsEnd;
 
   // Refuses blank or unusable folders and a list (or a manifest to write)
-  // inside either tree, then lists the tree walked into the material, or
+  // inside either tree, then lists the tree walked into the prepared, or
   // reads the manifest to check through. The run's end when it cannot go on.
-  std::optional<RunResult> Prepare(Material& material);
+  std::optional<RunResult> Prepare(Prepared& prepared);
   // Refuses blank or unusable folders as Prepare does, then opens the list
-  // place names into the material.
-  std::optional<RunResult> Reopen(const RunPlace& place, Material& material);
+  // place names into the prepared.
+  std::optional<RunResult> Reopen(const RunPlace& place, Prepared& prepared);
   // Compares (or hashes) the pairs in list order, from the entry after
   // from's when given, until the list ends, or a pair that is not equal, or
   // an extra, ends the run (its end is returned), or the host stops it; end
   // says how the list ended.
-  std::optional<RunResult> ComparePairs(Material& material, const RunPlace* from, PairsEnd& end);
+  std::optional<RunResult> ComparePairs(Prepared& prepared, const RunPlace* from, PairsEnd& end);
   // The end of a run whose list was compared to its end: trouble when the
   // list was not read whole, else the findings' outcome or success, which
   // removes this run's list and puts a manifest written in place.
-  RunResult Conclude(Material& material, const PairsEnd& end);
+  RunResult Conclude(Prepared& prepared, const PairsEnd& end);
   // The run's end for a finding in first-finding mode, with text its label;
   // in keep-going mode the host's Finding, and nothing.
-  std::optional<RunResult> Tell(const RunFinding& finding, std::string text, PairsEnd& end);
+  std::optional<RunResult> ReportFinding(const RunFinding& finding, std::string text, PairsEnd& end);
   // The run's end with its last word, what it processed, left out and kept.
   RunResult Ended(RunOutcome outcome, std::string text);
-  RunResult Box(RunOutcome outcome, std::string text);
+  RunResult EndWithMessage(RunOutcome outcome, std::string text);
   RunResult Trouble(std::string text);
   RunResult Stopped();
 

@@ -24,10 +24,9 @@ std::string Below(const std::string& directory, const std::string& name) {
 // Walks a tree depth first on a stack of its own, never on the machine's.
 class Walker {
  public:
-  Walker(ListWriter& list, const std::string& pattern, const std::string& list_path,
+  Walker(ListWriter& list, const std::string& list_path,
          const std::function<void()>& service_events, const ListingHooks* hooks)
       : list_(list),
-        pattern_(pattern),
         list_path_(list_path),
         service_events_(service_events),
         hooks_(hooks != nullptr ? *hooks : kNoHooks) {
@@ -114,8 +113,7 @@ class Walker {
       frame.files = std::move(entries.files);
     } else {
       // Read again after the subtrees: no full list is held across them.
-      frame.files_later = std::any_of(entries.files.begin(), entries.files.end(),
-                                      [this](const std::string& name) { return Listed(name); });
+      frame.files_later = !entries.files.empty();
     }
     entries = {};
     stack_.push_back(std::move(frame));
@@ -255,8 +253,6 @@ class Walker {
     return OnChain(target.id) ? Decision::kCannotTell : Decision::kEnter;
   }
 
-  bool Listed(const std::string& name) const { return MatchesPattern(name, pattern_); }
-
   // Writes the files of the chain's last directory, at path_.
   std::optional<ListingError> WriteFiles(Frame& frame) {
     if (frame.files_later) {
@@ -274,7 +270,6 @@ class Walker {
     const bool holds_list = frame.id == list_folder_;
     const std::string prefix = Prefix(path_);
     for (const std::string& name : frame.files) {
-      if (!Listed(name)) continue;
       const std::string line = prefix + name;
       if (holds_list && name == list_name_) return ListingError{ListingStep::kListInTree, line, {}};
       NameFault fault = NameFault::kNone;
@@ -295,7 +290,6 @@ class Walker {
   }
 
   ListWriter& list_;
-  const std::string& pattern_;
   const std::string& list_path_;
   const std::function<void()>& service_events_;
   static inline const ListingHooks kNoHooks{};
@@ -325,30 +319,7 @@ bool RootPassOver::PassesOver(std::string_view relative) {
   return true;
 }
 
-bool MatchesPattern(const std::string& name, const std::string& pattern) {
-  if (pattern == "*.*" || pattern == "*") return true;
-  // Classic wildcard matching with one point to come back to.
-  std::size_t n = 0, p = 0, star = std::string::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++n;
-      ++p;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (star != std::string::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-std::optional<ListingError> BuildTree(const std::string& root, const std::string& pattern,
-                                      const std::string& list_path,
+std::optional<ListingError> BuildTree(const std::string& root, const std::string& list_path,
                                       const std::function<void()>& service_events,
                                       ListedFile* listed, const ListingHooks* hooks,
                                       ListForm form) {
@@ -377,7 +348,7 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
     case NameFault::kLineBreak: return ListingError{ListingStep::kLineBreakInName, root, {}};
     case NameFault::kOutsideCodePage: return ListingError{ListingStep::kNameNotInList, root, {}};
   }
-  Walker walker(list, pattern, list_path, service_events, hooks);
+  Walker walker(list, list_path, service_events, hooks);
   if (auto failure = walker.Walk(directory, entries, resolved)) return failure;
   if (listed != nullptr) {
     listed->form = form;

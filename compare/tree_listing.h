@@ -117,15 +117,10 @@ class RootPassOver {
 // inside the tree is such a failure. Returns the failure, or nothing when
 // the list is complete; then fills listed, when given. hooks, when given,
 // filter and watch the walk.
-std::optional<ListingError> BuildTree(const std::string& root, const std::string& pattern,
-                                      const std::string& list_path,
+std::optional<ListingError> BuildTree(const std::string& root, const std::string& list_path,
                                       const std::function<void()>& service_events = {},
                                       ListedFile* listed = nullptr,
                                       const ListingHooks* hooks = nullptr,
                                       ListForm form = ListForm::kLines);
-
-// Whether name matches the wildcard pattern: '*' any run of characters, '?'
-// one character. "*.*" matches every name, those without a dot too.
-bool MatchesPattern(const std::string& name, const std::string& pattern);
 
 }  // namespace mirvel
