@@ -156,10 +156,14 @@ std::string ListingTrouble(const ListingError& failure) {
   return TroubleText(what, failure.path, failure.error);
 }
 
-// Why a run cannot begin with these directories and this list path, or "".
-// Checked before anything is written: a list inside either tree would replace
-// a file of it, and a copy that is not there is no copy, not a difference.
-std::string Unsuitable(const std::string& control, const std::string& controlled,
+// A box's text of why a run cannot go on; nothing when it can.
+using Refused = std::optional<std::string>;
+
+// Why a run cannot begin with these directories and this list path, if it
+// cannot. Checked before anything is written: a list inside either tree
+// would replace a file of it, and a copy that is not there is no copy, not a
+// difference.
+Refused Unsuitable(const std::string& control, const std::string& controlled,
                        const std::string& list_path) {
   native::ResolvedDirectory directory;
   if (const std::error_code error = native::ResolveDirectory(control, directory)) {
@@ -174,7 +178,7 @@ std::string Unsuitable(const std::string& control, const std::string& controlled
   if (LiesInsideTree(list_path, controlled)) {
     return TroubleText(texts::kListInCopy, list_path, {}, controlled);
   }
-  return {};
+  return std::nullopt;
 }
 
 // The last line of the label for a pair that is not equal, and the outcome.
@@ -268,14 +272,15 @@ bool ManifestExcludes(const Exclusions* exclusions, const std::string& relative)
   return exclusions->Excludes(relative, false);
 }
 
-// Reads the manifest at path through; "" or why the check cannot be made.
+// Reads the manifest at path through; why the check cannot be made, if it
+// cannot.
 // names, when given, learns every name the exclusions keep; with
 // count_bytes the controlled files' lengths are summed. named, when given,
 // keeps only the lines it holds, and loses them: what is left the manifest
 // does not hold.
-std::string ReadManifest(const std::string& path, const std::string& controlled,
-                         const Exclusions* exclusions, bool count_bytes, ManifestExtras* names,
-                         Manifest& manifest, std::set<std::string>* named = nullptr) {
+Refused ReadManifest(const std::string& path, const std::string& controlled,
+                     const Exclusions* exclusions, bool count_bytes, ManifestExtras* names,
+                     Manifest& manifest, std::set<std::string>* named = nullptr) {
   if (const std::error_code error = manifest.file.Open(path)) {
     return TroubleText(texts::kSumsUnreadable, path, error);
   }
@@ -301,15 +306,15 @@ std::string ReadManifest(const std::string& path, const std::string& controlled,
   }
   // Most often one cut to nothing: it vouches for no file.
   if (manifest.lines == 0) return TroubleText(texts::kSumsEmpty, path, {});
-  return {};
+  return std::nullopt;
 }
 
 // The paths named for a run of their pairs alone, once each, in the
 // listing's order, less those the exclusions leave out (counted in
 // excluded); or why one of them is refused, a box's text that names it and
 // where from named it.
-std::string NamedPairs(const std::string& tree, const RunOptions& options,
-                       std::vector<std::string>& pairs, std::uint64_t& excluded) {
+Refused NamedPairs(const std::string& tree, const RunOptions& options,
+                   std::vector<std::string>& pairs, std::uint64_t& excluded) {
   // A check of no pair is no check.
   if (options.named->empty()) return TroubleText(texts::kNamedNothing, options.named_from, {});
   std::set<std::string> seen;
@@ -331,12 +336,12 @@ std::string NamedPairs(const std::string& tree, const RunOptions& options,
     pairs.push_back(named.relative);
   }
   std::sort(pairs.begin(), pairs.end(), ListedBefore);
-  return {};
+  return std::nullopt;
 }
 
-// Why a manifest cannot be written at path for the tree control, or "";
-// else creates its fresh file.
-std::string NoManifest(const std::string& path, const std::string& control, FreshFile& sums) {
+// Why a manifest cannot be written at path for the tree control, if it
+// cannot; else creates its fresh file.
+Refused NoManifest(const std::string& path, const std::string& control, FreshFile& sums) {
   if (LiesInsideTree(path, control)) return TroubleText(texts::kSumsInTree, path, {}, control);
   std::error_code error;
   const auto at_path = std::filesystem::symlink_status(native::SystemPath(path), error);
@@ -344,7 +349,7 @@ std::string NoManifest(const std::string& path, const std::string& control, Fres
     return TroubleText(texts::kSumsNotAFile, path, {});
   }
   if ((error = sums.Create(path))) return TroubleText(texts::kSumsNotWritten, path, error);
-  return {};
+  return std::nullopt;
 }
 
 // Has the walk of control leave out the manifest being written at fresh, met
@@ -528,8 +533,8 @@ std::optional<RunResult> ComparisonRun::Reopen(const RunPlace& place, Prepared& 
   const std::string& controlled = folders_.controlled;
   if (control.empty()) return EndWithMessage(RunOutcome::kNoControlText, texts::kNoControlText);
   if (controlled.empty()) return EndWithMessage(RunOutcome::kNoControlledText, texts::kNoControlledText);
-  if (std::string why = Unsuitable(control, controlled, list_path_); !why.empty()) {
-    return Trouble(std::move(why));
+  if (Refused why = Unsuitable(control, controlled, list_path_)) {
+    return Trouble(std::move(*why));
   }
   // Only the list that run wrote, looked at before and after it is opened,
   // and every byte of it as written.
@@ -574,15 +579,14 @@ std::optional<RunResult> ComparisonRun::Prepare(Prepared& prepared) {
     if (options_.extras && LiesInsideTree(list_path_, controlled)) {
       return Trouble(TroubleText(texts::kListInCopy, list_path_, {}, controlled));
     }
-  } else if (std::string why = Unsuitable(control, writing ? control : controlled, list_path_);
-             !why.empty()) {
-    return Trouble(std::move(why));
+  } else if (Refused why = Unsuitable(control, writing ? control : controlled, list_path_)) {
+    return Trouble(std::move(*why));
   }
   // A manifest is written under a fresh name beside its path, as the list
   // is, and never into the tree it describes.
   if (writing) {
-    if (std::string why = NoManifest(options_.manifest, control, prepared.sums); !why.empty()) {
-      return Trouble(std::move(why));
+    if (Refused why = NoManifest(options_.manifest, control, prepared.sums)) {
+      return Trouble(std::move(*why));
     }
   }
 
@@ -631,10 +635,9 @@ std::optional<RunResult> ComparisonRun::Prepare(Prepared& prepared) {
   std::set<std::string> unmet;  // named paths the manifest is yet to be found to hold
   if (options_.named != nullptr) {
     prepared.named.emplace();
-    if (std::string why =
-            NamedPairs(checking ? controlled : control, options_, *prepared.named, excluded_);
-        !why.empty()) {
-      return Trouble(std::move(why));
+    if (Refused why =
+            NamedPairs(checking ? controlled : control, options_, *prepared.named, excluded_)) {
+      return Trouble(std::move(*why));
     }
     if (checking) {
       prepared.named_sums.insert(prepared.named->begin(), prepared.named->end());
@@ -644,12 +647,11 @@ std::optional<RunResult> ComparisonRun::Prepare(Prepared& prepared) {
   }
   if (checking) {
     host_.ServiceEvents();
-    if (std::string why = ReadManifest(options_.manifest, controlled, exclusions,
+    if (Refused why = ReadManifest(options_.manifest, controlled, exclusions,
                                        ProgressMeter(host_).On(),
                                        options_.extras ? &manifest_extras : nullptr,
-                                       prepared.manifest, prepared.named ? &unmet : nullptr);
-        !why.empty()) {
-      return Trouble(std::move(why));
+                                       prepared.manifest, prepared.named ? &unmet : nullptr)) {
+      return Trouble(std::move(*why));
     }
     if (prepared.named) {
       prepared.named->assign(unmet.begin(), unmet.end());
