@@ -66,6 +66,7 @@ inline constexpr char kSumsWritten[] = "Записано контрольных 
 // A path named to compare that the run refuses, and where it was named.
 inline constexpr char kNamedAbsolute[] = "Путь в списке файлов абсолютный";
 inline constexpr char kNamedParent[] = "Путь в списке файлов содержит «..»";
+inline constexpr char kNamedNul[] = "Путь в списке файлов содержит нулевой байт";
 inline constexpr char kNamedThroughLink[] = "Путь в списке файлов выходит из каталога по ссылке";
 inline constexpr char kNamedLine[] = "строка ";
 inline constexpr char kNamedNothing[] = "Список файлов не называет ни одного файла";

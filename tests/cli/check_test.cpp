@@ -1588,6 +1588,10 @@ TEST_F(Check, FilesFromRefusals) {
   dir_.Write("file_link", "secret\n");
   dir_.Write("inner_link", "inner_link/f\n");
   dir_.Write("plain", "b\n");
+  // Without -z a NUL is no end: opened, "b\0in/f" would name b alone.
+  Both("in/g", "g");
+  dir_.Write("R/in/g", "changed");
+  dir_.Write("nul", std::string("b\0in/g\n", 7));
   for (const std::string& tree : {control_, copy_}) {
     fs::create_directory_symlink(tree + "/in", tree + "/inner_link");
   }
@@ -1609,6 +1613,9 @@ TEST_F(Check, FilesFromRefusals) {
                "out/secret")},
       {{"--files-from", list("file_link"), control_, copy_}, 2, "",
        refused("Путь в списке файлов выходит из каталога по ссылке", "file_link", 1, "secret")},
+      {{"--all", "--files-from", list("nul"), control_, copy_}, 2, "",
+       refused("Путь в списке файлов содержит нулевой байт", "nul", 1,
+               std::string("b\0in/g", 6))},
       // A link that stays inside the tree is followed, as the listing does.
       {{"--all", "--files-from", list("inner_link"), control_, copy_}, 0, "", ""},
       {{"--extras", "--files-from", list("plain"), control_, copy_}, 2, "",
