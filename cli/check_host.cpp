@@ -10,8 +10,6 @@ namespace mirvel {
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-// Time left is guessed once the comparison has run this long.
-constexpr auto kGuessAfter = std::chrono::seconds(1);
 
 unsigned char Byte(std::string_view text, std::size_t at) {
   return static_cast<unsigned char>(text[at]);
@@ -37,36 +35,11 @@ std::string_view Tail(std::string_view text, std::size_t count) {
 }
 
 std::string Bytes(std::uint64_t count) {
-  if (count < 1024) return std::to_string(count) + " Б";
-  static constexpr const char* kUnits[] = {"КиБ", "МиБ", "ГиБ", "ТиБ", "ПиБ"};
-  double value = static_cast<double>(count) / 1024;
-  std::size_t unit = 0;
-  for (; value >= 1024 && unit + 1 < std::size(kUnits); ++unit) value /= 1024;
+  const ByteSize size = SizeOf(count);
+  if (size.whole) return std::to_string(count) + " Б";
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
+  std::snprintf(text, sizeof text, "%.1f %s", size.value, size.unit);
   return text;
-}
-
-std::string Clock(std::chrono::seconds time) {
-  const long long seconds = time.count();
-  char text[32];
-  if (seconds >= 3600) {
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
-                  seconds % 60);
-  } else {
-    std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
-  }
-  return text;
-}
-
-// The share of the work done, by bytes when there are any.
-double Done(const RunProgress& progress) {
-  if (progress.bytes_total > 0) {
-    return std::min(1.0, static_cast<double>(progress.bytes_done) /
-                             static_cast<double>(progress.bytes_total));
-  }
-  if (progress.files_total == 0) return 0;
-  return static_cast<double>(progress.files_done) / static_cast<double>(progress.files_total);
 }
 
 }  // namespace
@@ -114,8 +87,10 @@ CheckHost::CheckHost(const Reporting& reporting)
 void CheckHost::Finding(const RunFinding& finding) {
   if (reporting_.quiet) return;
   const bool terminal = reporting_.out_terminal;
-  std::string record = FindingRecord({finding.outcome, Shown(finding.relative, terminal, true),
-                                      Shown(finding.reason, terminal)});
+  RunFinding shown = finding;
+  shown.relative = Shown(finding.relative, terminal, true);
+  shown.reason = Shown(finding.reason, terminal);
+  std::string record = FindingRecord(shown, reporting_.verbose);
   record += reporting_.record_end;
   ClearProgress();
   console::Print(stdout, record);
@@ -123,37 +98,27 @@ void CheckHost::Finding(const RunFinding& finding) {
 }
 
 void CheckHost::Progress(const RunProgress& progress) {
-  if (!counting_) {
-    counting_ = true;
-    comparing_since_ = std::chrono::steady_clock::now();
-  }
-  progress_ = progress;
+  count_.Update(progress);
   throttle_.Request();
 }
 
 // The label on one line, or the counts and the path being compared, in
 // columns characters at most. What must go is the start of the path.
 std::string CheckHost::ProgressLine(std::size_t columns) const {
-  if (!counting_) {
+  if (!count_.Counting()) {
     std::string label = TerminalSafe(caption_);
     std::replace(label.begin(), label.end(), '\n', ' ');
     return std::string(Tail(label, columns));
   }
-  const double done = Done(progress_);
-  const bool finished = progress_.files_done == progress_.files_total;
-  const int percent = finished ? 100 : std::min(99, static_cast<int>(done * 100));
-  std::string head = "Файлы: " + std::to_string(progress_.files_done) + " из " +
-         std::to_string(progress_.files_total) + ", " + Bytes(progress_.bytes_done) + " из " +
-         Bytes(progress_.bytes_total) + ", " + std::to_string(percent) + "%";
-  const auto comparing = std::chrono::steady_clock::now() - comparing_since_;
-  if (!finished && done > 0 && comparing >= kGuessAfter) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::seconds>(comparing * ((1 - done) / done));
-    head += ", осталось " + Clock(left);
-  }
+  const RunProgress& progress = count_.Progress();
+  std::string head = "Файлы: " + std::to_string(progress.files_done) + " из " +
+                     std::to_string(progress.files_total) + ", " + Bytes(progress.bytes_done) +
+                     " из " + Bytes(progress.bytes_total) + ", " +
+                     std::to_string(count_.Percent()) + "%";
+  if (const auto left = count_.Left()) head += ", осталось " + ClockText(*left);
   if (utf8::Characters(head) >= columns) return std::string(Head(head, columns));
-  if (progress_.relative.empty()) return head;
-  std::string path = TerminalSafe(progress_.relative, true);
+  if (progress.relative.empty()) return head;
+  std::string path = TerminalSafe(progress.relative, true);
   const std::size_t room = columns - utf8::Characters(head) - 3;  // " [" and "]"
   if (utf8::Characters(path) > room) {
     if (room < 2) return head;
@@ -180,6 +145,21 @@ void CheckHost::ClearProgress() {
   shown_ = false;
 }
 
+// The summary's counts: the pairs equal and the findings of each kind, and
+// the listed pairs a run that ended early did not compare.
+std::string CheckHost::Counts(const RunCounts& counts) const {
+  std::string text = "Совпадает: " + GroupedDigits(counts.equal) +
+                     ", различается: " + GroupedDigits(counts.differs) +
+                     ", отсутствует: " + GroupedDigits(counts.missing) +
+                     ", не прочитано: " + GroupedDigits(counts.unreadable);
+  if (reporting_.extras) text += ", лишнее: " + GroupedDigits(counts.extra);
+  const RunProgress& progress = count_.Progress();
+  if (progress.files_total > progress.files_done) {
+    text += ", не сравнено: " + GroupedDigits(progress.files_total - progress.files_done);
+  }
+  return text;
+}
+
 void CheckHost::Report(const RunResult& result) {
   ClearProgress();
   if (!result.last_word.empty()) {
@@ -200,13 +180,12 @@ void CheckHost::Report(const RunResult& result) {
     console::Print(stderr, "В файл списка не записано имён: " + std::to_string(unheld) + "\n");
   }
   // Only once the listing is done: before it nothing was compared.
-  if (reporting_.summary && counting_) {
+  if (reporting_.summary && count_.Counting()) {
+    const RunProgress& progress = count_.Progress();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", elapsed.count());
-    console::Print(stderr, "Сравнено файлов: " + std::to_string(progress_.files_done) + " из " +
-                               std::to_string(progress_.files_total) +
-                               ", байт: " + std::to_string(progress_.bytes_done) +
+    console::Print(stderr, Counts(result.counts) + ", байт: " + std::to_string(progress.bytes_done) +
                                (reporting_.excluding
                                     ? ", исключено: " + std::to_string(result.excluded)
                                     : std::string{}) +

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "compare/paint_throttle.h"
+#include "compare/progress_count.h"
 #include "compare/run.h"
 
 namespace mirvel {
@@ -27,6 +28,8 @@ struct Reporting {
   bool out_terminal = false;   // standard output is a terminal: names are escaped there
   bool err_terminal = false;   // the same for standard error
   bool excluding = false;      // the summary tells how many entries were left out
+  bool verbose = false;        // differs and missing records say how
+  bool extras = false;         // the summary counts the extras
 };
 
 // text as a terminal may show it: every control character (C0 but the line
@@ -68,16 +71,15 @@ class CheckHost final : public RunHost {
   void Report(const RunResult& result);
 
  private:
+  std::string Counts(const RunCounts& counts) const;
   void Draw();
   void ClearProgress();
   std::string ProgressLine(std::size_t columns) const;
 
   Reporting reporting_;
   std::string caption_;
-  bool counting_ = false;  // the listing is done: progress_ holds the totals
-  RunProgress progress_;
+  ProgressCount count_;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point comparing_since_;
   bool shown_ = false;  // a progress line stands on the terminal
   PaintThrottle throttle_;
 };

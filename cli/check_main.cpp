@@ -18,6 +18,7 @@
 #include "cli/console.h"
 #include "compare/exclusions.h"
 #include "compare/list_file.h"
+#include "compare/named_pairs.h"
 #include "compare/native_fs.h"
 #include "compare/run.h"
 #include "compare/sha256.h"
@@ -45,12 +46,21 @@ constexpr char kUsage[] =
     "                     unreadable<TAB>ПУТЬ<TAB>ПРИЧИНА  файл не читается\n"
     "                   (путь missing с разделителем на конце: подкаталог за\n"
     "                   ссылкой, которого нет в копии)\n"
+    "  -v, --verbose    в записях differs и missing третье поле: чем файл отличается\n"
+    "                   («короче: 50 Б из 3 072 Б», «длиннее: …», «с байта 5 001»,\n"
+    "                   «в копии подкаталог, а не файл») или чего нет\n"
+    "      --files-from ФАЙЛ  сравнить только файлы, названные в ФАЙЛЕ, в порядке\n"
+    "                   списка, не строя дерева: по пути от контрольного каталога\n"
+    "                   в строке, или записи --all (и сохранённый «Различия.txt»);\n"
+    "                   записи extra пропускаются, с -z записи кончаются нулевым\n"
+    "                   байтом, с -v читаются записи -v; путь абсолютный, с «..»\n"
+    "                   или выходящий по ссылке из каталога не сравнивается (код 2)\n"
     "  -z, --null       записи --all заканчиваются нулевым байтом, а не переводом\n"
     "                   строки: так читается любое имя\n"
     "  -q, --quiet      ничего не выводить на стандартный вывод: ответ в коде выхода\n"
     "                   (ни строки хода, ни итога)\n"
-    "      --stats      итог (файлы, байты, время) на стандартный поток ошибок,\n"
-    "                   даже когда это не терминал\n"
+    "      --stats      итог (сколько совпало и найдено каждого рода, байты, время)\n"
+    "                   на стандартный поток ошибок, даже когда это не терминал\n"
     "      --list ФАЙЛ  файл списка: остаётся после отличия, удаляется после успеха;\n"
     "                   имя, которое его строка не хранит (перевод строки, буква\n"
     "                   вне кодовой страницы), проверяется, но в файл не пишется,\n"
@@ -78,12 +88,17 @@ constexpr char kUsageEnd[] =
     "                   в ФАЙЛ, в виде, который читает «sha256sum -c»; когда\n"
     "                   записывать нечего, ФАЙЛ не пишется (код возврата 2)\n"
     "      --check-sums ФАЙЛ  проверить каталог по контрольным суммам из ФАЙЛА;\n"
-    "                   пустой ФАЙЛ не принимается (код возврата 2)\n"
+    "                   пустой ФАЙЛ не принимается (код возврата 2); с --files-from\n"
+    "                   только названные в нём строки\n"
     "  -h, --help       эта справка\n"
     "      --version    версия\n"
     "\n"
     "Параметры заканчиваются на «--». На терминале поток ошибок показывает ход\n"
     "сравнения и итог; управляющие символы в именах там показаны как \\033.\n"
+    "\n"
+    "Проверка после починки: найти все отличия, исправить, проверить только их:\n"
+    "  mirvel-check --all КОНТРОЛЬНЫЙ КОПИЯ > отличия.txt\n"
+    "  mirvel-check --all --files-from отличия.txt КОНТРОЛЬНЫЙ КОПИЯ\n"
     "\n"
     "Код возврата: 0 все файлы совпали, 1 файл отличается или отсутствует в копии\n"
     "(с --extras: или в копии есть лишнее), 2 сравнение не выполнено (с --all:\n"
@@ -91,6 +106,8 @@ constexpr char kUsageEnd[] =
 
 enum class Option {
   kAll,
+  kVerbose,
+  kFilesFrom,
   kNull,
   kQuiet,
   kStats,
@@ -114,6 +131,8 @@ struct OptionEntry {
 
 constexpr OptionEntry kOptions[] = {
     {'\0', "all", false, Option::kAll},
+    {'v', "verbose", false, Option::kVerbose},
+    {'\0', "files-from", true, Option::kFilesFrom},
     {'z', "null", false, Option::kNull},
     {'q', "quiet", false, Option::kQuiet},
     {'\0', "stats", false, Option::kStats},
@@ -130,6 +149,7 @@ constexpr OptionEntry kOptions[] = {
 
 struct Settings {
   bool all = false;
+  bool verbose = false;
   bool null = false;
   bool quiet = false;
   bool stats = false;
@@ -142,18 +162,25 @@ struct Settings {
   std::vector<std::string> exclude_files;  // files of patterns
   mirvel::RunOptions::Sums sums = mirvel::RunOptions::Sums::kNone;
   std::string manifest;
+  std::string files_from;  // "" without --files-from
   std::vector<std::string> operands;
 };
 
 // Takes one option with its value; returns what is wrong with it, or "".
 std::string Take(const OptionEntry& entry, const std::string& value, Settings& settings) {
   const bool path = entry.option == Option::kList || entry.option == Option::kExcludeFrom ||
-                    entry.option == Option::kWriteSums || entry.option == Option::kCheckSums;
+                    entry.option == Option::kWriteSums || entry.option == Option::kCheckSums ||
+                    entry.option == Option::kFilesFrom;
   if (std::string problem = path ? console::PathProblem(value) : ""; !problem.empty()) {
     return problem;
   }
   switch (entry.option) {
     case Option::kAll: settings.all = true; break;
+    case Option::kVerbose: settings.verbose = true; break;
+    case Option::kFilesFrom:
+      if (value.empty()) return "после «--files-from» нужен путь файла";
+      settings.files_from = console::PathArgument(value);
+      break;
     case Option::kNull: settings.null = true; break;
     case Option::kQuiet: settings.quiet = true; break;
     case Option::kStats: settings.stats = true; break;
@@ -278,6 +305,25 @@ std::string OperandsProblem(const std::vector<std::string>& operands) {
   return {};
 }
 
+// Reads the whole file at path, named what in a failure, into text; "" or
+// what could not be read.
+std::string ReadWhole(const std::string& path, const std::string& what, std::string& text) {
+  const std::string unread = "не удалось прочитать " + what + " " + path + ": ";
+  // A folder opens as a stream that reads as empty: said as what it is.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(mirvel::native::SystemPath(path), ignored)) {
+    return unread + mirvel::native::Reason(std::make_error_code(std::errc::is_a_directory));
+  }
+  std::ifstream file(mirvel::native::SystemPath(path), std::ios::binary);
+  std::ostringstream read;
+  if (file) read << file.rdbuf();
+  if (!file || file.bad()) {
+    return unread + mirvel::native::Reason({errno, std::generic_category()});
+  }
+  text = std::move(read).str();
+  return {};
+}
+
 // Adds a pattern; "" or what is wrong with it, after where, which tells
 // the file and line it came from.
 std::string AddPattern(const std::string& pattern, const std::string& where,
@@ -299,19 +345,11 @@ std::string ReadExclusions(const Settings& settings, mirvel::Exclusions& exclusi
     if (std::string problem = AddPattern(pattern, {}, exclusions); !problem.empty()) return problem;
   }
   for (const std::string& path : settings.exclude_files) {
-    const std::string unread = "не удалось прочитать файл шаблонов " + path + ": ";
-    // A folder opens as a stream that reads as empty: no patterns, said as none.
-    std::error_code ignored;
-    if (std::filesystem::is_directory(mirvel::native::SystemPath(path), ignored)) {
-      return unread + mirvel::native::Reason(std::make_error_code(std::errc::is_a_directory));
+    std::string text;
+    if (std::string problem = ReadWhole(path, "файл шаблонов", text); !problem.empty()) {
+      return problem;
     }
-    std::ifstream file(mirvel::native::SystemPath(path), std::ios::binary);
-    std::ostringstream text;
-    if (file) text << file.rdbuf();
-    if (!file || file.bad()) {
-      return unread + mirvel::native::Reason({errno, std::generic_category()});
-    }
-    std::string_view patterns = text.view();
+    std::string_view patterns = text;
     if (patterns.starts_with("\xEF\xBB\xBF")) patterns.remove_prefix(3);  // a BOM
     for (const mirvel::PatternLine& line : mirvel::PatternLines(patterns)) {
       const std::string where = path + ":" + std::to_string(line.number) + ": ";
@@ -360,6 +398,20 @@ int Check(const Settings& settings) {
     return kTrouble;
   }
   reporting.excluding = !exclusions.Empty();
+  reporting.verbose = settings.verbose;
+  reporting.extras = settings.extras;
+  std::vector<mirvel::NamedPath> named;
+  if (!settings.files_from.empty()) {
+    std::string text;
+    if (std::string problem = ReadWhole(settings.files_from, "файл списка путей", text);
+        !problem.empty()) {
+      Say(problem);
+      return kTrouble;
+    }
+    named = mirvel::ReadNamedPaths(text, settings.null, settings.verbose);
+    options.named = &named;
+    options.named_from = settings.files_from;
+  }
   options.exclusions = &exclusions;
   options.extras = settings.extras;
   options.sums = settings.sums;
@@ -436,6 +488,13 @@ int mirvel::console::CheckMain(const std::vector<std::string>& arguments) {
                      : "с «--check-sums» нужен один каталог: контролируемый");
   } else if (settings.sums == mirvel::RunOptions::Sums::kWrite && settings.extras) {
     return Usage("«--extras» не даётся с «--write-sums»");
+  } else if (!settings.files_from.empty() &&
+             (settings.extras || !settings.list_path.empty() ||
+              settings.sums == mirvel::RunOptions::Sums::kWrite)) {
+    return Usage(std::string("«--files-from» не даётся с ") +
+                 (settings.extras                ? "«--extras»"
+                  : settings.list_path.empty()   ? "«--write-sums»"
+                                                 : "«--list»"));
   } else {
     try {
       status = Check(settings);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace mirvel {
 namespace {
@@ -24,6 +25,31 @@ FileComparison Outcome(Comparison result) { return {result, Side::kControl, {}};
 
 FileComparison Trouble(Side side, std::error_code error) {
   return {Comparison::kUnreadable, side, error};
+}
+
+FileComparison Differs(Difference difference) {
+  return {Comparison::kDifferent, Side::kControl, {}, difference};
+}
+
+// The pair differs first at the byte at offset, counted from 0.
+FileComparison DiffersAt(std::uint64_t offset) {
+  return Differs({Difference::Kind::kBytes, 0, 0, offset + 1});
+}
+
+// Where two buffers of count bytes differ first; count when they do not.
+// memcmp decides, at its speed; only a block that differs is searched.
+std::size_t Mismatch(const char* mine, const char* theirs, std::size_t count) {
+  if (std::memcmp(mine, theirs, count) == 0) return count;
+  return static_cast<std::size_t>(std::mismatch(mine, mine + count, theirs).first - mine);
+}
+
+// What stands at a controlled path that is no regular file. Only named,
+// never opened: a second look, which a change meanwhile can only make
+// worded otherwise.
+FileComparison NotAFile(const std::string& path) {
+  std::error_code error;
+  const bool folder = std::filesystem::is_directory(native::SystemPath(path), error);
+  return Differs({folder ? Difference::Kind::kFolder : Difference::Kind::kOtherKind});
 }
 
 }  // namespace
@@ -56,8 +82,9 @@ std::optional<FileComparison> OpenPair::Open(const std::string& control_path,
     return Trouble(Side::kControlled, error);
   }
   if (controlled_.Replaced()) return Trouble(Side::kControlled, CompareError::kReplaced);
-  if (!controlled_.IsRegular() || controlled_.Size() != control_.Size()) {
-    return Outcome(Comparison::kDifferent);
+  if (!controlled_.IsRegular()) return NotAFile(controlled_path);
+  if (controlled_.Size() != control_.Size()) {
+    return Differs({Difference::Kind::kLength, control_.Size(), controlled_.Size()});
   }
   return std::nullopt;
 }
@@ -125,15 +152,17 @@ FileComparison OpenPair::Compare(std::uint64_t begin, std::uint64_t end, ReadBuf
       return Trouble(Side::kControlled, error);
     }
     if (theirs < wanted) return Trouble(Side::kControlled, CompareError::kShrank);
-    if (std::memcmp(buffers.mine.data(), buffers.theirs.data(), wanted) != 0) {
-      return Outcome(Comparison::kDifferent);
+    if (const std::size_t at = Mismatch(buffers.mine.data(), buffers.theirs.data(), wanted);
+        at < wanted) {
+      return DiffersAt(offset + at);
     }
     offset += wanted;
     if (last) {
+      // A file longer than it stated differs where the other one ends.
       const bool mine_longer = mine > wanted;
-      if (mine_longer != (theirs > wanted)) return Outcome(Comparison::kDifferent);
+      if (mine_longer != (theirs > wanted)) return DiffersAt(offset);
       if (!mine_longer) return Outcome(Comparison::kEqual);
-      if (buffers.mine[wanted] != buffers.theirs[wanted]) return Outcome(Comparison::kDifferent);
+      if (buffers.mine[wanted] != buffers.theirs[wanted]) return DiffersAt(offset);
       return CompareToRealEnd(offset + 1, buffers, between_reads);
     }
     if (between_reads && !between_reads(wanted)) return Trouble(Side::kControl, CompareError::kStopped);
@@ -155,8 +184,10 @@ FileComparison OpenPair::CompareToRealEnd(std::uint64_t offset, ReadBuffers buff
             controlled_.ReadAt(offset, buffers.theirs.data(), buffers.size(), theirs)) {
       return Trouble(Side::kControlled, error);
     }
-    if (mine != theirs || std::memcmp(buffers.mine.data(), buffers.theirs.data(), mine) != 0) {
-      return Outcome(Comparison::kDifferent);
+    const std::size_t both = std::min(mine, theirs);
+    if (const std::size_t at = Mismatch(buffers.mine.data(), buffers.theirs.data(), both);
+        at < both || mine != theirs) {
+      return DiffersAt(offset + at);
     }
     if (mine < buffers.size()) return Outcome(Comparison::kEqual);
     offset += mine;
@@ -169,7 +200,7 @@ std::optional<FileComparison> OpenFile::Open(const std::string& path, Side side,
   if (const std::error_code error = file_.Open(path, listed, folder)) return Trouble(side, error);
   if (file_.Replaced()) return Trouble(side, CompareError::kReplaced);
   if (!file_.IsRegular()) {
-    if (side == Side::kControlled) return Outcome(Comparison::kDifferent);
+    if (side == Side::kControlled) return NotAFile(path);
     return Trouble(side, CompareError::kNotRegularFile);
   }
   return std::nullopt;

@@ -37,11 +37,28 @@ enum class CompareError {
 };
 std::error_code make_error_code(CompareError error);
 
+// How two files differ, for kDifferent.
+struct Difference {
+  enum class Kind {
+    kUnknown,    // not said
+    kLength,     // the lengths differ; nothing was read
+    kBytes,      // the same length, and the byte at first differs
+    kFolder,     // the controlled path is a folder
+    kOtherKind,  // the controlled path is a FIFO, socket or device
+    kDigest,     // the controlled file's digest is another
+  } kind = Kind::kUnknown;
+  std::uint64_t control_length = 0;     // for kLength
+  std::uint64_t controlled_length = 0;  // for kLength
+  std::uint64_t first = 0;  // for kBytes: the first byte that differs, counted from 1 as cmp counts
+  bool operator==(const Difference&) const = default;
+};
+
 struct FileComparison {
   Comparison result = Comparison::kUnreadable;
   // For kUnreadable: which file, and the system's reason.
   Side side = Side::kControl;
   std::error_code error;
+  Difference difference = {};  // for kDifferent
 };
 
 // Runs between two reads with the bytes of each file compared since the

@@ -217,7 +217,8 @@ FileComparison OrderedComparison::Hash(Slot& slot, const BufferPair& small,
   const auto known =
       checking ? file.Open(slot.paths.controlled, Side::kControlled, false,
                            slot.controlled_folder.get())
-               : file.Open(slot.paths.control, Side::kControl, true, slot.control_folder.get());
+               : file.Open(slot.paths.control, Side::kControl, slot.paths.listed,
+                           slot.control_folder.get());
   NoteHandles(slot);
   if (known) return *known;
   if (file.Length() > kAdviseAbove) file.AdviseSequential();
@@ -233,7 +234,10 @@ FileComparison OrderedComparison::Hash(Slot& slot, const BufferPair& small,
   });
   if (outcome.result == Comparison::kEqual) {
     slot.digest = digest->Finish();
-    if (checking && slot.digest != *slot.paths.expected) outcome.result = Comparison::kDifferent;
+    if (checking && slot.digest != *slot.paths.expected) {
+      outcome.result = Comparison::kDifferent;
+      outcome.difference.kind = Difference::Kind::kDigest;
+    }
   }
   return outcome;
 }
@@ -252,7 +256,7 @@ void OrderedComparison::Do(Job job, const BufferPair& small, const std::function
 
 std::optional<FileComparison> OrderedComparison::Open(Slot& slot, bool may_split) {
   auto pair = std::make_unique<OpenPair>();
-  const auto known = pair->Open(slot.paths.control, slot.paths.controlled, true,
+  const auto known = pair->Open(slot.paths.control, slot.paths.controlled, slot.paths.listed,
                                 slot.control_folder.get(), slot.controlled_folder.get());
   NoteHandles(slot);
   if (known) return known;
@@ -488,7 +492,9 @@ FileComparison OrderedComparison::ByFullPaths(Slot& slot, const std::function<vo
   slot.compared.store(0, std::memory_order_relaxed);
   if (digests_) return Hash(slot, own_small_, pulse);  // its folders are gone: opened by paths
   OpenPair pair;
-  if (const auto known = pair.Open(slot.paths.control, slot.paths.controlled, true)) return *known;
+  if (const auto known = pair.Open(slot.paths.control, slot.paths.controlled, slot.paths.listed)) {
+    return *known;
+  }
   const Lease lease(*this, pair.Length());
   return pair.Compare(0, pair.Length(), lease.Or(own_small_).Buffers(), [&](std::uint64_t compared) {
     slot.compared.fetch_add(compared, std::memory_order_relaxed);

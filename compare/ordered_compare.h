@@ -24,6 +24,9 @@ struct PairPaths {
   // When files are hashed: the digest the controlled file must have; without
   // it the control file is hashed.
   std::optional<Sha256Digest> expected;
+  // The listing has just seen the control file as a regular file, so it is
+  // opened without looking first; a path named by the caller is looked at.
+  bool listed = true;
 };
 
 // How many files are read at once when the caller does not say: one on a

@@ -7,6 +7,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
 #include "compare/manifest.h"
+#include "compare/named_pairs.h"
 #include "compare/native_fs.h"
 #include "compare/ordered_compare.h"
 #include "compare/texts.h"
@@ -58,7 +60,7 @@ class ProgressMeter {
   bool On() const { return on_; }
   // After the listing: the totals, from the list read once more, and the
   // paths it could not hold. A run that takes up a list after taken
-  // entries counts only the rest.
+  // entries starts with them done.
   void Listed(const ListedFile& listed, const std::vector<ListGap>& unheld,
               std::uint64_t taken = 0) {
     if (!on_) return;
@@ -66,14 +68,13 @@ class ProgressMeter {
     std::uint64_t bytes = 0;
     std::uint64_t read = 0;
     ListReader list(listed.file, listed.form, &unheld);
-    for (std::string path; list.Next(path); ++read) {
-      if (list.Fault() == NameFault::kFolderNotInCopy) continue;  // a folder's record, no file
-      ++files;
-      if (read < taken) {
-        ++progress_.files_done;
-      } else {
+    for (std::string path; list.Next(path);) {
+      if (list.Fault() != NameFault::kFolderNotInCopy) {  // a folder's record is no file
+        ++files;
         bytes += Length(path);
+        if (read < taken) ++progress_.files_done;
       }
+      if (++read == taken) progress_.bytes_done = bytes;
     }
     Totals(files, bytes);
   }
@@ -201,6 +202,27 @@ RunOutcome Verdict(const FileComparison& comparison, std::string& line) {
   return RunOutcome::kTrouble;
 }
 
+std::string BytesText(std::uint64_t count) { return GroupedDigits(count) + texts::kBytesUnit; }
+
+// How a pair that is not equal differs, or "".
+std::string DifferenceText(const FileComparison& comparison) {
+  if (comparison.result != Comparison::kDifferent) return {};
+  const Difference& difference = comparison.difference;
+  switch (difference.kind) {
+    case Difference::Kind::kLength:
+      return (difference.controlled_length < difference.control_length ? texts::kShorter
+                                                                        : texts::kLonger) +
+             BytesText(difference.controlled_length) + texts::kLengthOf +
+             BytesText(difference.control_length);
+    case Difference::Kind::kBytes: return texts::kFromByte + GroupedDigits(difference.first);
+    case Difference::Kind::kFolder: return texts::kFolderInCopy;
+    case Difference::Kind::kOtherKind: return texts::kOtherKindInCopy;
+    case Difference::Kind::kDigest: return texts::kOtherDigest;
+    case Difference::Kind::kUnknown: break;
+  }
+  return {};
+}
+
 // For a file the copy lacks: the topmost folder above it that the copy
 // lacks too, or holds a file in the place of. A folder that cannot be told
 // leaves the finding a file's.
@@ -222,19 +244,22 @@ void FindLackingFolder(const std::string& controlled, RunFinding& finding) {
   }
 }
 
+// Whether the copy controlled holds nothing at relative, links followed.
+bool CopyLacks(const std::string& controlled, std::string_view relative) {
+  native::FileId id;
+  const std::error_code error = native::Identify(JoinPath(controlled, std::string(relative)), id);
+  return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+}
+
 // What the copy controlled holds at relative, the path of a folder link of
 // the control tree, against its folder at first, where the link's target was
 // first listed.
 LinkedCopy CopyAt(const std::string& controlled, std::string_view relative,
                   std::string_view first) {
-  native::FileId id;
-  const std::error_code error = native::Identify(JoinPath(controlled, std::string(relative)), id);
-  if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
-    return LinkedCopy::kNothing;
-  }
+  if (CopyLacks(controlled, relative)) return LinkedCopy::kNothing;
   native::ResolvedDirectory at;
   native::ResolvedDirectory there;
-  if (error || native::ResolveDirectory(JoinPath(controlled, std::string(relative)), at) ||
+  if (native::ResolveDirectory(JoinPath(controlled, std::string(relative)), at) ||
       native::ResolveDirectory(JoinPath(controlled, std::string(first)), there) ||
       at.id != there.id) {
     return LinkedCopy::kOther;
@@ -258,6 +283,7 @@ RunFinding ExtraFinding(const Extra& extra) {
 struct Manifest {
   native::ReadOnlyFile file;
   std::uint64_t lines = 0;
+  std::uint64_t kept = 0;   // lines checked: those the exclusions keep, and named when named
   std::uint64_t bytes = 0;  // the controlled files' lengths, when asked
 };
 
@@ -274,10 +300,12 @@ bool ManifestExcludes(const Exclusions* exclusions, const std::string& relative)
 
 // Reads the manifest at path through; "" or why the check cannot be made.
 // names, when given, learns every name the exclusions keep; with
-// count_bytes the controlled files' lengths are summed.
+// count_bytes the controlled files' lengths are summed. named, when given,
+// keeps only the lines it holds, and loses them: what is left the manifest
+// does not hold.
 std::string ReadManifest(const std::string& path, const std::string& controlled,
                          const Exclusions* exclusions, bool count_bytes, ManifestExtras* names,
-                         Manifest& manifest) {
+                         Manifest& manifest, std::set<std::string>* named = nullptr) {
   if (const std::error_code error = manifest.file.Open(path)) {
     return TroubleText(texts::kSumsUnreadable, path, error);
   }
@@ -287,14 +315,15 @@ std::string ReadManifest(const std::string& path, const std::string& controlled,
   ListReader reader(manifest.file, ListForm::kRawLines);
   Sha256Digest digest;
   std::string relative;
-  std::uint64_t kept = 0;  // lines the exclusions keep: the pairs checked
   for (std::string line; reader.Next(line);) {
     ++manifest.lines;
     if (!reader.Ended() || !ParseSumLine(line, digest, relative)) {
       return TroubleText(texts::kSumsMalformed, path + ":" + std::to_string(manifest.lines), {});
     }
     if (ManifestExcludes(exclusions, relative)) continue;
-    if (names != nullptr) names->Add(relative, ++kept);
+    if (named != nullptr && named->erase(relative) == 0) continue;
+    ++manifest.kept;
+    if (names != nullptr) names->Add(relative, manifest.kept);
     if (count_bytes) manifest.bytes += Length(JoinPath(controlled, relative));
   }
   if (const std::error_code error = reader.Error()) {
@@ -302,6 +331,36 @@ std::string ReadManifest(const std::string& path, const std::string& controlled,
   }
   // Most often one cut to nothing: it vouches for no file.
   if (manifest.lines == 0) return TroubleText(texts::kSumsEmpty, path, {});
+  return {};
+}
+
+// The paths named for a run of their pairs alone, once each, in the
+// listing's order, less those the exclusions leave out (counted in
+// excluded); or why one of them is refused, a box's text that names it and
+// where from named it.
+std::string NamedPairs(const std::string& tree, const RunOptions& options,
+                       std::vector<std::string>& pairs, std::uint64_t& excluded) {
+  // A check of no pair is no check.
+  if (options.named->empty()) return TroubleText(texts::kNamedNothing, options.named_from, {});
+  std::set<std::string> seen;
+  for (const NamedPath& named : *options.named) {
+    if (const char* refused = Refusal(tree, named.relative)) {
+      std::string where = options.named_from;
+      if (named.line != 0) {
+        where += (where.empty() ? "" : ", ") + std::string(texts::kNamedLine) +
+                 std::to_string(named.line);
+      }
+      return TroubleText(refused, where.empty() ? named.relative : where + ": " + named.relative,
+                         {});
+    }
+    if (!seen.insert(native::FoldCase(named.relative)).second) continue;
+    if (ManifestExcludes(options.exclusions, named.relative)) {
+      ++excluded;
+      continue;
+    }
+    pairs.push_back(named.relative);
+  }
+  std::sort(pairs.begin(), pairs.end(), ListedBefore);
   return {};
 }
 
@@ -373,6 +432,10 @@ struct ComparisonRun::Material {
   Manifest manifest;
   FreshFile sums;
   std::vector<Extra> extras;
+  // For a run of named pairs: those the control tree is to give, in order;
+  // for a manifest, the named paths it does not hold, and those it checks.
+  std::optional<std::vector<std::string>> named;
+  std::set<std::string> named_sums;
 };
 
 // How the pair loop ended without a pair ending the run.
@@ -385,7 +448,16 @@ struct ComparisonRun::PairsEnd {
   std::optional<RunOutcome> found;
 };
 
-std::string FindingRecord(const RunFinding& finding) {
+std::string GroupedDigits(std::uint64_t count) {
+  std::string digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3;) {
+    at -= 3;
+    digits.insert(at, 1, ' ');
+  }
+  return digits;
+}
+
+std::string FindingRecord(const RunFinding& finding, bool verbose) {
   const char* kind = "unreadable";
   switch (finding.outcome) {
     case RunOutcome::kMismatch: kind = "differs"; break;
@@ -396,9 +468,13 @@ std::string FindingRecord(const RunFinding& finding) {
   std::string record = kind;
   record += '\t';
   record += finding.relative;
-  if (finding.outcome == RunOutcome::kTrouble) {
+  if (finding.outcome == RunOutcome::kTrouble ||
+      (verbose && finding.outcome == RunOutcome::kMissingInCopy)) {
     record += '\t';
     record += finding.reason;
+  } else if (verbose && finding.outcome == RunOutcome::kMismatch) {
+    record += '\t';
+    record += finding.difference;
   }
   return record;
 }
@@ -408,6 +484,7 @@ RunResult ComparisonRun::Ended(RunOutcome outcome, std::string text) {
   result.excluded = excluded_;
   result.unlisted = unlisted_;
   result.passed_over = passed_over_;
+  result.counts = counts_;
   return result;
 }
 
@@ -449,6 +526,7 @@ RunResult ComparisonRun::ExecuteFrom(const RunPlace& place) { return Guarded(&pl
 // too, and the workers are joined.
 RunResult ComparisonRun::Guarded(const RunPlace* from) {
   processed_ = 0;
+  counts_ = {};
   unlisted_.clear();
   try {
     return Steps(from);
@@ -588,18 +666,37 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
   if (writing) LeaveOutManifest(control, material.sums.FreshPath(), hooks, met_manifest);
 
   host_.SetCaption(texts::kBuildingTree);
+  std::set<std::string> unmet;  // named paths the manifest is yet to be found to hold
+  if (options_.named != nullptr) {
+    material.named.emplace();
+    if (std::string why =
+            NamedPairs(checking ? controlled : control, options_, *material.named, excluded_);
+        !why.empty()) {
+      return Trouble(std::move(why));
+    }
+    if (checking) {
+      material.named_sums.insert(material.named->begin(), material.named->end());
+      unmet = material.named_sums;
+      material.named->clear();
+    }
+  }
   if (checking) {
     host_.ServiceEvents();
     if (std::string why = ReadManifest(options_.manifest, controlled, exclusions,
                                        ProgressMeter(host_).On(),
                                        options_.extras ? &manifest_extras : nullptr,
-                                       material.manifest);
+                                       material.manifest, material.named ? &unmet : nullptr);
         !why.empty()) {
       return Trouble(std::move(why));
     }
+    if (material.named) {
+      material.named->assign(unmet.begin(), unmet.end());
+      std::sort(material.named->begin(), material.named->end(), ListedBefore);
+    }
   }
   // A manifest is checked without a listing; with extras the copy is walked.
-  material.walked = !checking || options_.extras;
+  // Named pairs are compared without one.
+  material.walked = !material.named && (!checking || options_.extras);
   if (material.walked) {
     if (const auto failure = BuildTree(checking ? controlled : control, kPattern, list_path_,
                                        [this] { host_.ServiceEvents(); }, &material.listed, &hooks,
@@ -628,6 +725,12 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
 
 std::optional<RunResult> ComparisonRun::Tell(const RunFinding& finding, std::string text,
                                              PairsEnd& end) {
+  switch (finding.outcome) {
+    case RunOutcome::kMismatch: ++counts_.differs; break;
+    case RunOutcome::kMissingInCopy: ++counts_.missing; break;
+    case RunOutcome::kExtraInCopy: ++counts_.extra; break;
+    default: ++counts_.unreadable; break;
+  }
   if (host_.KeepGoing()) {
     host_.Finding(finding);
     if (!end.found || finding.outcome == RunOutcome::kTrouble) end.found = finding.outcome;
@@ -650,8 +753,16 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
   const std::string& control = folders_.control;
   const std::string& controlled = folders_.controlled;
   ProgressMeter meter(host_);
+  const std::vector<std::string>* named = material.named ? &*material.named : nullptr;
   if (checking) {
-    meter.Totals(material.manifest.lines, material.manifest.bytes);
+    meter.Totals(material.manifest.kept + (named != nullptr ? named->size() : 0),
+                 material.manifest.bytes);
+  } else if (named != nullptr) {
+    std::uint64_t bytes = 0;
+    if (meter.On()) {
+      for (const std::string& relative : *named) bytes += Length(JoinPath(control, relative));
+    }
+    meter.Totals(named->size(), bytes);
   } else {
     meter.Listed(material.listed, unlisted_, from != nullptr ? from->taken : 0);
   }
@@ -698,8 +809,29 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
   std::uint64_t read = processed_;  // entries taken from the list
   bool list_taken = false;  // the reader has given its last line
   Sha256Digest expected;
+  std::size_t next_named = 0;  // of named pairs, or of named paths a manifest does not hold
   for (;;) {
     while (!list_taken && !pairs.Full()) {
+      if (named != nullptr && !checking) {
+        // Named pairs, looked at before they are opened: the listing has not seen them.
+        if (next_named == named->size()) {
+          list_taken = true;
+        } else {
+          const std::string& relative = (*named)[next_named++];
+          ++read;
+          // A folder named (a folder's own record) is that record again while
+          // the copy lacks it.
+          native::ResolvedDirectory folder;
+          if (!native::ResolveDirectory(JoinPath(control, relative), folder) &&
+              CopyLacks(controlled, relative)) {
+            lacked.emplace_back(read - 1, kSeparator + relative + kSeparator);
+          } else {
+            pairs.Add({JoinPath(control, relative), JoinPath(controlled, relative),
+                       kSeparator + relative, {}, false});
+          }
+        }
+        continue;
+      }
       if (!list.Next(line)) {
         list_taken = true;
         break;
@@ -715,7 +847,9 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
           end.foreign = line;
           list_taken = true;
         } else if (ManifestExcludes(options_.exclusions, relative)) {
-          ++excluded_;
+          if (named == nullptr) ++excluded_;
+        } else if (named != nullptr && !material.named_sums.contains(relative)) {
+          // A line the caller did not name: passed over.
         } else {
           std::string path = JoinPath(controlled, relative);
           pairs.Add({{}, std::move(path), kSeparator + relative, expected});
@@ -755,7 +889,20 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
       }
       continue;
     }
-    if (pairs.Empty()) break;
+    if (pairs.Empty()) {
+      // Then the named paths the manifest does not hold.
+      if (!checking || named == nullptr || next_named == named->size()) break;
+      ++processed_;
+      const std::string relative = kSeparator + (*named)[next_named++];
+      const std::string text = ProgressText(relative, processed_);
+      meter.Begin(relative, {});
+      meter.End();
+      if (auto told = Tell({RunOutcome::kTrouble, std::string(Below(relative)), texts::kNotInSums},
+                           text, end)) {
+        return stopped_on(std::move(told));
+      }
+      continue;
+    }
     ++processed_;
     const PairPaths& head = pairs.Head();
     const std::string relative = head.relative;
@@ -767,6 +914,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
     if (host_.StopAsked()) return Stopped();
     meter.End();
     if (comparison.result == Comparison::kEqual) {
+      ++counts_.equal;
       if (!writing) continue;
       if (const std::error_code error =
               material.sums.Write(SumLine(digest, ManifestName(Below(relative))))) {
@@ -776,7 +924,13 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
     }
     std::string verdict;
     const RunOutcome outcome = Verdict(comparison, verdict);
+    if (named != nullptr && !checking && comparison.side == Side::kControl &&
+        (comparison.error == std::errc::no_such_file_or_directory ||
+         comparison.error == std::errc::not_a_directory)) {
+      verdict = texts::kNotInControl;
+    }
     RunFinding finding{outcome, std::string(Below(relative)), verdict};
+    finding.difference = DifferenceText(comparison);
     if (outcome == RunOutcome::kMissingInCopy && !checking) FindLackingFolder(controlled, finding);
     if (auto told = Tell(finding, ProgressText(relative, processed_), end)) {
       return stopped_on(std::move(told));
@@ -803,7 +957,9 @@ RunResult ComparisonRun::Conclude(Material& material, const PairsEnd& end) {
     if (end.list_error) {
       return Trouble(TroubleText(texts::kListUnreadable, list_path_, end.list_error));
     }
-    if (end.changed || processed_ != material.listed.lines + unlisted_.size()) {
+    const std::uint64_t entries =
+        material.named ? material.named->size() : material.listed.lines + unlisted_.size();
+    if (end.changed || processed_ != entries) {
       return Trouble(TroubleText(texts::kListChanged, list_path_, {}));
     }
   }

@@ -84,7 +84,27 @@ struct RunFinding {
   // own folder is there), or holds a file in that folder's place.
   std::size_t lacking = 0;
   bool file_in_place = false;
+  // For kMismatch, how the pair differs: both lengths, the first byte that
+  // differs, or what the copy holds in the file's place.
+  std::string difference = {};
   bool operator==(const RunFinding&) const = default;
+};
+
+// How many pairs a run found equal, and its findings of each kind.
+struct RunCounts {
+  std::uint64_t equal = 0;
+  std::uint64_t differs = 0;
+  std::uint64_t missing = 0;
+  std::uint64_t unreadable = 0;  // and paths the list could not hold
+  std::uint64_t extra = 0;
+  bool operator==(const RunCounts&) const = default;
+};
+
+// A path below the control folder that the caller names for a run of those
+// pairs alone.
+struct NamedPath {
+  std::string relative;
+  std::uint64_t line = 0;  // where the caller's list named it, from 1; 0 when not from a list
 };
 
 // Where a run that stopped on a finding left its kept list, for a run that
@@ -119,12 +139,17 @@ struct RunResult {
   // A run from a place found another list, or none, at the list's path:
   // nothing was compared.
   bool list_not_kept = false;
+  RunCounts counts{};
 };
 
 // A finding as mirvel-check --all records it: "differs", "missing", "extra"
 // or "unreadable", a tab, the path, and for "unreadable" a tab and the
-// reason. Without the record's end.
-std::string FindingRecord(const RunFinding& finding);
+// reason; verbose, also "differs" with a tab and its difference and
+// "missing" with a tab and its reason. Without the record's end.
+std::string FindingRecord(const RunFinding& finding, bool verbose = false);
+
+// count in decimal digits, grouped by threes with blanks: "400 000 001".
+std::string GroupedDigits(std::uint64_t count);
 
 // Where a run stands.
 struct RunProgress {
@@ -137,7 +162,7 @@ struct RunProgress {
   std::string relative;           // the pair being compared, as in RunFinding; "" between pairs
 };
 
-// What mirvel-check may add to a run; the window asks for none of it.
+// What mirvel-check may add to a run; a window asks for the extras only.
 struct RunOptions {
   // Files and folders left out of the listing and of the extras.
   const Exclusions* exclusions = nullptr;
@@ -153,6 +178,15 @@ struct RunOptions {
   // the file and held in memory at its place (RunResult::unlisted), and
   // compared there as any other.
   ListForm list_form = ListForm::kLines;
+  // Only these pairs, in the order the listing would give them, each once:
+  // the tree is not listed, and nothing but them is read. None at all, or a
+  // path that is absolute, holds "..", or leaves the tree through a link,
+  // ends the run as one that could not be made, naming the path and where
+  // named_from named it; one the tree does not hold is a finding of its
+  // own. With kCheck, only the manifest's lines they name, in its order.
+  // Not with extras or kWrite.
+  const std::vector<NamedPath>* named = nullptr;
+  std::string named_from;
 };
 
 // One press of the start button: checks the two folders and the list path,
@@ -219,6 +253,7 @@ class ComparisonRun {
   const RunOptions options_;
   std::uint64_t processed_ = 0;
   std::uint64_t excluded_ = 0;
+  RunCounts counts_;
   std::vector<std::string> passed_over_;
   std::vector<ListGap> unlisted_;  // of the listing, for the pairs and the result
 };

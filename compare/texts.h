@@ -23,6 +23,20 @@ inline constexpr char kControlledUnreadable[] = "Не читается конт�
 inline constexpr char kExtraFile[] = "Файл есть только в контролируемом каталоге";
 inline constexpr char kExtraFolder[] = "Подкаталог есть только в контролируемом каталоге";
 inline constexpr char kCopyFolderUnreadable[] = "Не читается подкаталог контролируемого каталога: ";
+// For a named path the control tree, or the manifest, does not hold.
+inline constexpr char kNotInControl[] = "Файла нет в контрольном каталоге";
+inline constexpr char kNotInSums[] = "Файла нет в файле контрольных сумм";
+
+// How a pair differs: the copy's length of the control's ("короче: 50 Б из
+// 3 072 Б"), the first byte that differs, or what the copy holds instead.
+inline constexpr char kShorter[] = "короче: ";
+inline constexpr char kLonger[] = "длиннее: ";
+inline constexpr char kLengthOf[] = " из ";
+inline constexpr char kBytesUnit[] = " Б";
+inline constexpr char kFromByte[] = "с байта ";
+inline constexpr char kFolderInCopy[] = "в копии подкаталог, а не файл";
+inline constexpr char kOtherKindInCopy[] = "в копии не обычный файл";
+inline constexpr char kOtherDigest[] = "другая контрольная сумма";
 
 // The first line of a box for a check that could not be made.
 inline constexpr char kRootUnreadable[] = "Не удалось прочитать контрольный каталог";
@@ -50,6 +64,12 @@ inline constexpr char kSumsEmpty[] = "Файл контрольных сумм �
 inline constexpr char kNothingToSum[] = "Нет ни одного файла для контрольных сумм";
 // The last word after a manifest is written, and its count.
 inline constexpr char kSumsWritten[] = "Записано контрольных сумм: ";
+// A path named to compare that the run refuses, and where it was named.
+inline constexpr char kNamedAbsolute[] = "Путь в списке файлов абсолютный";
+inline constexpr char kNamedParent[] = "Путь в списке файлов содержит «..»";
+inline constexpr char kNamedThroughLink[] = "Путь в списке файлов выходит из каталога по ссылке";
+inline constexpr char kNamedLine[] = "строка ";
+inline constexpr char kNamedNothing[] = "Список файлов не называет ни одного файла";
 inline constexpr char kNameNotInList[] = "Имя файла не записывается в кодовой странице системы";
 inline constexpr char kNoMemory[] = "Не хватило памяти";
 inline constexpr char kNoResources[] = "Не хватило ресурсов системы";

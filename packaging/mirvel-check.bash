@@ -9,7 +9,7 @@ _mirvel_check() {
     [[ $word == -- ]] && { COMPREPLY=($(compgen -d -- "$cur")); return; }
   done
   # Options that take a file, and one that takes a pattern.
-  local files='--list|--exclude-from|--write-sums|--check-sums'
+  local files='--list|--exclude-from|--write-sums|--check-sums|--files-from'
   if [[ $prev == @($files) ]]; then
     COMPREPLY=($(compgen -f -- "$cur"))
   elif [[ $cur == @($files)=* ]]; then

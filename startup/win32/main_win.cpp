@@ -17,8 +17,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return 0;
   }
   SetUpFolders();
-  // The shell's calls (a folder shown with its file selected) want COM on
-  // the window's thread.
+  // The shell's calls (a folder shown with its file selected, the taskbar
+  // button's progress) want COM on the window's thread.
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   // Lives until the process ends.
   auto* main_window = new win::FrmMainWin;

@@ -417,8 +417,15 @@ TEST_F(Check, Options) {
       {{"-qz", "--all", r, control_}, 0, "", ""},
       {{"-q", missing, copy_}, 2, "", not_listed, false, true},
       {{"--all", missing, copy_}, 2, "", not_listed, false, true},
-      {{"--stats", r, control_}, 0, kOk, "Сравнено файлов: 4 из 4, байт: 12007, время: ", false, true},
-      {{"-q", "--stats", "--all", r, copy_}, 1, "", "Сравнено файлов: 4 из 4, байт: ", false, true},
+      {{"--stats", r, control_}, 0, kOk,
+       "Совпадает: 4, различается: 0, отсутствует: 0, не прочитано: 0, байт: 12007, время: ",
+       false, true},
+      {{"-q", "--stats", "--all", r, copy_}, 1, "",
+       "Совпадает: 2, различается: 1, отсутствует: 1, не прочитано: 0, байт: ", false, true},
+      // A run that ends on its first finding says how many it did not reach.
+      {{"-q", "--stats", "--jobs=1", r, copy_}, 1, "",
+       "Совпадает: 2, различается: 1, отсутствует: 0, не прочитано: 0, не сравнено: 1, байт: ",
+       false, true},
       // Nothing compared: no summary.
       {{"--stats", " ", copy_}, 2, "", "Не указан контрольный каталог.\n"},
       {{"--stats", r, ""}, 2, "", "Не указан контролируемый каталог.\n"},
@@ -619,7 +626,8 @@ TEST_F(Check, ProgressLineOnATerminal) {
   const std::size_t cleared = shown.rfind("\r\x1b[K");
   ASSERT_NE(cleared, std::string::npos) << shown;
   EXPECT_TRUE(std::regex_match(shown.substr(cleared + 4),
-                               std::regex("Сравнено файлов: 2 из 2, байт: 8589934596, время: [0-9.]+ с\n")))
+                               std::regex("Совпадает: 2, различается: 0, отсутствует: 0, не прочитано: 0, "
+                                          "байт: 8589934596, время: [0-9.]+ с\n")))
       << shown;
   EXPECT_EQ(shown.find('\n'), shown.size() - 1) << shown;
   // The line is redrawn ten times a second: the big file is shown part way.
@@ -1072,7 +1080,8 @@ TEST_F(Check, ExclusionPatterns) {
       Run({"--stats", "--exclude", "cache/", "--exclude=*.tmp", control_, control_});
   EXPECT_EQ(stats.exit_code, 0);
   EXPECT_TRUE(stats.err.starts_with("Исключено по шаблонам: 4\n"
-                                    "Сравнено файлов: 16 из 16, байт: 16, исключено: 4, время: "))
+                                    "Совпадает: 16, различается: 0, отсутствует: 0, не прочитано: 0, "
+                                    "байт: 16, исключено: 4, время: "))
       << stats.err;
   const ChildResult plain = Run({"--stats", control_, control_});
   EXPECT_FALSE(Holds(plain.err, "исключено")) << "without exclusions the summary stays as it was";
@@ -1117,7 +1126,8 @@ TEST_F(Check, WhatThePatternsLeftOutIsSaid) {
   EXPECT_EQ(stats.exit_code, 0);
   EXPECT_EQ(stats.out, kOk);
   EXPECT_TRUE(
-      stats.err.starts_with(two + "Сравнено файлов: 0 из 0, байт: 0, исключено: 2, время: "))
+      stats.err.starts_with(two + "Совпадает: 0, различается: 0, отсутствует: 0, "
+                                "не прочитано: 0, байт: 0, исключено: 2, время: "))
       << stats.err;
   // The exit status stays the comparison's.
   dir_.Write("C/a", "changed");
@@ -1245,6 +1255,10 @@ TEST_F(Check, FolderLinkTheCopyLacksIsOneMissingFolder) {
   EXPECT_TRUE(Holds(manifest, "  a/f\n")) << manifest;
   EXPECT_FALSE(Holds(manifest, "z/")) << manifest;
   EXPECT_EQ(std::count(manifest.begin(), manifest.end(), '\n'), 2);
+  // The record read back by --files-from is the folder's again.
+  const std::string found = dir_.Write("found", "missing\tz/\n");
+  RunCases({{{"--all", "-v", "--files-from", found, control_, copy_}, 1,
+             "missing\tz/\tПодкаталог отсутствует в контролируемом каталоге\n", ""}});
   // A copy that holds the link as well is equal.
   fs::create_symlink("a", copy_ + "/z");
   RunCases({{{"--all", control_, copy_}, 0, "", ""}});
@@ -1426,4 +1440,215 @@ TEST_F(Check, AManifestOfAFileThatCannotBeReadIsNotWritten) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 4)
         << "R, C, tmp and SUMS: no fresh file left";
   }
+}
+
+// With -v each differs record says how the pair differs, each missing one
+// what is missing; without it the records keep their form.
+TEST_F(Check, VerboseRecordsSayHowAPairDiffers) {
+  const std::string block(12000, 'b');
+  const auto flipped = [&block](std::size_t at) {
+    std::string bytes = block;
+    bytes[at - 1] = 'x';
+    return bytes;
+  };
+  struct Pair {
+    std::string name;
+    std::string control;
+    std::string copy;  // "" for a folder in the copy
+    std::string difference;
+  };
+  const Pair pairs[] = {
+      {"a/longer", "abc", "abcd", "длиннее: 4 Б из 3 Б"},
+      {"a/shorter", std::string(3072, 's'), std::string(50, 's'), "короче: 50 Б из 3 072 Б"},
+      {"at1", block, flipped(1), "с байта 1"},
+      {"at5000", block, flipped(5000), "с байта 5 000"},
+      {"at5001", block, flipped(5001), "с байта 5 001"},
+      {"at_end", block, flipped(12000), "с байта 12 000"},
+      {"folder", "file", "", "в копии подкаталог, а не файл"},
+  };
+  std::string plain;
+  std::string verbose;
+  for (const Pair& pair : pairs) {
+    dir_.Write("R/" + pair.name, pair.control);
+    if (pair.copy.empty()) {
+      dir_.MakeDir("C/" + pair.name + "/inner");
+    } else {
+      dir_.Write("C/" + pair.name, pair.copy);
+    }
+    plain += "differs\t" + pair.name + "\n";
+    verbose += "differs\t" + pair.name + "\t" + pair.difference + "\n";
+  }
+  dir_.Write("R/gone", "g");
+  plain += "missing\tgone\n";
+  verbose += "missing\tgone\tФайл отсутствует в контролируемом каталоге\n";
+  RunCases({
+      {{"--all", control_, copy_}, 1, plain, ""},
+      {{"--all", "-v", control_, copy_}, 1, verbose, ""},
+      {{"--all", "--verbose", "--jobs=8", control_, copy_}, 1, verbose, ""},
+      // The first finding and its label stay as they were.
+      {{"-v", control_, copy_}, 1, ProgressText("/a/longer", 1) + "\nНесовпадение файлов\n", ""},
+  });
+}
+
+// A damaged copy to check again: c differs, m is missing.
+class FilesFrom : public Check {
+ protected:
+  FilesFrom() {
+    Both("a/one", "1");
+    Both("b", "b");
+    Both("z/deep/x", "x");
+    dir_.Write("R/c", "control");
+    dir_.Write("C/c", "copy");
+    dir_.Write("R/m", "m");
+  }
+};
+
+// The repair loop: every finding into a file, the copy mended, then only
+// what the file names checked again.
+TEST_F(FilesFrom, ChecksOnlyTheNamedPairs) {
+  const ChildResult first = Run({"--all", control_, copy_});
+  ASSERT_EQ(first.exit_code, 1);
+  ASSERT_EQ(first.out, "differs\tc\nmissing\tm\n");
+  const std::string found = dir_.Write("found", first.out);
+  // Mended: c and m are right now; b, which the list does not name, is
+  // damaged since and stays unread.
+  dir_.Write("C/c", "control");
+  dir_.Write("C/m", "m");
+  dir_.Write("C/b", "damaged");
+  RunCases({
+      {{"--all", "--files-from", found, control_, copy_}, 0, "", ""},
+      {{"--files-from=" + found, control_, copy_}, 0, kOk, ""},
+      {{"--all", control_, copy_}, 1, "differs\tb\n", ""},
+  });
+  // Nothing else is read: neither a folder the listing could not enter nor
+  // a file no one may read stops it.
+  if (!mirvel::test::CanDropReadOverride()) GTEST_SKIP() << "cannot drop the read override";
+  Both("locked/f", "f");
+  Both("closed", "f");
+  ASSERT_EQ(::chmod((control_ + "/locked").c_str(), 0), 0);
+  ASSERT_EQ(::chmod((control_ + "/closed").c_str(), 0), 0);
+  EXPECT_EQ(RunAsUser({"--all", control_, copy_}).exit_code, 2);
+  const ChildResult named = RunAsUser({"--all", "--files-from", found, control_, copy_});
+  EXPECT_EQ(named.exit_code, 0) << named.err;
+  EXPECT_EQ(named.out, "");
+  ::chmod((control_ + "/locked").c_str(), 0755);
+}
+
+// With a manifest, only the lines the list names are checked, in the
+// manifest's order; a named path it does not hold is a finding of its own.
+TEST_F(Check, FilesFromWithAManifest) {
+  Both("a", "alpha");
+  Both("d/b", "beta");
+  Both("e", "epsilon");
+  const std::string sums = dir_ / "SUMS";
+  ASSERT_EQ(Run({"--write-sums", sums, control_}).exit_code, 0);
+  dir_.Write("C/d/b", "BETA");
+  dir_.Write("C/e", "EPSILON");
+  const std::string list = dir_.Write("list", "e\nnone\nd/b\n");
+  RunCases({
+      {{"--check-sums", sums, "--all", "-v", "--files-from", list, copy_}, 2,
+       "differs\td/b\tдругая контрольная сумма\ndiffers\te\tдругая контрольная сумма\n"
+       "unreadable\tnone\tФайла нет в файле контрольных сумм\n",
+       ""},
+      {{"--check-sums", sums, "--all", "--files-from", dir_.Write("list2", "a\n"), copy_}, 0, "",
+       ""},
+  });
+}
+
+// Every form of the list, and what each run of the named pairs gives.
+TEST_F(FilesFrom, InputForms) {
+  Both("tab\tname", "t");
+  dir_.Write("R/a/d", "dd");
+  dir_.Write("C/a/d", "d");
+  dir_.Write("R/differs\tlike a record", "r");
+  const auto list = [this](const std::string& text) {
+    static int made = 0;
+    return dir_.Write("list" + std::to_string(++made), text);
+  };
+  const std::string records = "differs\ta/d\nmissing\tm\n";
+  const std::string verbose_records =
+      "differs\ta/d\tкороче: 1 Б из 2 Б\nmissing\tm\tФайл отсутствует в контролируемом каталоге\n";
+  RunCases({
+      // Paths, in the listing's order whatever the list's: a folder's
+      // subfolders before its files.
+      {{"--all", "--files-from", list("m\nc\nb\na/d\nz/deep/x\na/one\n"), control_, copy_}, 1,
+       "differs\ta/d\ndiffers\tc\nmissing\tm\n", ""},
+      // The records of --all, of -v read with -v, unreadable with its reason,
+      // extras passed over, a BOM and CR LF; a path named twice once.
+      {{"--all", "--files-from", list(records), control_, copy_}, 1, records, ""},
+      {{"--all", "-v", "--files-from", list(verbose_records), control_, copy_}, 1, verbose_records,
+       ""},
+      {{"--all", "--files-from",
+        list("\xEF\xBB\xBFunreadable\tc\tПричина\r\nextra\tb\r\nmissing\tm\r\nm\r\n./c\r\n\r\n"),
+        control_, copy_},
+       1, "differs\tc\nmissing\tm\n", ""},
+      // -z: NUL-ended entries, a line feed and a tab in them names.
+      {{"--all", "-z", "--files-from", list(std::string("tab\tname\0c\0", 11)), control_, copy_}, 1,
+       std::string("differs\tc\0", 10), ""},
+      // A path that begins like a record is written as one.
+      {{"--all", "--files-from", list("missing\tdiffers\tlike a record\n"), control_, copy_}, 1,
+       "missing\tdiffers\tlike a record\n", ""},
+      // A path the control tree does not hold is a finding of its own.
+      {{"--all", "--files-from", list("b\nnone\n"), control_, copy_}, 2,
+       "unreadable\tnone\tФайла нет в контрольном каталоге\n", ""},
+      {{"-q", "--files-from", list("c\n"), control_, copy_}, 1, "", ""},
+      {{"--files-from", list("b\nc\n"), control_, copy_}, 1,
+       ProgressText("/c", 2) + "\nНесовпадение файлов\n", ""},
+      {{"--all", "--exclude", "c", "--files-from", list("c\nm\n"), control_, copy_}, 1,
+       "missing\tm\n", "Исключено по шаблонам: 1\n"},
+      // A list that names no pair is no check: only an extra, or nothing.
+      {{"--files-from", dir_.Write("nothing", "extra\tb\n\n"), control_, copy_}, 2, "",
+       "Список файлов не называет ни одного файла\n" + (dir_ / "nothing") +
+           "\nСравнение не выполнено.\n"},
+      {{"--stats", "--all", "--files-from", list(records + "b\n"), control_, copy_}, 1, records,
+       "Совпадает: 1, различается: 1, отсутствует: 1, не прочитано: 0, байт: 4, время: ", false,
+       true},
+  });
+}
+
+TEST_F(Check, FilesFromRefusals) {
+  Both("b", "b");
+  dir_.Write("outside/secret", "s");
+  fs::create_directory_symlink(dir_ / "outside", control_ + "/out");
+  fs::create_symlink(dir_ / "outside/secret", control_ + "/secret");
+  Both("in/f", "f");
+  dir_.Write("absolute", "b\n/etc/passwd\n");
+  dir_.Write("parent", "b\nin/../../outside/secret\n");
+  dir_.Write("folder_link", "b\n\nout/secret\n");
+  dir_.Write("file_link", "secret\n");
+  dir_.Write("inner_link", "inner_link/f\n");
+  dir_.Write("plain", "b\n");
+  for (const std::string& tree : {control_, copy_}) {
+    fs::create_directory_symlink(tree + "/in", tree + "/inner_link");
+  }
+  // Each case's list is its own: the cases are all made before they run.
+  const auto list = [this](const std::string& name) { return dir_ / name; };
+  const auto refused = [&](const char* what, const std::string& text, int line,
+                           const std::string& path) {
+    return std::string(what) + "\n" + (dir_ / text) + ", строка " + std::to_string(line) + ": " +
+           path + "\nСравнение не выполнено.\n";
+  };
+  const std::string usage = "mirvel-check: «--files-from» не даётся с ";
+  RunCases({
+      {{"--files-from", list("absolute"), control_, copy_}, 2, "",
+       refused("Путь в списке файлов абсолютный", "absolute", 2, "/etc/passwd")},
+      {{"--all", "--files-from", list("parent"), control_, copy_}, 2, "",
+       refused("Путь в списке файлов содержит «..»", "parent", 2, "in/../../outside/secret")},
+      {{"--files-from", list("folder_link"), control_, copy_}, 2, "",
+       refused("Путь в списке файлов выходит из каталога по ссылке", "folder_link", 3,
+               "out/secret")},
+      {{"--files-from", list("file_link"), control_, copy_}, 2, "",
+       refused("Путь в списке файлов выходит из каталога по ссылке", "file_link", 1, "secret")},
+      // A link that stays inside the tree is followed, as the listing does.
+      {{"--all", "--files-from", list("inner_link"), control_, copy_}, 0, "", ""},
+      {{"--extras", "--files-from", list("plain"), control_, copy_}, 2, "",
+       usage + "«--extras»\n" + kTry},
+      {{"--list", dir_ / "TREE.DAT", "--files-from", list("plain"), control_, copy_}, 2, "",
+       usage + "«--list»\n" + kTry},
+      {{"--write-sums", dir_ / "S", "--files-from", list("plain"), control_}, 2, "",
+       usage + "«--write-sums»\n" + kTry},
+      {{"--files-from", dir_ / "none", control_, copy_}, 2, "",
+       "mirvel-check: не удалось прочитать файл списка путей " + (dir_ / "none") +
+           ": No such file or directory\n"},
+  });
 }

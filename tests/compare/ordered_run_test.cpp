@@ -55,6 +55,7 @@ TEST(OrderedRun, FirstUnequalPairInListOrderIsReported) {
     std::string relative;
     std::uint64_t length;
     std::int64_t damage_at;  // -1 for none, -2 for missing in the copy
+    std::int64_t also_at = -1;  // a second damage, later in the file
   };
   struct Case {
     const char* name;
@@ -62,17 +63,25 @@ TEST(OrderedRun, FirstUnequalPairInListOrderIsReported) {
     std::string reported;
     std::uint64_t position;
     const char* verdict;
+    const char* difference;  // of the finding, counted from 1 as cmp counts
   };
   const std::uint64_t big = 80 * kMiB + 3;
   const Case cases[] = {
       {"BigEqualThenSmallDifferent",
-       {{"1/big", big, -1}, {"small", 10, 9}}, "/small", 2, kMismatch},
+       {{"1/big", big, -1}, {"small", 10, 9}}, "/small", 2, kMismatch, "с байта 10"},
       {"BigDifferentAtItsEndThenSmallDifferent",
-       {{"1/big", big, static_cast<std::int64_t>(big - 1)}, {"small", 10, 0}}, "/1/big", 1, kMismatch},
+       {{"1/big", big, static_cast<std::int64_t>(big - 1)}, {"small", 10, 0}}, "/1/big", 1, kMismatch,
+       "с байта 83 886 083"},
       {"BigDifferentAtARangeEdgeThenMissing",
-       {{"1/big", big, static_cast<std::int64_t>(16 * kMiB)}, {"small", 10, -2}}, "/1/big", 1, kMismatch},
+       {{"1/big", big, static_cast<std::int64_t>(16 * kMiB)}, {"small", 10, -2}}, "/1/big", 1, kMismatch,
+       "с байта 16 777 217"},
+      // Ranges compared at once: the first byte that differs is the earlier
+      // range's, whichever ends first.
+      {"BigDifferentInTwoRanges",
+       {{"1/big", big, static_cast<std::int64_t>(20 * kMiB + 7), static_cast<std::int64_t>(70 * kMiB)}},
+       "/1/big", 1, kMismatch, "с байта 20 971 528"},
       {"BigEqualThenMissingThenDifferent",
-       {{"1/big", big, -1}, {"2/missing", 5, -2}, {"small", 10, 3}}, "/2/missing", 2, kMissing},
+       {{"1/big", big, -1}, {"2/missing", 5, -2}, {"small", 10, 3}}, "/2/missing", 2, kMissing, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,6 +91,7 @@ TEST(OrderedRun, FirstUnequalPairInListOrderIsReported) {
       if (pair.damage_at == -2) continue;
       std::vector<std::pair<std::uint64_t, char>> bytes{{pair.length - 1, 'e'}};
       if (pair.damage_at >= 0) bytes.emplace_back(pair.damage_at, 'x');
+      if (pair.also_at >= 0) bytes.emplace_back(pair.also_at, 'x');
       Sparse(dir / ("C/" + pair.relative), pair.length, bytes);
     }
     for (const unsigned jobs : {1u, 4u, 16u}) {
@@ -93,6 +103,8 @@ TEST(OrderedRun, FirstUnequalPairInListOrderIsReported) {
       EXPECT_EQ(result.last_word, ProgressText(c.reported, static_cast<int>(c.position)) + "\n" +
                                       c.verdict);
       EXPECT_EQ(result.processed, c.position);
+      ASSERT_TRUE(result.finding);
+      EXPECT_EQ(result.finding->difference, c.difference);
       EXPECT_EQ(test::OpenDescriptorCount(), descriptors);  // every file closed again
     }
   }

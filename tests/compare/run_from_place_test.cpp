@@ -81,7 +81,10 @@ TEST_F(FromPlace, StoppedRunSaysItsFindingAndWhereItsListGoesOn) {
   const RunResult first = FirstRun();
   EXPECT_EQ(first.outcome, RunOutcome::kMismatch);
   ASSERT_TRUE(first.finding);
-  EXPECT_EQ(*first.finding, (RunFinding{RunOutcome::kMismatch, "a", kMismatch}));
+  EXPECT_EQ(*first.finding, (RunFinding{.outcome = RunOutcome::kMismatch,
+                                        .relative = "a",
+                                        .reason = kMismatch,
+                                        .difference = "с байта 1"}));
   EXPECT_EQ(first.place.list_path, list_);
   EXPECT_EQ(first.place.entries, 7u);
   EXPECT_EQ(first.place.taken, 3u);
@@ -209,6 +212,25 @@ TEST_F(FromPlace, ListNoLongerKeptComparesNothing) {
   }
 }
 
+// The run taken up counts the whole list, what came before its place done.
+TEST_F(FromPlace, ProgressCountsTheWholeListTheEntriesBeforeThePlaceDone) {
+  const RunResult first = FirstRun(1);
+  ASSERT_TRUE(first.finding);
+  struct Host final : RunHost {
+    bool KeepGoing() override { return true; }
+    bool WantsProgress() override { return true; }
+    void Progress(const RunProgress& now) override { seen.push_back(now); }
+    std::vector<RunProgress> seen;
+  } host;
+  ComparisonRun(host, Folders(), list_).ExecuteFrom(first.place);
+  ASSERT_FALSE(host.seen.empty());
+  // s/f, 0 and a before; b, c, d and e after: 4 + 4 + 3, then 9 + 4 + 4 + 4.
+  EXPECT_EQ(host.seen.front().files_done, 3u);
+  EXPECT_EQ(host.seen.front().bytes_done, 11u);
+  EXPECT_EQ(host.seen.front().bytes_total, 32u);
+  EXPECT_EQ(host.seen.back().bytes_done, 32u);
+}
+
 // A kept list edited in place, its identity and length as they were, is no
 // longer the list that run wrote: edited before the run, nothing of it is
 // compared; edited after it was found whole, while it is read again for the
@@ -285,14 +307,26 @@ TEST(FindingRecord, KindTabPathAndReasonForUnreadable) {
   const struct {
     RunFinding finding;
     const char* record;
+    const char* verbose;
   } cases[] = {
-      {{RunOutcome::kMismatch, "d/x", kMismatch}, "differs\td/x"},
+      {{.outcome = RunOutcome::kMismatch,
+        .relative = "d/x",
+        .reason = kMismatch,
+        .difference = "с байта 5 001"},
+       "differs\td/x",
+       "differs\td/x\tс байта 5 001"},
       {{RunOutcome::kMissingInCopy, "y", "Файл отсутствует в контролируемом каталоге"},
-       "missing\ty"},
+       "missing\ty", "missing\ty\tФайл отсутствует в контролируемом каталоге"},
       {{RunOutcome::kTrouble, "z", "Не читается контрольный файл: Permission denied"},
+       "unreadable\tz\tНе читается контрольный файл: Permission denied",
        "unreadable\tz\tНе читается контрольный файл: Permission denied"},
+      {{RunOutcome::kExtraInCopy, "e", "Файл есть только в контролируемом каталоге"}, "extra\te",
+       "extra\te"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FindingRecord(c.finding), c.record);
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindingRecord(c.finding), c.record);
+    EXPECT_EQ(FindingRecord(c.finding, true), c.verbose);
+  }
 }
 
 }  // namespace

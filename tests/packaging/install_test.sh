@@ -89,7 +89,9 @@ while IFS='|' read -r words expected; do
   if [[ $got == "$expected" ]]; then pass "completion of '$words'"; else fail "completion of '$words': '$got', not '$expected'"; fi
 done <<'CASES'
 --l|--list
---ve|--version
+--ve|--verbose --version
+--files-from |dir.d file.f
+--fi|--files-from
 --nu|--null
 -z|-z
 --list |dir.d file.f

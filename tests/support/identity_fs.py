@@ -6,13 +6,15 @@ some FUSE and network file systems do.
     identity_fs.py TREE_JSON MOUNTPOINT
 
 TREE_JSON maps each path below the mount ("" is the root) to {"dir": INODE},
-{"file": TEXT} or {"link": TARGET}. Runs in the foreground until unmounted
+{"file": TEXT}, {"link": TARGET} or {"zeros": SIZE, "seconds": TIME}: SIZE
+zero bytes that take about TIME seconds to read through, a slow file. Runs in the foreground until unmounted
 or ended by SIGTERM.
 """
 import errno
 import json
 import stat
 import sys
+import time
 
 try:
     from fusepy import FUSE, FuseOSError, Operations  # Debian's name
@@ -38,6 +40,9 @@ class IdentityFs(Operations):
         attrs = dict(st_uid=0, st_gid=0, st_nlink=1, st_atime=0, st_mtime=0, st_ctime=0)
         if "dir" in node:
             attrs.update(st_mode=stat.S_IFDIR | 0o755, st_nlink=2, st_ino=node["dir"])
+        elif "zeros" in node:
+            attrs.update(st_mode=stat.S_IFREG | 0o644, st_size=node["zeros"],
+                         st_ino=self.inodes[key])
         elif "file" in node:
             attrs.update(st_mode=stat.S_IFREG | 0o644, st_size=len(node["file"].encode()),
                          st_ino=self.inodes[key])
@@ -61,9 +66,15 @@ class IdentityFs(Operations):
         return 0
 
     def read(self, path, size, offset, fh):
-        return self.node(path)[1]["file"].encode()[offset:offset + size]
+        node = self.node(path)[1]
+        if "zeros" in node:
+            size = max(0, min(size, node["zeros"] - offset))
+            time.sleep(node["seconds"] * size / node["zeros"])
+            return bytes(size)
+        return node["file"].encode()[offset:offset + size]
 
 
 if __name__ == "__main__":
+    # One request at a time: a slow file's reads take their time one after another.
     FUSE(IdentityFs(json.loads(sys.argv[1])), sys.argv[2], foreground=True, ro=True,
-         use_ino=True)
+         use_ino=True, nothreads=True)

@@ -33,6 +33,29 @@ e2e_end() {
   fi
   rm -rf "$work"
 }
+# A FUSE mount at MOUNT holding slow.bin, SIZE zero bytes read through in
+# about SECONDS (identity_fs.py); unmounted at the end. Fails where FUSE
+# cannot mount.
+slow_mount() {  # mount point, size, seconds
+  [[ -c /dev/fuse ]] || return 1
+  mkdir -p "$1"
+  /usr/bin/python3 "$x_session_support/identity_fs.py" \
+    "{\"\": {\"dir\": 1}, \"slow.bin\": {\"zeros\": $2, \"seconds\": $3}}" "$1" \
+    >"$work/slow_fs.log" 2>&1 &
+  slow_fs_pid=$!
+  slow_fs_mount=$1
+  e2e_end_hooks+=(slow_unmount)
+  wait_until 5 grep -q " $1 " /proc/self/mountinfo
+}
+slow_unmount() {
+  umount -l "$slow_fs_mount" 2>/dev/null || fusermount -u -z "$slow_fs_mount" 2>/dev/null
+  kill "$slow_fs_pid" 2>/dev/null
+  wait "$slow_fs_pid" 2>/dev/null
+  return 0
+}
+# The X window's caption.
+caption_is() { [[ $(xdotool getwindowname "$1" 2>/dev/null) =~ $2 ]]; }  # window id, regex
+
 e2e_begin() {
   if (($#)); then
     program=$(realpath "$1")

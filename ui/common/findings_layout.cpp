@@ -8,7 +8,10 @@ namespace {
 constexpr float kMargin = 120;
 constexpr float kButtonWidth = 1455;
 constexpr float kButtonHeight = 375;
-constexpr float kStatusHeight = 255;
+constexpr float kStatusHeight = 480;  // two lines
+constexpr float kCheckWidth = 3600;
+constexpr float kCheckHeight = 255;
+constexpr float kBarHeight = 255;
 
 }  // namespace
 
@@ -18,7 +21,13 @@ FindingsPlaces ArrangeFindings(float w, float h) {
   p.cmdCopy = {kMargin, buttons_top, kButtonWidth, kButtonHeight};
   p.cmdSave = {2 * kMargin + kButtonWidth, buttons_top, kButtonWidth, kButtonHeight};
   p.cmdClose = {w - kMargin - kButtonWidth, buttons_top, kButtonWidth, kButtonHeight};
-  p.lblStatus = {kMargin, buttons_top - kMargin - kStatusHeight, w - 2 * kMargin, kStatusHeight};
+  // The bar takes what the buttons leave of the row, its middle theirs.
+  const float bar_left = p.cmdSave.left + p.cmdSave.width + kMargin;
+  p.prgCheck = {bar_left, buttons_top + (kButtonHeight - kBarHeight) / 2,
+                p.cmdClose.left - kMargin - bar_left, kBarHeight};
+  p.chkExtras = {kMargin, buttons_top - kMargin - kCheckHeight, kCheckWidth, kCheckHeight};
+  p.lblStatus = {kMargin, p.chkExtras.top - kMargin / 2 - kStatusHeight, w - 2 * kMargin,
+                 kStatusHeight};
   p.lstFindings = {kMargin, kMargin, w - 2 * kMargin, p.lblStatus.top - 2 * kMargin};
   return p;
 }

@@ -9,6 +9,7 @@
 #include "compare/native_fs.h"
 #include "compare/texts.h"
 #include "ui/common/findings_texts.h"
+#include "ui/common/progress_texts.h"
 
 namespace mirvel {
 
@@ -61,8 +62,7 @@ int ComparePaths(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-void FindingsModel::Reset(std::string control, std::string controlled,
-                          std::optional<RunProgress> progress) {
+void FindingsModel::Reset(std::string control, std::string controlled) {
   control_ = std::move(control);
   controlled_ = std::move(controlled);
   findings_.clear();
@@ -70,7 +70,8 @@ void FindingsModel::Reset(std::string control, std::string controlled,
   folder_rows_.clear();
   sort_column_ = kNoColumn;
   descending_ = false;
-  progress_ = std::move(progress);
+  extras_ = false;
+  count_ = {};
   end_.reset();
 }
 
@@ -101,7 +102,11 @@ std::vector<std::size_t> FindingsModel::Add(const std::vector<RunFinding>& found
   return grown;
 }
 
-void FindingsModel::SetProgress(const RunProgress& progress) { progress_ = progress; }
+void FindingsModel::SetProgress(const RunProgress& progress,
+                                ProgressCount::Clock::time_point now) {
+  count_.Update(progress, now);
+  progress_at_ = now;
+}
 
 void FindingsModel::End(const RunResult& result) { end_ = result; }
 
@@ -122,6 +127,7 @@ std::array<std::string, 3> FindingsModel::Cells(std::size_t row) const {
   switch (finding.outcome) {
     case RunOutcome::kMismatch: return {text::kDiffers, finding.relative, finding.reason};
     case RunOutcome::kMissingInCopy: return {text::kMissing, finding.relative, finding.reason};
+    case RunOutcome::kExtraInCopy: return {text::kExtra, finding.relative, finding.reason};
     default: return {text::kUnchecked, finding.relative, finding.reason};
   }
 }
@@ -153,12 +159,28 @@ std::string FindingsModel::Status() const {
       return std::to_string(std::count_if(findings_.begin(), findings_.end(),
                                           [outcome](const auto& row) { return row.outcome == outcome; }));
     };
-    return text::kTotalDiffers + count(RunOutcome::kMismatch) + text::kTotalMissing +
-           count(RunOutcome::kMissingInCopy) + text::kTotalUnchecked + count(RunOutcome::kTrouble);
+    std::string totals = text::kTotalDiffers + count(RunOutcome::kMismatch) +
+                         text::kTotalMissing + count(RunOutcome::kMissingInCopy) +
+                         text::kTotalUnchecked + count(RunOutcome::kTrouble);
+    if (extras_) totals += text::kTotalExtra + count(RunOutcome::kExtraInCopy);
+    return totals;
   }
-  if (!progress_) return texts::kBuildingTree;
-  return text::kChecked + std::to_string(progress_->files_done) + text::kOf +
-         std::to_string(progress_->files_total);
+  if (!count_.Counting()) return texts::kBuildingTree;
+  namespace shown = progress_texts;
+  const RunProgress& progress = count_.Progress();
+  std::string status = text::kChecked + shown::Count(progress.files_done) + text::kOf +
+                       shown::Count(progress.files_total);
+  // Bytes once they are counted: a check taken up knows its files before.
+  if (progress.bytes_total > 0) {
+    status += ", " + shown::Size(progress.bytes_done) + text::kOf + shown::Size(progress.bytes_total);
+  }
+  if (const auto left = count_.Left(progress_at_)) status += text::kLeft + ClockText(*left);
+  return status;
+}
+
+std::optional<int> FindingsModel::Share() const {
+  if (end_) return std::nullopt;
+  return count_.Counting() ? count_.Percent() : 0;
 }
 
 std::string FindingsModel::Records() const {

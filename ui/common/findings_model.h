@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "compare/progress_count.h"
 #include "compare/run.h"
 
 namespace mirvel {
@@ -44,14 +45,17 @@ class FindingsModel {
   enum Column { kNoColumn = -1, kWhat = 0, kPath = 1, kReason = 2 };
 
   // Begins again for a check of the control tree at control against the
-  // copy at controlled: no rows, the list's order, and where the check
-  // stands, when known.
-  void Reset(std::string control, std::string controlled,
-             std::optional<RunProgress> progress = std::nullopt);
+  // copy at controlled: no rows, the list's order.
+  void Reset(std::string control, std::string controlled);
+  // The check also reports what only the copy holds.
+  void ShowExtras() { extras_ = true; }
+  bool ShowsExtras() const { return extras_; }
   // The rows from Rows().size() before on are new; returns the rows before
   // them whose cells changed (a folder's count of files).
   std::vector<std::size_t> Add(const std::vector<RunFinding>& found);
-  void SetProgress(const RunProgress& progress);
+  // Where the check stands at now.
+  void SetProgress(const RunProgress& progress,
+                   ProgressCount::Clock::time_point now = ProgressCount::Clock::now());
   // The check has ended so.
   void End(const RunResult& result);
 
@@ -71,9 +75,13 @@ class FindingsModel {
   // cells, rows alike in it in list order.
   bool Before(std::size_t a, std::size_t b) const;
 
-  // The line under the list: where the check stands while it goes on, the
-  // totals once it has ended.
+  // The line under the list: where the check stands while it goes on, as
+  // of the last SetProgress (files and, once counted, bytes done of the
+  // total, the time left once it can be guessed), the totals once it has
+  // ended.
   std::string Status() const;
+  // The share done in percent while the check goes on; none once it has ended.
+  std::optional<int> Share() const;
   // Every finding as mirvel-check --all records it, each ended by kRecordEnd.
   std::string Records() const;
   // The records as a saved file holds them: UTF-8, on Windows after a BOM.
@@ -100,7 +108,9 @@ class FindingsModel {
   std::map<std::string, std::size_t> folder_rows_;  // a lacking folder's row
   Column sort_column_ = kNoColumn;
   bool descending_ = false;
-  std::optional<RunProgress> progress_;
+  bool extras_ = false;
+  ProgressCount count_;
+  ProgressCount::Clock::time_point progress_at_{};
   std::optional<RunResult> end_;
 };
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "compare/run.h"
+#include "ui/common/findings_texts.h"
 #include "ui/common/window_run.h"
 
 namespace mirvel {
@@ -11,7 +12,8 @@ namespace {
 // Hands the session's frames to the model and the findings view.
 class SessionView final : public RunView {
  public:
-  SessionView(FindingsModel& model, FindingsView& view) : model_(model), view_(view) {}
+  SessionView(FindingsModel& model, FindingsView& view, const RunSession& session)
+      : model_(model), view_(view), session_(session) {}
 
   void ShowCaption(const std::string&) override {}
   void PaintCaptionNow() override {}
@@ -22,11 +24,14 @@ class SessionView final : public RunView {
     const std::vector<std::size_t> grown = model_.Add(found);
     view_.ShowRows(kept, grown);
   }
-  void ShowProgress(const RunProgress& progress) override { model_.SetProgress(progress); }
+  void ShowProgress(const RunProgress& progress) override {
+    model_.SetProgress(progress, session_.Now());
+  }
 
  private:
   FindingsModel& model_;
   FindingsView& view_;
+  const RunSession& session_;
 };
 
 }  // namespace
@@ -45,15 +50,16 @@ bool FindingsRun::Start(const std::string& control_text, const std::string& cont
   control_text_ = control_text;
   controlled_text_ = controlled_text;
   const RunFolders& was = origin_folders_;
-  if (DirectoryText(control_text) != was.control ||
+  if (extras_ticked_ || DirectoryText(control_text) != was.control ||
       DirectoryText(controlled_text) != was.controlled) {
-    return StartWhole(control_text, controlled_text, view);
+    return StartWhole(control_text, controlled_text, extras_ticked_, view);
   }
   const RunPlace place = origin_->place;
   RunProgress where;
   where.files_done = place.taken;
   where.files_total = place.entries;
-  model_.Reset(was.control, was.controlled, where);
+  model_.Reset(was.control, was.controlled);
+  model_.SetProgress(where, session_.Now());
   model_.Add({*origin_->finding});
   continued_ = true;
   active_ = session_.Start(
@@ -62,46 +68,72 @@ bool FindingsRun::Start(const std::string& control_text, const std::string& cont
         return ComparisonRun(host, folders, place.list_path).ExecuteFrom(place);
       },
       RunSession::Mode::kEveryFinding);
-  view.ShowRows(0, {});
-  view.ShowStatus(model_.Status());
+  ShowStarted(view);
   return active_;
 }
 
 bool FindingsRun::StartWhole(const std::string& control_text, const std::string& controlled_text,
-                             FindingsView& view) {
+                             bool extras, FindingsView& view) {
   model_.Reset(DirectoryText(control_text), DirectoryText(controlled_text));
+  RunOptions options;
+  if (extras) {
+    options.extras = true;
+    model_.ShowExtras();
+  }
   continued_ = false;
-  active_ = session_.Start(control_text, controlled_text, WindowRun(list_path_),
+  active_ = session_.Start(control_text, controlled_text, WindowRun(list_path_, options),
                            RunSession::Mode::kEveryFinding);
-  view.ShowRows(0, {});
-  view.ShowStatus(model_.Status());
+  ShowStarted(view);
   return active_;
+}
+
+void FindingsRun::ShowStarted(FindingsView& view) {
+  view.ShowRows(0, {});
+  ShowWhere(view);
+}
+
+void FindingsRun::ShowWhere(FindingsView& view) {
+  shown_at_ = session_.Now();
+  std::string line = model_.Status();
+  if (model_.ShowsExtras() != extras_ticked_) {
+    line += "\n";
+    line += extras_ticked_ ? findings_texts::kExtrasNext : findings_texts::kNoExtrasNext;
+  }
+  view.ShowStatus(line);
+  view.ShowShare(model_.Share());
 }
 
 void FindingsRun::Frame(FindingsView& view) {
   if (!active_) return;
-  SessionView frame(model_, view);
+  SessionView frame(model_, view, session_);
   session_.Frame(frame);
   if (session_.Active()) {
-    view.ShowStatus(model_.Status());
+    if (session_.Now() - shown_at_ >= kStatusEvery) ShowWhere(view);
     return;
   }
   active_ = false;
   if (session_.Result().list_not_kept) {
-    StartWhole(control_text_, controlled_text_, view);
+    // The same check, begun again: it asks what it asked.
+    StartWhole(control_text_, controlled_text_, model_.ShowsExtras(), view);
     return;
   }
   model_.End(session_.Result());
-  view.ShowStatus(model_.Status());
+  ShowWhere(view);
 }
 
 void FindingsRun::Stop(FindingsView& view) {
   if (!Active()) return;
-  SessionView frame(model_, view);
+  SessionView frame(model_, view, session_);
   session_.Stop(frame);
   active_ = false;
   model_.End(session_.Result());
-  view.ShowStatus(model_.Status());
+  ShowWhere(view);
+}
+
+void FindingsRun::ShowExtras(bool ticked, FindingsView& view) {
+  if (ticked == extras_ticked_) return;
+  extras_ticked_ = ticked;
+  ShowWhere(view);
 }
 
 }  // namespace mirvel

@@ -4,6 +4,7 @@
 // run, and its ending ends the program at once.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ class FindingsView {
   // in grown have new cells, the others stand.
   virtual void ShowRows(std::size_t kept, const std::vector<std::size_t>& grown) = 0;
   virtual void ShowStatus(const std::string& text) = 0;
+  // The progress bar at percent while the check goes on; none once it has ended.
+  virtual void ShowShare(std::optional<int> percent) = 0;
   // Hourglass over the main window while true.
   virtual void ShowWaitPointer(bool wait) = 0;
   // A modal box over the findings window, as the run's end asks for.
@@ -31,6 +34,10 @@ class FindingsView {
 
 class FindingsRun {
  public:
+  // The line under the list and the bar are told where the check stands no
+  // more often.
+  static constexpr std::chrono::seconds kStatusEvery{1};
+
   // The run list_path is as for WindowRun.
   FindingsRun(RunSession& session, std::string list_path);
 
@@ -43,8 +50,9 @@ class FindingsRun {
   // stopped on a finding it is the one taken up, else the last one that
   // did. While the boxes still hold that run's folders, the check goes on
   // from the pair after its finding, which is the first row; otherwise the
-  // whole check runs again. False, and nothing starts, while a run is
-  // active or no run stopped on a finding.
+  // whole check runs again, as it does when the check is to report what
+  // only the copy holds: only a walk of both trees finds that. False, and
+  // nothing starts, while a run is active or no run stopped on a finding.
   bool Start(const std::string& control_text, const std::string& controlled_text,
              FindingsView& view);
   // Once a display frame while Active: what the check found and where it
@@ -52,6 +60,10 @@ class FindingsRun {
   void Frame(FindingsView& view);
   // Closing the window: the check ends at once.
   void Stop(FindingsView& view);
+  // The check box «Показывать лишнее в копии»: whether the checks from the
+  // next one on also report what only the copy holds. While the check
+  // shown does otherwise, the line under the list says so.
+  void ShowExtras(bool ticked, FindingsView& view);
   bool Active() const { return active_ && session_.Active(); }
   // Whether the rows go on from the stopped run rather than from a whole check.
   bool Continued() const { return continued_; }
@@ -61,7 +73,11 @@ class FindingsRun {
 
  private:
   bool StartWhole(const std::string& control_text, const std::string& controlled_text,
-                  FindingsView& view);
+                  bool extras, FindingsView& view);
+  // The rows from the first, the line under them and the bar.
+  void ShowStarted(FindingsView& view);
+  // The line under the list and the bar, as they stand now.
+  void ShowWhere(FindingsView& view);
 
   RunSession& session_;
   const std::string list_path_;
@@ -71,6 +87,8 @@ class FindingsRun {
   FindingsModel model_;
   bool active_ = false;
   bool continued_ = false;
+  bool extras_ticked_ = false;
+  RunSession::Clock::time_point shown_at_{};
 };
 
 }  // namespace mirvel

@@ -22,6 +22,7 @@ inline constexpr char kColumnReason[] = "Причина";
 inline constexpr char kDiffers[] = "Несовпадение";
 inline constexpr char kMissing[] = "Отсутствует";
 inline constexpr char kUnchecked[] = "Не проверен";
+inline constexpr char kExtra[] = "Только в копии";
 // A folder the copy lacks: what the row is, why, and how many files.
 inline constexpr char kFolderMissing[] = "Подкаталог отсутствует";
 inline constexpr char kFolderAbsent[] = "Нет в контролируемом каталоге";
@@ -34,12 +35,20 @@ inline constexpr char kOpenInControl[] = "Открыть папку в к&онт
 inline constexpr char kCopyPath[] = "Копировать &путь";
 inline constexpr char kNoFolderOpener[] = "Не удалось открыть папку: нет программы, которая их показывает";
 
-// The line under the list: "Проверено файлов: N из M" while the check goes
-// on, the totals at its end.
+// The check box of what only the copy holds, and what the line under the
+// list says while the check under way does otherwise than it asks.
+inline constexpr char kShowExtras[] = "Показывать &лишнее в копии";
+inline constexpr char kExtrasNext[] = "Лишнее в копии будет показано со следующей проверки";
+inline constexpr char kNoExtrasNext[] = "Лишнее в копии не будет показано со следующей проверки";
+
+// The line under the list: "Проверено файлов: N из M, X из Y, осталось
+// m:ss" while the check goes on, the totals at its end.
 inline constexpr char kChecked[] = "Проверено файлов: ";
 inline constexpr char kOf[] = " из ";
+inline constexpr char kLeft[] = ", осталось ";
 inline constexpr char kTotalDiffers[] = "Различий: ";
 inline constexpr char kTotalMissing[] = ", отсутствует: ";
 inline constexpr char kTotalUnchecked[] = ", не проверено: ";
+inline constexpr char kTotalExtra[] = ", только в копии: ";
 
 }  // namespace mirvel::findings_texts

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "ui/common/progress_texts.h"
 #include "ui/common/window_texts.h"
 
 namespace mirvel {
@@ -48,7 +49,7 @@ class RunSession::Host final : public RunHost {
     const std::lock_guard lock(mutex_);
     changes_.findings.push_back(finding);
   }
-  bool WantsProgress() override { return mode_ == Mode::kEveryFinding; }
+  bool WantsProgress() override { return true; }
   void Progress(const RunProgress& progress) override {
     const std::lock_guard lock(mutex_);
     changes_.progress = progress;
@@ -85,7 +86,7 @@ class RunSession::Host final : public RunHost {
   Changes changes_;
 };
 
-RunSession::RunSession() = default;
+RunSession::RunSession(ClockFunction now) : now_(now) {}
 
 RunSession::~RunSession() {
   if (thread_.joinable()) thread_.detach();
@@ -97,6 +98,8 @@ bool RunSession::Start(std::string control_text, std::string controlled_text, Ru
   if (thread_.joinable()) thread_.join();  // ended: its end was delivered
   host_ = std::make_shared<Host>(mode);
   result_ = {};
+  started_ = now_();
+  count_ = {};
   folders_ = {DirectoryText(control_text), DirectoryText(controlled_text)};
   try {
     thread_ = std::thread([host = host_, folders = folders_, run = std::move(run)] {
@@ -133,10 +136,15 @@ void RunSession::Frame(RunView& view) {
   if (!active_ || delivering_) return;
   Host::Changes changes = host_->Take();
   if (!changes.findings.empty()) view.ShowFindings(changes.findings);
-  if (changes.progress) view.ShowProgress(*changes.progress);
+  const Clock::time_point now = now_();
+  if (changes.progress) {
+    count_.Update(*changes.progress, now);
+    view.ShowProgress(*changes.progress);
+  }
   if (!changes.ended) {
     if (changes.caption) view.ShowCaption(*changes.caption);
     if (changes.wait) view.ShowWaitPointer(*changes.wait);
+    if (count_.Counting() && now - started_ >= kShareAfter) ShowShare(count_.Percent());
     return;
   }
   delivering_ = true;
@@ -144,10 +152,14 @@ void RunSession::Frame(RunView& view) {
   if (changes.caption) view.ShowCaption(*changes.caption);
   if (!host_->KeepGoing()) view.PaintCaptionNow();
   if (changes.wait) view.ShowWaitPointer(*changes.wait);
+  ShowShare(std::nullopt);
   if (changes.message) {
-    // A success that passed over a drive root's system folders says so.
-    if (changes.result.outcome == RunOutcome::kSuccess && !changes.result.passed_over.empty()) {
-      *changes.message += "\n" + window_texts::PassedOverText(changes.result.passed_over);
+    // A success says what it passed over at a drive root, then what it compared.
+    if (changes.result.outcome == RunOutcome::kSuccess) {
+      if (!changes.result.passed_over.empty()) {
+        *changes.message += "\n" + window_texts::PassedOverText(changes.result.passed_over);
+      }
+      if (count_.Counting()) *changes.message += "\n" + progress_texts::Checked(count_.Progress());
     }
     view.ShowMessage(*changes.message);
   }
@@ -164,7 +176,14 @@ void RunSession::Stop(RunView& view) {
   result_ = {};
   result_.outcome = RunOutcome::kStopped;
   view.ShowWaitPointer(false);
+  ShowShare(std::nullopt);
   SetActive(false);
+}
+
+void RunSession::ShowShare(std::optional<int> percent) {
+  if (percent == share_) return;
+  share_ = percent;
+  if (watch_) watch_(percent);
 }
 
 }  // namespace mirvel

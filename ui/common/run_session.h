@@ -6,10 +6,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "compare/progress_count.h"
 #include "compare/run.h"
 
 namespace mirvel {
@@ -40,17 +42,22 @@ class RunSession {
   using Run = std::function<RunResult(RunHost& host, const RunFolders& folders)>;
   // The window's thread calls Frame no more often.
   static constexpr std::chrono::milliseconds kFrame{16};
+  // A run shows its share done once it has lasted this long.
+  static constexpr std::chrono::seconds kShareAfter{2};
+  using Clock = ProgressCount::Clock;
+  using ClockFunction = Clock::time_point (*)();
 
-  RunSession();
+  explicit RunSession(ClockFunction now = &Clock::now);
   RunSession(const RunSession&) = delete;
   RunSession& operator=(const RunSession&) = delete;
   // A run still working is left to end on its thread; what it asks for then
   // goes nowhere.
   ~RunSession();
 
-  // What a run reports. kFirstFinding: the caption, as the label shows it.
-  // kEveryFinding: the run keeps going past findings and measures its
-  // progress; findings and progress reach the view, the caption does not.
+  // What a run reports; in either mode it measures its progress, which
+  // reaches the view. kFirstFinding: the caption, as the label shows it.
+  // kEveryFinding: the run keeps going past findings; findings reach the
+  // view, the caption does not.
   enum class Mode { kFirstFinding, kEveryFinding };
 
   // Starts run on a thread of its own, with the two box texts as they are
@@ -70,10 +77,20 @@ class RunSession {
   void OnActiveChange(std::function<void()> changed) { active_changed_ = std::move(changed); }
   // Once a frame while active: hands view what changed since the last frame,
   // the caption only as it stands now. Once the run has ended, its end: the
-  // last caption painted at once, the pointer, then its box (a success box
-  // with a second line naming what was passed over at a drive root). Does
-  // nothing when re-entered from inside the box.
+  // last caption painted at once, the pointer, the share gone, then its box
+  // (a success box with a line naming what was passed over at a drive root,
+  // and one of the files and bytes compared). Does nothing when re-entered
+  // from inside the box.
   void Frame(RunView& view);
+  // Whoever shows the share of any run on the session done, in percent
+  // (ProgressCount::Percent): from Frame once the run has lasted
+  // kShareAfter and its listing is done, on each change; none once it has
+  // ended or stopped. On the window's thread, whichever window frames it.
+  void WatchShare(std::function<void(std::optional<int> percent)> watch) {
+    watch_ = std::move(watch);
+  }
+  // The session's clock.
+  Clock::time_point Now() const { return now_(); }
   // How the last run ended; after its end was delivered.
   const RunResult& Result() const { return result_; }
   // The folders of the last run started: its box texts, trimmed.
@@ -82,6 +99,7 @@ class RunSession {
  private:
   class Host;
   static RunResult Ended(RunHost& host, const RunFolders& folders, const Run& run);
+  void ShowShare(std::optional<int> percent);
   void SetActive(bool active);
 
   std::shared_ptr<Host> host_;  // shared with the run's thread
@@ -90,6 +108,11 @@ class RunSession {
   RunFolders folders_;
   bool active_ = false;
   bool delivering_ = false;
+  const ClockFunction now_;
+  Clock::time_point started_{};
+  ProgressCount count_;
+  std::optional<int> share_;
+  std::function<void(std::optional<int>)> watch_;
   std::function<void()> active_changed_;
 };
 

@@ -9,12 +9,12 @@
 
 namespace mirvel {
 
-RunSession::Run WindowRun(std::string list_path) {
-  return [list_path = std::move(list_path)](RunHost& host, const RunFolders& folders) {
+RunSession::Run WindowRun(std::string list_path, RunOptions options) {
+  return [list_path = std::move(list_path), options](RunHost& host, const RunFolders& folders) {
     const std::string path = !list_path.empty()
                                  ? list_path
                                  : WindowListPath(folders.control, folders.controlled);
-    return ComparisonRun(host, folders, path).Execute();
+    return ComparisonRun(host, folders, path, 0, options).Execute();
   };
 }
 

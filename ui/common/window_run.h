@@ -9,8 +9,9 @@
 namespace mirvel {
 
 // ComparisonRun with its list file at list_path; when that is empty, where
-// WindowListPath puts it for the two boxes, chosen at each start.
-RunSession::Run WindowRun(std::string list_path);
+// WindowListPath puts it for the two boxes, chosen at each start. options:
+// what the run also does («Различия» asks for the extras).
+RunSession::Run WindowRun(std::string list_path, RunOptions options = {});
 
 // The box of a start refused because a box's text names no folder (an edit
 // box holding a lone surrogate, which no UTF-8 can name), in the form of the

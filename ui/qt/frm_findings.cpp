@@ -1,5 +1,6 @@
 #include "ui/qt/frm_findings.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -158,14 +160,25 @@ FrmFindings::FrmFindings(QWidget* owner, RunSession& session, std::string list_p
   lblStatus = new QLabel(this);
   lblStatus->setObjectName(QStringLiteral("lblStatus"));
   lblStatus->setTextFormat(Qt::PlainText);
+  lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
+  chkExtras = new QCheckBox(Qt8(text::kShowExtras), this);
+  chkExtras->setObjectName(QStringLiteral("chkExtras"));
   cmdCopy = look::NewPushButton("cmdCopy", text::kCopy, this);
   cmdSave = look::NewPushButton("cmdSave", text::kSave, this);
+  prgCheck = new QProgressBar(this);
+  prgCheck->setObjectName(QStringLiteral("prgCheck"));
+  prgCheck->setRange(0, 100);
+  prgCheck->setTextVisible(false);
+  prgCheck->hide();
   cmdClose = look::NewPushButton("cmdClose", text::kClose, this);
-  setTabOrder(lstFindings, cmdCopy);
+  setTabOrder(lstFindings, chkExtras);
+  setTabOrder(chkExtras, cmdCopy);
   setTabOrder(cmdCopy, cmdSave);
   setTabOrder(cmdSave, cmdClose);
 
+  connect(chkExtras, &QCheckBox::toggled, this,
+          [this](bool ticked) { run_.ShowExtras(ticked, *this); });
   connect(cmdCopy, &QPushButton::clicked, this, &FrmFindings::cmdCopy_Click);
   connect(cmdSave, &QPushButton::clicked, this, &FrmFindings::cmdSave_Click);
   connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -197,8 +210,10 @@ void FrmFindings::ArrangeControls() {
                                                            float(platform::ClientHeight(this)));
   const std::pair<QWidget*, const layout::Twips&> places[] = {{lstFindings, p.lstFindings},
                                                               {lblStatus, p.lblStatus},
+                                                              {chkExtras, p.chkExtras},
                                                               {cmdCopy, p.cmdCopy},
                                                               {cmdSave, p.cmdSave},
+                                                              {prgCheck, p.prgCheck},
                                                               {cmdClose, p.cmdClose}};
   for (const auto& [control, at] : places) {
     platform::PlaceControl(control, at.left, at.top, at.width, at.height);
@@ -302,6 +317,11 @@ void FrmFindings::lstFindings_HeaderClick(int column) {
 
 void FrmFindings::ShowStatus(const std::string& status) {
   lblStatus->setText(QString::fromUtf8(status));
+}
+
+void FrmFindings::ShowShare(std::optional<int> percent) {
+  if (percent) prgCheck->setValue(*percent);
+  prgCheck->setVisible(percent.has_value());
 }
 
 // Over the main window only: «Различия» keeps its own pointer.

@@ -7,14 +7,17 @@
 #include <QPointer>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ui/common/findings_run.h"
 
+class QCheckBox;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -37,8 +40,12 @@ class FrmFindings final : public QDialog, private FindingsView {
 
   QTreeWidget* lstFindings = nullptr;
   QLabel* lblStatus = nullptr;
+  // «Показывать лишнее в копии»: from the next check on.
+  QCheckBox* chkExtras = nullptr;
   QPushButton* cmdCopy = nullptr;
   QPushButton* cmdSave = nullptr;
+  // Shown while the check goes on.
+  QProgressBar* prgCheck = nullptr;
   QPushButton* cmdClose = nullptr;
 
   // Shows a folder in the system's file manager, and calls failed on the
@@ -63,6 +70,7 @@ class FrmFindings final : public QDialog, private FindingsView {
  private:
   void ShowRows(std::size_t kept, const std::vector<std::size_t>& grown) override;
   void ShowStatus(const std::string& text) override;
+  void ShowShare(std::optional<int> percent) override;
   void ShowWaitPointer(bool wait) override;
   void ShowMessage(const std::string& text) override;
 

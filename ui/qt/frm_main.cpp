@@ -15,6 +15,7 @@
 #include "ui/common/findings_texts.h"
 #include "ui/common/layout.h"
 #include "ui/common/main_window.h"
+#include "ui/common/progress_texts.h"
 #include "ui/common/window_run.h"
 #include "ui/common/window_texts.h"
 #include "ui/qt/frm_about.h"
@@ -85,6 +86,10 @@ FrmMain::FrmMain(std::string list_path)
 
   Form_Load();
   cmdInp->setFocus();
+  // The share of any run done, «Различия»'s too.
+  session_.WatchShare([this](std::optional<int> percent) {
+    setWindowTitle(QString::fromUtf8(progress_texts::Caption(percent)));
+  });
 }
 
 QPushButton* FrmMain::AddButton(const char* name, const char* text) {

@@ -114,8 +114,11 @@ FrmFindingsWin::FrmFindingsWin(HWND owner, RunSession& session, std::string list
     ListView_InsertColumn(lstFindings, column++, &c);
   }
   lblStatus = MakeLabel(hwnd, ids::kLblStatus, "", false, false);
+  chkExtras = MakeCheckBox(hwnd, ids::kChkExtras, text::kShowExtras);
   cmdCopy = MakeButton(hwnd, ids::kCmdCopy, text::kCopy);
   cmdSave = MakeButton(hwnd, ids::kCmdSave, text::kSave);
+  prgCheck = MakeProgressBar(hwnd, ids::kPrgCheck);
+  ShowWindow(prgCheck, SW_HIDE);
   // IDCANCEL: Esc presses it.
   cmdClose = MakeButton(hwnd, IDCANCEL, text::kClose);
   SetFontDeep(hwnd, WindowFont(dpi_));
@@ -146,8 +149,10 @@ void FrmFindingsWin::ArrangeControls() {
       layout::ArrangeFindings(Twips(client.right, dpi_), Twips(client.bottom, dpi_));
   const std::pair<HWND, const layout::Twips&> places[] = {{lstFindings, p.lstFindings},
                                                           {lblStatus, p.lblStatus},
+                                                          {chkExtras, p.chkExtras},
                                                           {cmdCopy, p.cmdCopy},
                                                           {cmdSave, p.cmdSave},
+                                                          {prgCheck, p.prgCheck},
                                                           {cmdClose, p.cmdClose}};
   for (const auto& [control, place] : places) PlaceControl(control, place, dpi_);
   ArrangeColumns();
@@ -234,6 +239,9 @@ LRESULT FrmFindingsWin::Handle(UINT message, WPARAM w, LPARAM l) {
           return 0;
         case ids::kCmdCopy: cmdCopy_Click(); return 0;
         case ids::kCmdSave: cmdSave_Click(); return 0;
+        case ids::kChkExtras:
+          run_.ShowExtras(SendMessageW(chkExtras, BM_GETCHECK, 0, 0) == BST_CHECKED, *this);
+          return 0;
         case IDCANCEL: Close(); return 0;
       }
       return 0;
@@ -370,6 +378,11 @@ LRESULT FrmFindingsWin::lstFindings_Notify(NMHDR* note) {
 }
 
 void FrmFindingsWin::ShowStatus(const std::string& status) { SetText(lblStatus, status); }
+
+void FrmFindingsWin::ShowShare(std::optional<int> percent) {
+  if (percent) SendMessageW(prgCheck, PBM_SETPOS, WPARAM(*percent), 0);
+  ShowWindow(prgCheck, percent ? SW_SHOWNA : SW_HIDE);
+}
 
 // Over the main window: its class answers WM_SETCURSOR from WaitPointer;
 // «Различия» keeps the arrow.

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,12 @@ class FrmFindingsWin final : private FindingsView {
   HWND hwnd = nullptr;
   HWND lstFindings = nullptr;
   HWND lblStatus = nullptr;
+  // «Показывать лишнее в копии»: from the next check on.
+  HWND chkExtras = nullptr;
   HWND cmdCopy = nullptr;
   HWND cmdSave = nullptr;
+  // Shown while the check goes on.
+  HWND prgCheck = nullptr;
   HWND cmdClose = nullptr;
   HWND tipCell = nullptr;
 
@@ -67,6 +72,7 @@ class FrmFindingsWin final : private FindingsView {
 
   void ShowRows(std::size_t kept, const std::vector<std::size_t>& grown) override;
   void ShowStatus(const std::string& text) override;
+  void ShowShare(std::optional<int> percent) override;
   void ShowWaitPointer(bool wait) override;
   void ShowMessage(const std::string& text) override;
 

@@ -9,6 +9,7 @@
 #include "ui/common/findings_texts.h"
 #include "ui/common/layout.h"
 #include "ui/common/main_window.h"
+#include "ui/common/progress_texts.h"
 #include "ui/common/run_session.h"
 #include "ui/common/window_run.h"
 #include "ui/common/window_texts.h"
@@ -16,6 +17,7 @@
 #include "ui/win32/frm_about_win.h"
 #include "ui/win32/frm_dir_win.h"
 #include "ui/win32/frm_findings_win.h"
+#include "ui/win32/taskbar_win.h"
 #include "ui/win32/win_controls.h"
 
 namespace mirvel::win {
@@ -68,6 +70,12 @@ FrmMainWin::FrmMainWin(std::string list_path)
   focus_.emplace(cmdInp);
   session_.OnActiveChange([this] { RunActiveChanged(); });
   Form_Load();
+  taskbar_ = std::make_unique<TaskbarProgress>(hwnd);
+  // The share of any run done, «Различия»'s too.
+  session_.WatchShare([this](std::optional<int> percent) {
+    SetText(hwnd, progress_texts::Caption(percent));
+    taskbar_->Show(percent);
+  });
 }
 
 FrmMainWin::~FrmMainWin() = default;
@@ -188,6 +196,10 @@ LRESULT CALLBACK FrmMainWin::Proc(HWND window, UINT message, WPARAM w, LPARAM l)
 }
 
 LRESULT FrmMainWin::Handle(UINT message, WPARAM w, LPARAM l) {
+  if (taskbar_ && message == TaskbarProgress::ButtonMadeMessage()) {
+    taskbar_->ButtonMade();
+    return 0;
+  }
   switch (message) {
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(l);

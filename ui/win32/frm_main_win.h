@@ -16,6 +16,7 @@
 namespace mirvel::win {
 
 class FrmFindingsWin;
+class TaskbarProgress;
 
 class FrmMainWin {
  public:
@@ -86,6 +87,7 @@ class FrmMainWin {
   FittedCaption caption_;
   std::optional<main_window::FocusReturn<HWND>> focus_;
   std::unique_ptr<FrmFindingsWin> findings_;  // made when first opened
+  std::unique_ptr<TaskbarProgress> taskbar_;  // the share of a run done, as the caption shows it
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/win32/win_controls.h"
 
+#include <commctrl.h>
+
 #include "compare/windows_text.h"
 #include "startup/win32/win_platform.h"
 
@@ -29,6 +31,21 @@ HWND MakeLabel(HWND parent, int id, const char* text, bool centred, bool border)
   return Make(L"STATIC", text,
               SS_NOPREFIX | (centred ? SS_CENTER : SS_LEFTNOWORDWRAP) | (border ? WS_BORDER : 0),
               parent, id);
+}
+
+HWND MakeCheckBox(HWND parent, int id, const char* text) {
+  return Make(L"BUTTON", text, WS_TABSTOP | BS_AUTOCHECKBOX, parent, id);
+}
+
+HWND MakeProgressBar(HWND parent, int id) {
+  static const bool registered = [] {
+    const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
+    return InitCommonControlsEx(&classes) != FALSE;
+  }();
+  (void)registered;
+  HWND bar = Make(PROGRESS_CLASSW, "", 0, parent, id);
+  SendMessageW(bar, PBM_SETRANGE32, 0, 100);
+  return bar;
 }
 
 HWND MakeFrame(HWND parent, int id) {

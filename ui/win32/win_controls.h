@@ -16,6 +16,10 @@ HWND MakeTextBox(HWND parent, int id);
 // A label; its text is shown as it is ("&" is no access key). Centred
 // lines wrap at word boundaries; left-aligned ones are cut at the edge.
 HWND MakeLabel(HWND parent, int id, const char* text, bool centred, bool border);
+// A check box that ticks itself when clicked; "&" marks its access key.
+HWND MakeCheckBox(HWND parent, int id, const char* text);
+// A progress bar from 0 to 100.
+HWND MakeProgressBar(HWND parent, int id);
 // A frame without caption that holds controls: fills with colour.
 HWND MakeFrame(HWND parent, int id);
 

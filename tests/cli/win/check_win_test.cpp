@@ -449,6 +449,25 @@ TEST_F(CheckExe, ExclusionsAndExtrasIgnoreLetterCase) {
   }
 }
 
+// A saved list of findings read back with "\\" or "/" between names, CR LF
+// ended; a name in another letter case is the same file, compared once.
+TEST_F(CheckExe, FilesFromTakesEitherSeparator) {
+  copy_.Write("Отчёт\\год.txt", "другие");
+  control_.Write("Отчёт\\месяц.txt", "м");
+  copy_.Write("Отчёт\\месяц.txt", "м");
+  TempDir lists;
+  const std::string list = lists.Write(
+      "Различия.txt",
+      "\xEF\xBB\xBF" "differs\tОтчёт\\год.txt\r\nОтчёт/год.txt\r\nОТЧЁТ\\ГОД.TXT\r\nОтчёт/месяц.txt\r\n");
+  const Ran ran = Check({"--all", "--files-from", list, control_.path(), copy_.path()});
+  EXPECT_EQ(ran.status, 1u) << ran.err;
+  EXPECT_EQ(ran.out, "differs\tОтчёт\\год.txt\r\n");
+  const Ran absolute = Check({"--files-from", lists.Write("absolute", "C:\\Windows\\win.ini\r\n"),
+                              control_.path(), copy_.path()});
+  EXPECT_EQ(absolute.status, 2u);
+  EXPECT_EQ(FirstLine(absolute.err), "Путь в списке файлов абсолютный");
+}
+
 // A "[" must close on Windows too; the message quotes the pattern.
 TEST_F(CheckExe, AnOpenSetIsRefused) {
   const Ran ran = Check({"--exclude", "[Кэш", control_.path(), copy_.path()});
@@ -514,7 +533,7 @@ TEST(CheckDriveRoot, TheSystemsNamesAtTheRootArePassedOverAndSaid) {
     EXPECT_EQ(ran.status, 0u) << ran.err;
     EXPECT_EQ(ran.out, stats ? "Сравнение закончено. ОК!\r\n" : "");
     if (stats) {
-      EXPECT_TRUE(ran.err.starts_with("Сравнено файлов: 2 из 2") && ran.err.ends_with(said))
+      EXPECT_TRUE(ran.err.starts_with("Совпадает: 2, различается: 0") && ran.err.ends_with(said))
           << ran.err;
     } else {
       EXPECT_EQ(ran.err, said);

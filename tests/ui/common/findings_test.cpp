@@ -4,7 +4,10 @@
 // over, and closing the window stopping the check.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -169,11 +172,23 @@ TEST(FindingsModel, SavesItsFileTextAndSaysWhyItCannot) {
 TEST(FindingsModel, StatusIsWhereTheCheckStandsThenTheTotals) {
   FindingsModel model = ThreeRows();
   EXPECT_EQ(model.Status(), "Производится построение дерева подкаталогов");
+  EXPECT_EQ(model.Share(), 0);
+  const ProgressCount::Clock::time_point start{};
   RunProgress progress;
   progress.files_done = 4;
   progress.files_total = 9;
-  model.SetProgress(progress);
-  EXPECT_EQ(model.Status(), "Проверено файлов: 4 из 9");
+  model.SetProgress(progress, start);
+  EXPECT_EQ(model.Status(), "Проверено файлов: 4 из 9") << "bytes not counted yet";
+  progress.files_done = 1004;
+  progress.files_total = 2018;
+  progress.bytes_done = 1536;
+  progress.bytes_total = 3072;
+  model.SetProgress(progress, start + std::chrono::milliseconds(900));
+  EXPECT_EQ(model.Status(), "Проверено файлов: 1 004 из 2 018, 1,50 КиБ из 3,00 КиБ")
+      << "no guess within the first second";
+  model.SetProgress(progress, start + std::chrono::seconds(2));
+  EXPECT_EQ(model.Status(), "Проверено файлов: 1 004 из 2 018, 1,50 КиБ из 3,00 КиБ, осталось 0:02");
+  EXPECT_EQ(model.Share(), 50);
 
   const struct {
     RunResult end;
@@ -189,11 +204,28 @@ TEST(FindingsModel, StatusIsWhereTheCheckStandsThenTheTotals) {
   for (const auto& c : cases) {
     model.End(c.end);
     EXPECT_EQ(model.Status(), c.status) << c.end.last_word;
+    EXPECT_EQ(model.Share(), std::nullopt);
   }
   FindingsModel none;
   none.Reset("/r", "/c");
   none.End({RunOutcome::kSuccess, "Сравнение закончено. ОК!", 3});
   EXPECT_EQ(none.Status(), "Различий: 0, отсутствует: 0, не проверено: 0");
+}
+
+// A check that also looks for what only the copy holds counts it, none
+// found too.
+TEST(FindingsModel, WhatOnlyTheCopyHoldsIsARowOfItsOwn) {
+  FindingsModel model = ThreeRows();
+  model.ShowExtras();
+  model.End({RunOutcome::kMismatch, "", 9});
+  EXPECT_EQ(model.Status(), "Различий: 1, отсутствует: 1, не проверено: 1, только в копии: 0");
+  model.Add({{RunOutcome::kExtraInCopy, Sep("n/new.txt"), "Файл есть только в контролируемом каталоге"}});
+  EXPECT_EQ(model.Cells(3), (std::array<std::string, 3>{"Только в копии", Sep("n/new.txt"),
+                                                        "Файл есть только в контролируемом каталоге"}));
+  EXPECT_EQ(model.Status(), "Различий: 1, отсутствует: 1, не проверено: 1, только в копии: 1");
+  EXPECT_EQ(model.CopyPath(3), Sep("/r/copy/n/new.txt"));
+  EXPECT_EQ(model.Records().substr(model.Records().rfind("extra")),
+            "extra\t" + Sep("n/new.txt") + kRecordEnd);
 }
 
 // A row opens its file's folder in either tree, the nearest that is there,
@@ -238,17 +270,28 @@ TEST(FindingsModel, RowOpensTheNearestFolderThatIsThereInEitherTree) {
 TEST(ArrangeFindings, ListFillsTheWindowAboveTheStatusAndTheButtons) {
   using layout::Twips;
   const layout::FindingsPlaces a = layout::ArrangeFindings(8000, 5000);
-  EXPECT_EQ(a.lstFindings, (Twips{120, 120, 7760, 5000 - 120 - 375 - 120 - 255 - 240}));
-  EXPECT_EQ(a.lblStatus, (Twips{120, 5000 - 120 - 375 - 120 - 255, 7760, 255}));
+  const float check_top = 5000 - 495 - 120 - 255;
+  const float status_top = check_top - 60 - 480;
+  EXPECT_EQ(a.lstFindings, (Twips{120, 120, 7760, status_top - 240}));
+  EXPECT_EQ(a.lblStatus, (Twips{120, status_top, 7760, 480}));
+  EXPECT_EQ(a.chkExtras, (Twips{120, check_top, 3600, 255}));
   EXPECT_EQ(a.cmdCopy, (Twips{120, 5000 - 495, 1455, 375}));
   EXPECT_EQ(a.cmdSave, (Twips{1695, 5000 - 495, 1455, 375}));
+  EXPECT_EQ(a.prgCheck, (Twips{3270, 5000 - 495 + 60, 8000 - 120 - 1455 - 120 - 3270, 255}))
+      << "between the buttons, its middle theirs";
   EXPECT_EQ(a.cmdClose, (Twips{8000 - 120 - 1455, 5000 - 495, 1455, 375}));
+  const layout::FindingsPlaces narrowest = layout::ArrangeFindings(
+      layout::kFindingsMinClientWidth, layout::kFindingsMinClientHeight);
+  EXPECT_GE(narrowest.prgCheck.width, 1455);
+  EXPECT_GT(narrowest.lstFindings.height, 1000);
   const layout::FindingsPlaces b = layout::ArrangeFindings(8000 + 700, 5000 + 300);
   EXPECT_EQ(b.lstFindings.width - a.lstFindings.width, 700);
   EXPECT_EQ(b.lstFindings.height - a.lstFindings.height, 300);
   EXPECT_EQ(b.cmdClose.left - a.cmdClose.left, 700);
   EXPECT_EQ(b.cmdSave.left, a.cmdSave.left);
   EXPECT_EQ(b.cmdSave.top - a.cmdSave.top, 300);
+  EXPECT_EQ(b.prgCheck.width - a.prgCheck.width, 700);
+  EXPECT_EQ(b.chkExtras.top - a.chkExtras.top, 300);
 }
 
 // Each column as wide as its widest text; the reason's takes the rest of a
@@ -278,14 +321,31 @@ class RecordingView final : public FindingsView {
     shown.push_back(kept);
   }
   void ShowStatus(const std::string& text) override { status = text; }
+  void ShowShare(std::optional<int> percent) override { share = percent; }
   void ShowWaitPointer(bool on) override { wait = on; }
   void ShowMessage(const std::string& text) override { boxes.push_back(text); }
 
   std::vector<std::size_t> shown;
   std::string status;
+  std::optional<int> share;
   bool wait = false;
   std::vector<std::string> boxes;
 };
+
+// The session's clock: the steady clock's, or where a test stopped it.
+std::atomic<bool> clock_stopped{false};
+std::atomic<std::int64_t> stopped_at{0};
+RunSession::Clock::time_point TestClock() {
+  if (!clock_stopped) return RunSession::Clock::now();
+  return RunSession::Clock::time_point(RunSession::Clock::duration(stopped_at.load()));
+}
+void StopClock() {
+  stopped_at = RunSession::Clock::now().time_since_epoch().count();
+  clock_stopped = true;
+}
+void AdvanceClock(std::chrono::milliseconds by) {
+  stopped_at += std::chrono::duration_cast<RunSession::Clock::duration>(by).count();
+}
 
 // The findings tree, the list's place, and the main window's session.
 class FindingsCheck : public testing::Test {
@@ -299,7 +359,10 @@ class FindingsCheck : public testing::Test {
     test::WriteFindingsTree(
         [this](const std::string& relative, const char* content) { Write(relative, content); });
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override {
+    clock_stopped = false;
+    fs::remove_all(root_);
+  }
 
   void Write(const std::string& relative, const std::string& content) {
     const fs::path file = root_ / relative;
@@ -337,6 +400,13 @@ class FindingsCheck : public testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
+  // b, missing in the copy at first, as a pair that takes minutes to compare.
+  void HugeB() {
+    for (const char* side : {"R/b", "C/b"}) {
+      std::ofstream(root_ / side, std::ios::trunc);
+      fs::resize_file(root_ / side, std::uintmax_t{64} << 30);
+    }
+  }
   static std::vector<std::string> Paths(const FindingsRun& findings) {
     std::vector<std::string> paths;
     for (const RunFinding& row : findings.Model().Findings()) paths.push_back(row.relative);
@@ -345,7 +415,7 @@ class FindingsCheck : public testing::Test {
 
   const fs::path root_;
   const std::string list_;
-  RunSession session_;
+  RunSession session_{&TestClock};
   FindingsRun findings_{session_, list_};
   RecordingView view_;
 };
@@ -359,11 +429,13 @@ TEST_F(FindingsCheck, GoesOnAfterTheLabelsFindingWhichIsTheFirstRow) {
   EXPECT_TRUE(findings_.Continued());
   EXPECT_EQ(Paths(findings_), std::vector<std::string>{"a"}) << "the label's finding first";
   EXPECT_EQ(view_.status, "Проверено файлов: 3 из 7");
+  EXPECT_EQ(view_.share, 42) << "the bar from the start, 3 files of 7 done";
   FrameToTheEnd(findings_);
   const std::string end = kRecordEnd;
   EXPECT_EQ(findings_.Model().Records(),
             "differs\ta" + end + "missing\tb" + end + "differs\td" + end);
   EXPECT_EQ(view_.status, "Различий: 2, отсутствует: 1, не проверено: 0");
+  EXPECT_EQ(view_.share, std::nullopt) << "no bar after the end";
   EXPECT_EQ(view_.shown.front(), 0u);
   EXPECT_FALSE(view_.wait);
   EXPECT_TRUE(view_.boxes.empty());
@@ -436,12 +508,7 @@ TEST_F(FindingsCheck, OfferedOnlyAfterARunThatStoppedOnAFinding) {
 // pointer back, and the main window's next run starts.
 TEST_F(FindingsCheck, StopEndsTheCheckAtOnce) {
   MainRun(Dir("R"), Dir("C"));
-  {
-    std::ofstream(root_ / "R/b", std::ios::trunc);
-    fs::resize_file(root_ / "R/b", std::uintmax_t{64} << 30);
-    std::ofstream(root_ / "C/b", std::ios::trunc);
-    fs::resize_file(root_ / "C/b", std::uintmax_t{64} << 30);
-  }
+  HugeB();
   ASSERT_TRUE(findings_.Start(Dir("R"), Dir("C"), view_));
   view_.wait = false;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -462,6 +529,64 @@ TEST_F(FindingsCheck, StopEndsTheCheckAtOnce) {
   Both("b", "same");
   MainRun(Dir("R"), Dir("C"));
   EXPECT_EQ(session_.Result().finding->relative, "a");
+}
+
+// The line and the bar are told where the check stands once a second, its
+// start and end at once.
+TEST_F(FindingsCheck, TheLineUnderTheListIsToldWhereTheCheckStandsOnceASecond) {
+  MainRun(Dir("R"), Dir("C"));
+  HugeB();
+  StopClock();
+  ASSERT_TRUE(findings_.Start(Dir("R"), Dir("C"), view_));
+  const std::string first = view_.status;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (findings_.Model().Status() == first) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "no progress";
+    findings_.Frame(view_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  findings_.Frame(view_);
+  EXPECT_EQ(view_.status, first) << "told again within the second";
+  AdvanceClock(std::chrono::milliseconds(1000));
+  findings_.Frame(view_);
+  EXPECT_EQ(view_.status, findings_.Model().Status());
+  EXPECT_NE(view_.status.find(" из 64,0 ГиБ"), std::string::npos) << view_.status;
+  ASSERT_TRUE(findings_.Active());
+  EXPECT_EQ(view_.share, findings_.Model().Share());
+  findings_.Stop(view_);
+  EXPECT_EQ(view_.share, std::nullopt);
+}
+
+// Ticked during a check, the box changes nothing of it, and the line says
+// so; the next check walks both trees and adds what only the copy holds in
+// its place; unticked again, the line says that too.
+TEST_F(FindingsCheck, TheExtrasBoxAppliesFromTheNextCheck) {
+  Write("C/n/new", "only in the copy");
+  Write("C/s/z", "only in the copy");
+  MainRun(Dir("R"), Dir("C"));
+  ASSERT_TRUE(findings_.Start(Dir("R"), Dir("C"), view_));
+  EXPECT_TRUE(findings_.Continued());
+  findings_.ShowExtras(true, view_);
+  EXPECT_EQ(view_.status.substr(view_.status.find('\n')),
+            "\nЛишнее в копии будет показано со следующей проверки");
+  FrameToTheEnd(findings_);
+  EXPECT_EQ(Paths(findings_), (std::vector<std::string>{"a", "b", "d"}));
+  EXPECT_EQ(view_.status,
+            "Различий: 2, отсутствует: 1, не проверено: 0\n"
+            "Лишнее в копии будет показано со следующей проверки");
+
+  ASSERT_TRUE(findings_.Start(Dir("R"), Dir("C"), view_));
+  EXPECT_FALSE(findings_.Continued()) << "a walk of both trees";
+  FrameToTheEnd(findings_);
+  const std::string end = kRecordEnd;
+  EXPECT_EQ(findings_.Model().Records(),
+            "extra\t" + Sep("s/z") + end + "differs\ta" + end + "missing\tb" + end +
+                "differs\td" + end + "extra\tn" + end);
+  EXPECT_EQ(view_.status, "Различий: 2, отсутствует: 1, не проверено: 0, только в копии: 2");
+  findings_.ShowExtras(false, view_);
+  EXPECT_EQ(view_.status,
+            "Различий: 2, отсутствует: 1, не проверено: 0, только в копии: 2\n"
+            "Лишнее в копии не будет показано со следующей проверки");
 }
 
 }  // namespace

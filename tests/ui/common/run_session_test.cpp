@@ -10,12 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -115,25 +118,33 @@ TEST(RunSession, ABoxAskedForIsShownWithTheRunsEndNeverBefore) {
   EXPECT_EQ(view.Take(), (std::vector<std::string>{"paint", "box closing"}));
 }
 
-// A success box after a check of a drive root names, on a second line, the
-// system's names that were passed over; any other box stays as the run said.
-TEST(RunSession, ASuccessBoxNamesWhatADriveRootPassedOver) {
+// A success box after a check of a drive root names, on a line of its own,
+// the system's names that were passed over; then, once the listing was
+// done, what was compared. Any other box stays as the run said.
+TEST(RunSession, ASuccessBoxNamesWhatADriveRootPassedOverThenWhatWasCompared) {
   const std::vector<std::string> two = {"$RECYCLE.BIN", "System Volume Information"};
+  RunProgress compared;
+  compared.files_done = compared.files_total = 2018;
+  compared.bytes_done = compared.bytes_total = std::uint64_t{504} << 20;
+  const std::string passed = "\nПропущены системные папки корня диска: $RECYCLE.BIN, System Volume Information";
+  const std::string checked = "\nПроверено файлов: 2 018, 504 МиБ.";
   struct Case {
     RunOutcome outcome;
     std::vector<std::string> passed_over;
+    std::optional<RunProgress> progress;
     std::string box;
   } cases[] = {
-      {RunOutcome::kSuccess, two,
-       "Сравнение закончено. ОК!\n"
-       "Пропущены системные папки корня диска: $RECYCLE.BIN, System Volume Information"},
-      {RunOutcome::kSuccess, {}, "Сравнение закончено. ОК!"},
-      {RunOutcome::kTrouble, two, "Сравнение закончено. ОК!"},
+      {RunOutcome::kSuccess, two, compared, "Сравнение закончено. ОК!" + passed + checked},
+      {RunOutcome::kSuccess, {}, compared, "Сравнение закончено. ОК!" + checked},
+      {RunOutcome::kSuccess, two, std::nullopt, "Сравнение закончено. ОК!" + passed},
+      {RunOutcome::kSuccess, {}, std::nullopt, "Сравнение закончено. ОК!"},
+      {RunOutcome::kTrouble, two, compared, "Сравнение закончено. ОК!"},
   };
   for (const Case& c : cases) {
     RunSession session;
     RecordingView view;
     ASSERT_TRUE(session.Start("D:\\", "E:\\", [&](RunHost& host, const RunFolders&) {
+      if (c.progress) host.Progress(*c.progress);
       host.ShowMessage("Сравнение закончено. ОК!");
       RunResult result{c.outcome, "Сравнение закончено. ОК!", 1};
       result.passed_over = c.passed_over;
@@ -141,6 +152,71 @@ TEST(RunSession, ASuccessBoxNamesWhatADriveRootPassedOver) {
     }));
     FrameToTheEnd(session, view);
     EXPECT_EQ(view.Take().back(), "box " + c.box);
+  }
+}
+
+// The share shows from kShareAfter on, once the listing is done, on each
+// change only, in the watcher of whichever window frames the run; it goes
+// before the run's box, and with a stop.
+TEST(RunSession, TheShareShowsAfterTwoSecondsAndGoesWithTheRun) {
+  static std::atomic<std::int64_t> now_ms{0};
+  now_ms = 0;
+  const auto clock = [] {
+    return RunSession::Clock::time_point(std::chrono::milliseconds(now_ms.load()));
+  };
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "stopped" : "ended");
+    now_ms = 0;
+    RunSession session(clock);
+    std::vector<std::string> shown;
+    session.WatchShare([&](std::optional<int> percent) {
+      shown.push_back(percent ? std::to_string(*percent) : "none");
+    });
+    RecordingView view;
+    view.on_box = [&] { shown.push_back("box"); };
+    // Shared with the run, which a stop leaves to end on its own.
+    const auto gates = std::make_shared<std::array<Gate, 3>>();
+    Gate& listed = (*gates)[0];
+    Gate& half = (*gates)[1];
+    Gate& go_on = (*gates)[2];
+    ASSERT_TRUE(session.Start("a", "b", [gates](RunHost& host, const RunFolders&) {
+      RunProgress progress;
+      progress.files_total = 2;
+      progress.bytes_total = 200;
+      host.Progress(progress);
+      (*gates)[0].Open();
+      (*gates)[1].Wait();
+      progress.bytes_done = 84;
+      host.Progress(progress);
+      (*gates)[2].Wait();
+      host.ShowMessage("done");
+      return RunResult{RunOutcome::kMismatch, "done", 1};
+    }));
+    session.Frame(view);  // nothing yet
+    listed.Wait();
+    now_ms = 1999;
+    session.Frame(view);
+    EXPECT_TRUE(shown.empty()) << "too soon";
+    now_ms = 2000;
+    session.Frame(view);
+    session.Frame(view);
+    EXPECT_EQ(shown, std::vector<std::string>{"0"});
+    half.Open();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (shown.size() < 2) {
+      ASSERT_LT(std::chrono::steady_clock::now(), give_up);
+      session.Frame(view);
+    }
+    EXPECT_EQ(shown.back(), "42");
+    if (stopped) {
+      session.Stop(view);
+      go_on.Open();
+      EXPECT_EQ(shown, (std::vector<std::string>{"0", "42", "none"}));
+      continue;
+    }
+    go_on.Open();
+    FrameToTheEnd(session, view);
+    EXPECT_EQ(shown, (std::vector<std::string>{"0", "42", "none", "box"}));
   }
 }
 
@@ -356,8 +432,9 @@ TEST_F(SessionRunTest, EqualTreesEndInTheSuccessBoxAfterTheLastPairIsPainted) {
             "Обрабатываю файл\n[/a.txt]\nКоличество обработанных файлов - (3)");
   EXPECT_TRUE(shown.painted_after);
   EXPECT_EQ(shown.pointer, "default");
-  EXPECT_EQ(shown.boxes, std::vector<std::string>{"Сравнение закончено. ОК!"});
-  EXPECT_EQ(calls.back(), "box Сравнение закончено. ОК!");
+  const std::string box = "Сравнение закончено. ОК!\nПроверено файлов: 3, 50 Б.";
+  EXPECT_EQ(shown.boxes, std::vector<std::string>{box});
+  EXPECT_EQ(calls.back(), "box " + box);
   EXPECT_FALSE(fs::exists(root_ / "TREE.DAT"));
 }
 

@@ -8,9 +8,12 @@
 # sorting by its column, again the other way (the first row's path copied
 # from its context menu); the save dialog; Alt+К putting exactly the
 # records of mirvel-check --all on the clipboard, in list order; Esc closing
-# it; the button absent after a success; during a long continued check the
-# hourglass over the main window only, and «Выход» ending the program
-# within a second.
+# it; «Показывать лишнее в копии» applying from the next check, whose
+# records hold what only the copy holds; the button absent after a success;
+# during a slow file the caption with the share done, the program's name
+# again at the box; during a long continued check the share in the
+# caption, the hourglass over the main window only, and «Выход» ending the
+# program within a second.
 #
 #   findings_end_to_end.sh MIRVEL LAYOUT_PROBE [SHOT_DIR]
 #
@@ -35,6 +38,7 @@ printf two >"$work/copy/a"
 printf 'only here' >"$work/control/b"
 printf four >"$work/control/d"
 printf five >"$work/copy/d"
+printf 'only in the copy' >"$work/copy/z-only"
 records=$'missing\tm/n/3\nmissing\tm/1\nmissing\tm/2\ndiffers\ta\nmissing\tb\ndiffers\td'
 # The only file manager: a stand-in xdg-open that records its arguments. No
 # session bus offers the desktop's.
@@ -138,6 +142,31 @@ keys "$findings" Escape
 gone '^Различия' || fail "Esc did not close «Различия»"
 pass "Esc closed «Различия»"
 
+# What only the copy holds: ticked, the box applies from the next check,
+# which puts the copy's own file among the records in its place.
+alt_ve
+findings=$(window '^Различия') || fail "«Различия» did not open again"
+keys "$findings" alt+Cyrillic_el
+sleep 0.5
+shot "$findings" findings_extras_next
+keys "$findings" Escape
+gone '^Различия' || fail "Esc did not close «Различия»"
+alt_ve
+findings=$(window '^Различия') || fail "«Различия» did not open with the box ticked"
+copied() { keys "$findings" alt+Cyrillic_ka && sleep 0.2 && clipboard_is "$1"; }
+wait_until 10 copied "$records"$'\nextra\tz-only' ||
+  fail "with the box ticked Alt+К gave: $(xclip -o -selection clipboard 2>&1)"
+keys "$findings" alt+Cyrillic_el
+sleep 0.5  # the box's click takes a moment, and an Esc within it ends only the click
+keys "$findings" Escape
+gone '^Различия' || fail "Esc did not close «Различия»"
+alt_ve
+findings=$(window '^Различия') || fail "«Различия» did not open with the box unticked"
+wait_until 10 copied "$records" || fail "unticked, Alt+К gave: $(xclip -o -selection clipboard 2>&1)"
+keys "$findings" Escape
+gone '^Различия' || fail "Esc did not close «Различия»"
+pass "«Показывать лишнее в копии»: from the next check on, its records hold what only the copy holds"
+
 # A success: the button goes.
 layout us
 layout_type "$main" txtOut "$work/control"
@@ -151,6 +180,29 @@ alt_ve
 ! still_open '^Различия' || fail "Alt+В opened «Различия» after a success"
 pass "no «Все различия» after a success"
 
+# A slow file: from two seconds on the caption shows the share of bytes
+# done, and it is the program's name again once the run has ended.
+if slow_mount "$work/slow" $((32 << 20)) 6; then
+  mkdir -p "$work/slow-copy"
+  truncate -s 32M "$work/slow-copy/slow.bin"
+  layout us
+  layout_type "$main" txtInp "$work/slow"
+  layout_type "$main" txtOut "$work/slow-copy"
+  layout_click "$main" main cmdStart
+  ! wait_until 1 caption_is "$main" ' %$' || fail "a share before two seconds"
+  wait_until 5 caption_is "$main" '^Мирвель — [0-9]+ %$' ||
+    fail "no share in the caption: $(xdotool getwindowname "$main")"
+  shot "$main" main_window_share
+  box=$(window '^Mirvel$' 20) || fail "no box after the slow file"
+  caption_is "$main" '^Мирвель$' || fail "the caption at the box: $(xdotool getwindowname "$main")"
+  keys "$box" Return
+  gone '^Mirvel$' || fail "the box did not close"
+  pass "during a slow file the caption showed the share done, then the name again"
+  layout_type "$main" txtInp "$work/control"
+else
+  echo "skipped: the caption during a slow file (no FUSE)"
+fi
+
 # A long continued check: a huge pair after the first finding. «Выход»
 # ends the program within a second.
 truncate -s 64G "$work/control/c" "$work/copy/c"
@@ -161,6 +213,10 @@ wait_until 10 button_shown || fail "no «Все различия» before the lo
 layout ru
 alt_ve
 findings=$(window '^Различия') || fail "«Различия» did not open for the long check"
+wait_until 5 caption_is "$main" '^Мирвель — [0-9]+ %$' ||
+  fail "no share in the caption during the long check: $(xdotool getwindowname "$main")"
+sleep 1.2
+shot "$findings" findings_progress
 # Moved off the main window, which it covers when both are centred.
 xdotool windowmove --sync "$findings" 0 700
 still_running "$first" || fail "the program ended during the long check"

@@ -2,6 +2,7 @@
 #include "ui/qt/frm_findings.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QAbstractButton>
 #include <QDeadlineTimer>
@@ -13,6 +14,7 @@
 #include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -64,6 +66,15 @@ class FindingsTest : public testing::PlatformFixture {
     if (findings == nullptr) return nullptr;
     WaitWhile([findings] { return findings->Running(); });
     return findings;
+  }
+  // A run to the first finding, then «Различия» opened on a continued check
+  // that meets b as a pair of 64 GiB, which takes minutes.
+  FrmFindings* OpenOnAHugeB() {
+    Run(Dir("R"), Dir("C"));
+    std::filesystem::resize_file(Write("R/b", ""), std::uintmax_t{64} << 30);
+    std::filesystem::resize_file(Write("C/b", ""), std::uintmax_t{64} << 30);
+    QTest::mouseClick(frm_->cmdAll, Qt::LeftButton);
+    return frm_->frmFindings;
   }
   static std::vector<QStringList> Rows(const FrmFindings* findings) {
     std::vector<QStringList> rows;
@@ -237,11 +248,7 @@ TEST_F(FindingsTest, SaveDialogSpeaksRussian) {
 // During the check the main window refuses a start and keeps its boxes as
 // during any run, and closing «Различия» stops the check at once.
 TEST_F(FindingsTest, ClosingStopsALongCheckAtOnce) {
-  Run(Dir("R"), Dir("C"));
-  std::filesystem::resize_file(Write("R/b", ""), std::uintmax_t{64} << 30);
-  std::filesystem::resize_file(Write("C/b", ""), std::uintmax_t{64} << 30);
-  QTest::mouseClick(frm_->cmdAll, Qt::LeftButton);
-  FrmFindings* findings = frm_->frmFindings;
+  FrmFindings* findings = OpenOnAHugeB();
   ASSERT_NE(findings, nullptr);
   QTest::qWait(300);
   ASSERT_TRUE(findings->Running()) << "the long file ended too soon to tell";
@@ -259,6 +266,39 @@ TEST_F(FindingsTest, ClosingStopsALongCheckAtOnce) {
   EXPECT_EQ(frm_->txtInp->cursor().shape(), Qt::IBeamCursor);
   EXPECT_FALSE(frm_->txtInp->isReadOnly() || frm_->txtOut->isReadOnly());
   EXPECT_EQ(Rows(findings).size(), 1u);
+}
+
+// The bar between the buttons while the check goes on, the line with files
+// and bytes; the box, off at first, ticked shows what only the copy holds
+// from the next check on.
+TEST_F(FindingsTest, TheBarWhileTheCheckGoesOnAndTheExtrasBoxFromTheNextCheck) {
+  Write("C/z", "only in the copy");
+  FrmFindings* findings = OpenOnAHugeB();
+  ASSERT_NE(findings, nullptr);
+  EXPECT_FALSE(findings->chkExtras->isChecked());
+  EXPECT_EQ(findings->chkExtras->text(), "Показывать &лишнее в копии");
+  WaitWhile([findings] { return !findings->lblStatus->text().contains(" из 64,0 ГиБ"); });
+  ASSERT_TRUE(findings->Running()) << "the long file ended too soon to tell";
+  EXPECT_TRUE(findings->lblStatus->text().startsWith("Проверено файлов: 3 из 7, "));
+  EXPECT_TRUE(findings->prgCheck->isVisible());
+  EXPECT_GT(findings->prgCheck->x(), findings->cmdSave->geometry().right());
+  EXPECT_LT(findings->prgCheck->geometry().right(), findings->cmdClose->x());
+  findings->chkExtras->click();
+  EXPECT_TRUE(findings->lblStatus->text().endsWith(
+      "\nЛишнее в копии будет показано со следующей проверки"));
+  QTest::mouseClick(findings->cmdClose, Qt::LeftButton);
+  EXPECT_FALSE(findings->prgCheck->isVisible());
+
+  std::filesystem::resize_file(Path("R/b"), 0);
+  std::filesystem::resize_file(Path("C/b"), 0);
+  ASSERT_EQ(OpenToTheEnd(), findings);
+  EXPECT_EQ(Rows(findings), (std::vector<QStringList>{
+                                {"Несовпадение", "a", "Несовпадение файлов"},
+                                {"Несовпадение", "d", "Несовпадение файлов"},
+                                {"Только в копии", "z", "Файл есть только в контролируемом каталоге"}}));
+  EXPECT_EQ(findings->lblStatus->text(),
+            "Различий: 2, отсутствует: 0, не проверено: 0, только в копии: 1");
+  EXPECT_FALSE(findings->prgCheck->isVisible()) << "the check has ended";
 }
 
 }  // namespace

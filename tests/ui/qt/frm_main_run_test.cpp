@@ -152,7 +152,7 @@ TEST_F(RunTest, EqualTreesEndInTheSuccessBoxAndTheListIsDeleted) {
   Write("copy/only-in-copy.txt", "never looked at");
   Start("  " + Path("control") + " ", Path("copy"));
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text, kAllEqual);
+  EXPECT_EQ(boxes_[0].text, std::string(kAllEqual) + "\nПроверено файлов: 3, 57 Б.");
   EXPECT_EQ(boxes_[0].style, platform::kMsgExclamation);
   EXPECT_FALSE(ListKept());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -168,7 +168,7 @@ TEST_F(RunTest, EmptyControlTreeSucceedsWithTheTreeBuiltText) {
   Dir("copy");
   Start(Path("control"), Path("copy"));
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text, kAllEqual);
+  EXPECT_EQ(boxes_[0].text, std::string(kAllEqual) + "\nПроверено файлов: 0, 0 Б.");
   EXPECT_EQ(Label(), "Закончено построение дерева подкаталогов");
   EXPECT_FALSE(ListKept());
 }
@@ -210,7 +210,7 @@ TEST_F(RunTest, NameWithLineFeedIsComparedAtItsPlace) {
   }
   Start(Path("control") + "/", Path("copy") + "/");
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text, kAllEqual);
+  EXPECT_EQ(boxes_[0].text, std::string(kAllEqual) + "\nПроверено файлов: 2, 8 Б.");
   EXPECT_FALSE(ListKept());
 
   boxes_.clear();
@@ -272,7 +272,7 @@ TEST_F(RunTest, ControlHoldingTheStateFolderIsCheckedWithTheListElsewhere) {
   frm_ = std::make_unique<FrmMain>();
   Start(Path("home"), Path("copy"));
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text, kAllEqual);
+  EXPECT_EQ(boxes_[0].text, std::string(kAllEqual) + "\nПроверено файлов: 2, 32 Б.");
   EXPECT_TRUE(std::filesystem::is_empty(state));
   EXPECT_TRUE(std::filesystem::is_directory(Path("run/mirvel")));
   EXPECT_TRUE(std::filesystem::is_empty(Path("run/mirvel")));

@@ -130,7 +130,9 @@ type_into() {  # control id, text
 type_into $txtInp "$control"
 type_into $txtOut "$copy"
 click "$main" "$M" $cmdStart
-[[ $(box_text success) == "Сравнение закончено. ОК!" ]] || fail "no success box"
+bytes=$(find "$work/control" -type f -printf '%s\n' | awk '{s += $1} END {print s}')
+box=$(box_text success)
+[[ $box == "Сравнение закончено. ОК!"$'\n'"Проверено файлов: 4, $bytes Б." ]] || fail "success box: $box"
 [[ ! -e $list ]] || fail "the list file stayed after success"
 [[ $(text "$M" $lblMsg) == *"Количество обработанных файлов - (4)" ]] || fail "label after success"
 pass "run to success"
@@ -155,7 +157,8 @@ type_into $txtInp 'R:\'
 type_into $txtOut "$(win_path "$work/drive-copy")"
 click "$main" "$M" $cmdStart
 [[ $(box_text "drive root") == "Сравнение закончено. ОК!
-Пропущены системные папки корня диска: \$RECYCLE.BIN, System Volume Information" ]] ||
+Пропущены системные папки корня диска: \$RECYCLE.BIN, System Volume Information
+Проверено файлов: "*"." ]] ||
   fail "no success box naming what was passed over"
 pass "a drive root's system folders passed over, and said"
 
@@ -226,7 +229,7 @@ music_label "Несовпадение файлов"
 [[ -e $list ]] || fail "the list file was deleted after the odd name's difference"
 cp "$work/music/Beyoncé - Halo.mp3" "$work/music-copy/"
 click "$main" "$M" $cmdStart
-[[ $(box_text "odd name") == "Сравнение закончено. ОК!" ]] || fail "no success box with the odd name"
+[[ $(box_text "odd name") == "Сравнение закончено. ОК!"$'\n'"Проверено файлов: "* ]] || fail "no success box with the odd name"
 [[ ! -e $list ]] || fail "the list file stayed after success"
 type_into $txtInp "$control"
 type_into $txtOut "$copy"

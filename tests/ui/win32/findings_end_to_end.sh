@@ -7,10 +7,14 @@
 # way; a narrowed cell's tooltip; Enter on the first row showing the copy's
 # folder in Explorer, and a box that names a folder nothing can show; the
 # save dialog in Documents; Alt+К putting exactly the records of
-# mirvel-check --all on the clipboard, CR LF ended; Esc closing it; the
-# button absent after a success; during a long continued check the
-# hourglass over the main window only, and «Выход» ending the program
-# within a second.
+# mirvel-check --all on the clipboard, CR LF ended; Esc closing it;
+# «Показывать лишнее в копии» applying from the next check, which adds what
+# only the copy holds; the success box saying what was compared, the button
+# absent after it; during a slow file the caption with the share done, the
+# program's name again at the box; during a long continued check the line
+# under the list with files, bytes and the time left, the bar, the share in
+# the caption, the hourglass over the main window only, and «Выход» ending
+# the program within a second.
 #
 #   findings_end_to_end.sh MIRVEL_EXE WINDOW_PROBE_EXE [SHOT_DIR]
 #
@@ -41,6 +45,7 @@ printf two >"$work/copy/a"
 printf 'only here' >"$work/control/b"
 printf four >"$work/control/d"
 printf five >"$work/copy/d"
+printf 'only in the copy' >"$work/copy/z-only"
 folder_row=$'Подкаталог отсутствует\tm\\\tНет в контролируемом каталоге; файлов в нём: 3'
 a_row=$'Несовпадение\ta\tНесовпадение файлов'
 b_row=$'Отсутствует\tb\tФайл отсутствует в контролируемом каталоге'
@@ -49,7 +54,7 @@ d_row=$'Несовпадение\td\tНесовпадение файлов'
 M=Мирвель
 F=Различия
 cmdInp=101 txtInp=102 txtOut=104 cmdStart=105 cmdExit=107 lblMsg=108 cmdAll=109
-lstFindings=400 lblStatus=401
+lstFindings=400 lblStatus=401 chkExtras=420 prgCheck=421
 
 type_into() {  # control id, text: plain ASCII
   click "$main" "$M" "$1"
@@ -59,6 +64,8 @@ type_into() {  # control id, text: plain ASCII
   text_becomes "$M" "$1" "$2" || fail "typed $2, box holds $(text "$M" "$1")"
 }
 shown_is() { [[ $(probe visible "$M" $cmdAll) == "$1" ]]; }
+# The main window's caption shows a run's share done.
+shares() { [[ $(probe caption "$M") =~ ^Мирвель\ —\ [0-9]+\ %$ ]]; }
 rows_are() { [[ $(probe items "$F" $lstFindings) == "$1" ]]; }
 lines() { printf '%s\n' "$@" | head -c -1; }
 tip_is() { [[ $(probe tip) == "$1" ]]; }
@@ -187,15 +194,69 @@ win_keys "$findings" "$F" Escape
 gone "^$F\$" || fail "Esc did not close «Различия»"
 pass "Esc closed «Различия»"
 
+# What only the copy holds: ticked, the box applies from the next check,
+# and the line says so; that check adds the copy's own file in its place.
+win_keys "$main" "$M" alt+Cyrillic_ve
+findings=$(window "^$F\$") || fail "«Различия» did not open again"
+click "$findings" "$F" $chkExtras
+text_matches "$F" $lblStatus $'Различий: *\nЛишнее в копии будет показано со следующей проверки' ||
+  fail "ticked, status: $(text "$F" $lblStatus)"
+shot "$findings" windows_findings_extras_next
+win_keys "$findings" "$F" Escape
+gone "^$F\$" || fail "Esc did not close «Различия»"
+win_keys "$main" "$M" alt+Cyrillic_ve
+findings=$(window "^$F\$") || fail "«Различия» did not open with the box ticked"
+text_becomes "$F" $lblStatus "Различий: 2, отсутствует: 4, не проверено: 0, только в копии: 1" 10 ||
+  fail "with the box ticked, status: $(text "$F" $lblStatus)"
+rows_are "$(lines "$folder_row" "$a_row" "$b_row" "$d_row" \
+  $'Только в копии\tz-only\tФайл есть только в контролируемом каталоге')" ||
+  fail "rows: $(probe items "$F" $lstFindings)"
+win_keys "$findings" "$F" alt+Cyrillic_ka
+{ cat "$work/records"; printf 'extra\tz-only\r\n'; } >"$work/records-extra"
+wait_until 5 clipboard_is "$work/records-extra" || fail "Alt+К gave: $(od -c "$work/clipboard" | head)"
+click "$findings" "$F" $chkExtras
+text_matches "$F" $lblStatus $'*\nЛишнее в копии не будет показано со следующей проверки' ||
+  fail "unticked, status: $(text "$F" $lblStatus)"
+win_keys "$findings" "$F" Escape
+gone "^$F\$" || fail "Esc did not close «Различия»"
+pass "«Показывать лишнее в копии»: from the next check on, with what only the copy holds"
+
 # A success: the button goes.
 layout us
 type_into $txtOut "$(win_path "$work/control")"
 click "$main" "$M" $cmdStart
 box=$(window '^Mirvel$') || fail "no box after a success"
+files=$(find "$work/control" -type f | wc -l)
+bytes=$(find "$work/control" -type f -printf '%s\n' | awk '{s += $1} END {print s}')
+[[ $(probe text Mirvel 65535) == "Сравнение закончено. ОК!"$'\n'"Проверено файлов: $files, $bytes Б." ]] ||
+  fail "success box: $(probe text Mirvel 65535)"
 win_keys "$box" Mirvel Return
 gone '^Mirvel$' || fail "the box did not close"
 wait_until 5 shown_is 0 || fail "«Все различия» after a success"
-pass "no «Все различия» after a success"
+pass "the success box said what was compared; no «Все различия» after it"
+
+# A slow file: from two seconds on the caption shows the share of bytes
+# done, and it is the program's name again once the run has ended.
+if slow_mount "$work/slow" $((32 << 20)) 6; then
+  mkdir -p "$work/slow-copy"
+  truncate -s 32M "$work/slow-copy/slow.bin"
+  type_into $txtInp "$(win_path "$work/slow")"
+  type_into $txtOut "$(win_path "$work/slow-copy")"
+  click "$main" "$M" $cmdStart
+  ! wait_until 1 shares || fail "a share before two seconds"
+  wait_until 6 shares || fail "no share in the caption: $(probe caption "$M")"
+  shot "$main" windows_main_window_share
+  box=$(window '^Mirvel$' 20) || fail "no box after the slow file"
+  [[ $(probe caption "$M") == "$M" ]] || fail "the caption at the box: $(probe caption "$M")"
+  [[ $(probe text Mirvel 65535) == "Сравнение закончено. ОК!"$'\n'"Проверено файлов: 1, 32,0 МиБ." ]] ||
+    fail "slow file's box: $(probe text Mirvel 65535)"
+  win_keys "$box" Mirvel Return
+  gone '^Mirvel$' || fail "the box did not close"
+  type_into $txtInp "$(win_path "$work/control")"
+  pass "during a slow file the caption showed the share done, then the name again"
+else
+  echo "skipped: the caption during a slow file (no FUSE)"
+fi
 
 # A long continued check: a huge pair after the first finding. «Выход»
 # ends the program within a second.
@@ -208,9 +269,14 @@ wait_until 5 shown_is 1 || fail "no «Все различия» before the long 
 layout ru
 win_keys "$main" "$M" alt+Cyrillic_ve
 findings=$(window "^$F\$") || fail "«Различия» did not open for the long check"
+text_matches "$F" $lblStatus "Проверено файлов: * из 10, * из 64,0 ГиБ, осталось *:*" 10 ||
+  fail "status: $(text "$F" $lblStatus)"
+[[ $(probe visible "$F" $prgCheck) == 1 ]] || fail "no progress bar during the long check"
+wait_until 5 shares || fail "no share in the caption during the long check: $(probe caption "$M")"
+shot "$findings" windows_findings_progress
+pass "during the long check: files, bytes and time left, the bar, the share in the caption"
 # Moved off the main window, which it covers when both are centred.
 xdotool windowmove --sync "$findings" 0 700
-text_matches "$F" $lblStatus "Проверено файлов: *" || fail "status: $(text "$F" $lblStatus)"
 xdotool mousemove --window "$findings" 300 100
 wait_until 5 pointer_at "$findings" 300 100 || fail "the pointer did not reach «Различия»"
 sleep 0.3  # an hourglass wine gave «Различия» on the motion shows by now

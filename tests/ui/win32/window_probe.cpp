@@ -15,6 +15,10 @@
 //   window_probe tip                 the text of the tooltip shown, if any
 //   window_probe clipboard           the clipboard's text, UTF-8, byte for byte
 //
+//   window_probe caption TITLE       the caption of the window TITLE names (UTF-8)
+//
+// TITLE is a window's caption, or what it begins with before " — ": the
+// main window's during a run, "Мирвель — 42 %", is found as "Мирвель".
 // Exit 1 when no top-level window has that title (or no such control).
 #include <windows.h>
 
@@ -24,6 +28,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -74,6 +79,28 @@ int PrintClipboard() {
   }
   CloseClipboard();
   return status;
+}
+
+// The top-level window captioned title, or title " — " and more.
+HWND TopLevel(const std::wstring& title) {
+  if (const HWND exact = FindWindowW(nullptr, title.c_str())) return exact;
+  struct Wanted {
+    std::wstring start;
+    HWND found;
+  } wanted{title + L" \u2014 ", nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM w) -> BOOL {
+        auto* wanted = reinterpret_cast<Wanted*>(w);
+        wchar_t caption[256];
+        const int length = GetWindowTextW(window, caption, 256);
+        if (std::wstring_view(caption, std::size_t(length)).starts_with(wanted->start)) {
+          wanted->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      LPARAM(&wanted));
+  return wanted.found;
 }
 
 // A list view's rows, read through memory in its own process.
@@ -153,8 +180,13 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && std::wstring(argv[1]) == L"tip") return PrintTip();
   if (argc < 3) return 2;
   const std::wstring what = argv[1];
-  const HWND window = FindWindowW(nullptr, argv[2]);
+  const HWND window = TopLevel(argv[2]);
   if (window == nullptr) return 1;
+  if (what == L"caption") {
+    wchar_t caption[256];
+    PrintUtf8(std::wstring(caption, std::size_t(GetWindowTextW(window, caption, 256))));
+    return 0;
+  }
   if (what == L"outer") {
     RECT r{};
     GetWindowRect(window, &r);
