@@ -90,7 +90,7 @@ class Walker {
     native::FileId id;
     std::string canonical;
     std::string relative;  // where it was listed, below the root
-    bool whole = true;     // nothing of it left out for its place
+    bool whole = true;     // not partial (Frame::partial) when listed
   };
   enum class Decision {
     kEnter,
@@ -101,7 +101,7 @@ class Walker {
   struct Verdict {
     Decision decision = Decision::kEnter;
     std::string first;  // for kListed: the path below the root it was first listed at
-    bool whole = true;  // for kListed: nothing of it was left out for its place there
+    bool whole = true;  // for kListed: all of it is listed there (Frame::partial)
   };
 
   static void Sort(native::DirectoryEntries& entries) {
@@ -252,10 +252,11 @@ class Walker {
   // directory at that path is known, its identity must agree too.
   //
   // The rule: real directories are always walked; a link is walked, under
-  // its own name, unless its target is listed already, in this walk's order.
-  // So each file is listed at least once, and a loop never. A target walked
-  // later is listed twice: the copy must hold it under both names. A link
-  // farm, /c holding
+  // its own name, unless its target is on the chain (a loop, never walked
+  // again) or listed already, in this walk's order: then Walked asks the
+  // copy. So each file is listed at least once, and a loop never. A target
+  // walked later is listed twice: the copy must hold it under both names. A
+  // link farm, /c holding
   //   bin    -> pkgs/tool/bin     pkgs/tool/bin/run, pkgs/tool/notes (real)
   //   share  -> /e/share          /e/share/doc/readme (outside the tree)
   //   z-self -> .                 zdoc -> /e/share/doc     zz -> pkgs/tool
@@ -265,9 +266,10 @@ class Walker {
   //   /c/pkgs/tool/notes
   //   /c/share/doc/readme         share: outside the tree, not met before
   // z-self is the root on the chain (a loop), zdoc lies in share's target,
-  // listed, and zz's target sorts before zz in the same run: all three are
-  // skipped. A target at a listed path but with another identity, or one on
-  // the chain by identity but not by path, cannot be told apart.
+  // listed at share/doc, and zz's target sorts before zz in the same run,
+  // listed at pkgs/tool: none of the three is walked where the copy holds
+  // the same. A target at a listed path but with another identity, or one
+  // on the chain by identity but not by path, cannot be told apart.
   Verdict Decide(const native::ResolvedDirectory& target) const {
     namespace fs = std::filesystem;
     const fs::path wanted = native::SystemPath(target.canonical);
