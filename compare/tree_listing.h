@@ -73,8 +73,8 @@ struct ListingHooks {
   // is not entered.
   std::function<bool(std::string_view relative, bool folder)> leave_out;
   // Whether leave_out may leave a path out for its place, not its name
-  // alone: then a folder in which it left anything out counts as listed
-  // only where the copy holds another folder.
+  // alone: then a link to a folder in which it left anything out is walked
+  // even where the copy holds the same folder there.
   bool leave_out_by_place = false;
   // For a folder at relative reached through a link, whose target is listed
   // already under first: what the copy holds at relative. Without it such a
