@@ -17,6 +17,7 @@ inline constexpr char kProcessedCount[] = "Количество обработа
 // The last line of the label for a pair that did not match.
 inline constexpr char kMismatch[] = "Несовпадение файлов";
 inline constexpr char kMissingInCopy[] = "Файл отсутствует в контролируемом каталоге";
+inline constexpr char kFolderMissingInCopy[] = "Подкаталог отсутствует в контролируемом каталоге";
 inline constexpr char kControlUnreadable[] = "Не читается контрольный файл: ";
 inline constexpr char kControlledUnreadable[] = "Не читается контролируемый файл: ";
 inline constexpr char kExtraFile[] = "Файл есть только в контролируемом каталоге";
