@@ -78,7 +78,7 @@ class ManifestSource : public PairSource {
     meter.Totals(kept_ + unheld_.size(), bytes_);
   }
 
-  bool Next(PairPaths& pair) override {
+  bool Next(PairPaths& pair, std::optional<std::string>&) override {
     Sha256Digest expected;
     std::string relative;
     for (std::string line; lines_.Next(line);) {

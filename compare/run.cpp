@@ -1,6 +1,7 @@
 #include "compare/run.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <new>
@@ -274,6 +275,11 @@ std::optional<RunResult> ComparisonRun::PrepareListed(Prepared& prepared) {
   filters.exclusions = options_.exclusions;
   filters.excluded = &excluded_;
   ListingHooks hooks = filters.Hooks();
+  // A folder link whose target is listed already: the copy's side says
+  // whether it is passed over, one record, or walked at its own path.
+  hooks.linked_copy = [&controlled](std::string_view relative, std::string_view first) {
+    return CopyAt(controlled, relative, first);
+  };
   if (options_.extras) {
     hooks.folder_done = [&copy_extras](const ListedFolder& folder) {
       return copy_extras.FolderDone(folder);
@@ -363,9 +369,50 @@ std::optional<RunResult> ComparisonRun::ReportFinding(const RunFinding& finding,
   return result;
 }
 
-// The pairs in their source's order, with the extras at their places; each
-// finding reported or the run's end, each equal pair fed to the manifest
-// being written.
+namespace {
+
+// The records of folders the copy lacks, read ahead with the pairs before
+// them, each told at its place.
+class FoldersAtPlaces {
+ public:
+  explicit FoldersAtPlaces(std::uint64_t read) : read_(read) {}
+  void Pair() { ++read_; }
+  void Folder(std::string relative) { due_.emplace_back(read_++, std::move(relative)); }
+  bool Empty() const { return due_.empty(); }
+  // The record due once processed entries are done, if one is.
+  std::optional<std::string> Due(std::uint64_t processed) {
+    if (due_.empty() || due_.front().first != processed) return std::nullopt;
+    std::string relative = std::move(due_.front().second);
+    due_.pop_front();
+    return relative;
+  }
+
+ private:
+  std::deque<std::pair<std::uint64_t, std::string>> due_;  // each with the entries before it
+  std::uint64_t read_;                                     // entries taken from the source
+};
+
+// Takes entries from source until the window is full: pairs into pairs,
+// folder records into folders. False once the source has no more.
+bool Fill(PairSource& source, OrderedComparison& pairs, FoldersAtPlaces& folders) {
+  while (!pairs.Full()) {
+    PairPaths pair;
+    std::optional<std::string> folder;
+    if (!source.Next(pair, folder)) return false;
+    if (folder) {
+      folders.Folder(std::move(*folder));
+    } else {
+      folders.Pair();
+      pairs.Add(std::move(pair));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// The pairs in their source's order, with the folders the copy lacks and the
+// extras at their places; each finding reported or the run's end.
 std::optional<RunResult> ComparisonRun::ComparePairs(Prepared& prepared,
                                                     std::optional<RunOutcome>& found) {
   PairSource& source = *prepared.source;
@@ -385,55 +432,58 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Prepared& prepared,
     meter.Moved(pairs.HeadCompared());
   };
   ExtrasAtPlaces extras(prepared.extras);
+  FoldersAtPlaces folders(processed_);
   bool source_done = false;
   for (;;) {
-    for (PairPaths pair; !source_done && !pairs.Full();) {
-      if (source.Next(pair)) {
-        pairs.Add(std::move(pair));
-      } else {
-        source_done = true;
-      }
-    }
-    while (const Extra* extra = extras.Due(processed_, source_done && pairs.Empty())) {
+    if (!source_done) source_done = !Fill(source, pairs, folders);
+    const bool all_done = source_done && pairs.Empty() && folders.Empty();
+    while (const Extra* extra = extras.Due(processed_, all_done)) {
       if (auto told = ReportFinding(ExtraFinding(*extra), kSeparator + extra->relative, prepared,
                                     found)) {
         return told;
       }
     }
     if (host_.StopAsked()) return Stopped();
-    if (pairs.Empty()) {
-      const std::optional<RunFinding> leftover = source.Leftover();
-      if (!leftover) break;
+    if (const std::optional<std::string> folder = folders.Due(processed_)) {
+      ++processed_;
+      const RunFinding finding = LackedFolderFinding(folders_.controlled, *folder);
+      if (auto told = ReportFinding(finding, *folder, prepared, found)) return told;
+    } else if (!pairs.Empty()) {
+      if (auto ended = TakeHeadPair(prepared, pairs, pulse, meter, found)) return ended;
+    } else if (const std::optional<RunFinding> leftover = source.Leftover()) {
       ++processed_;
       const std::string relative = kSeparator + leftover->relative;
       meter.Begin(relative, {});
       meter.End();
       if (auto told = ReportFinding(*leftover, relative, prepared, found)) return told;
-      continue;
-    }
-    ++processed_;
-    const PairPaths& head = pairs.Head();
-    const std::string relative = head.relative;
-    host_.SetCaption(ProgressText(relative, processed_));
-    host_.RepaintNow();
-    meter.Begin(relative, head.control.empty() ? head.controlled : head.control);
-    Sha256Digest digest;
-    const FileComparison comparison = pairs.TakeHead(pulse, &digest);
-    if (host_.StopAsked()) return Stopped();
-    meter.End();
-    if (comparison.result != Comparison::kEqual) {
-      if (auto told = ReportFinding(source.Finding(comparison, relative), relative, prepared,
-                                    found)) {
-        return told;
-      }
-      continue;
-    }
-    ++counts_.equal;
-    if (prepared.manifest == nullptr) continue;
-    if (Refused why = prepared.manifest->Add(Below(relative), digest)) {
-      return Trouble(std::move(*why));
+    } else {
+      return std::nullopt;
     }
   }
+}
+
+// Compares the window's head pair: a finding reported or the run's end, an
+// equal pair fed to the manifest being written.
+std::optional<RunResult> ComparisonRun::TakeHeadPair(Prepared& prepared, OrderedComparison& pairs,
+                                                    const std::function<void()>& pulse,
+                                                    ProgressMeter& meter,
+                                                    std::optional<RunOutcome>& found) {
+  ++processed_;
+  const PairPaths& head = pairs.Head();
+  const std::string relative = head.relative;
+  host_.SetCaption(ProgressText(relative, processed_));
+  host_.RepaintNow();
+  meter.Begin(relative, head.control.empty() ? head.controlled : head.control);
+  Sha256Digest digest;
+  const FileComparison comparison = pairs.TakeHead(pulse, &digest);
+  if (host_.StopAsked()) return Stopped();
+  meter.End();
+  if (comparison.result != Comparison::kEqual) {
+    return ReportFinding(prepared.source->Finding(comparison, relative), relative, prepared, found);
+  }
+  ++counts_.equal;
+  if (prepared.manifest == nullptr) return std::nullopt;
+  if (Refused why = prepared.manifest->Add(Below(relative), digest)) return Trouble(std::move(*why));
   return std::nullopt;
 }
 

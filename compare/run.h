@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ namespace mirvel {
 class Exclusions;
 class RootPassOver;
 struct ListingHooks;
+class OrderedComparison;
+class ProgressMeter;
 struct RunFinding;
 struct RunProgress;
 
@@ -247,6 +250,9 @@ class ComparisonRun {
   // returned), or the host stops it. found: the outcome a keep-going run's
   // findings, or the run taken up, end with.
   std::optional<RunResult> ComparePairs(Prepared& prepared, std::optional<RunOutcome>& found);
+  std::optional<RunResult> TakeHeadPair(Prepared& prepared, OrderedComparison& pairs,
+                                        const std::function<void()>& pulse, ProgressMeter& meter,
+                                        std::optional<RunOutcome>& found);
   // The end of a run whose pairs were compared to their end.
   RunResult Conclude(Prepared& prepared, const std::optional<RunOutcome>& found);
   // The run's end for a finding in first-finding mode, the label the pair at

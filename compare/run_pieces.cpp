@@ -141,15 +141,19 @@ bool ExcludesPath(const Exclusions* exclusions, const std::string& relative) {
 void ProgressMeter::Listed(const ListedFile& listed, const std::vector<ListGap>& unheld,
                            std::uint64_t taken) {
   if (!on_) return;
+  std::uint64_t files = 0;
   std::uint64_t bytes = 0;
   std::uint64_t read = 0;
   ListReader list(listed.file, listed.form, &unheld);
   for (std::string path; list.Next(path);) {
-    bytes += Length(path);
+    if (list.Fault() != NameFault::kFolderNotInCopy) {  // a folder's record is no file
+      ++files;
+      bytes += Length(path);
+      if (read < taken) ++progress_.files_done;
+    }
     if (++read == taken) progress_.bytes_done = bytes;
   }
-  progress_.files_done = taken;
-  Totals(listed.lines + unheld.size(), bytes);
+  Totals(files, bytes);
 }
 
 void ProgressMeter::Totals(std::uint64_t files, std::uint64_t bytes) {
@@ -193,6 +197,32 @@ RunFinding PairFinding(const FileComparison& comparison, const std::string& rela
   return finding;
 }
 
+RunFinding LackedFolderFinding(const std::string& controlled, const std::string& relative) {
+  RunFinding finding{RunOutcome::kMissingInCopy, std::string(Below(relative)),
+                     texts::kFolderMissingInCopy};
+  FindLackingFolder(controlled, finding);
+  return finding;
+}
+
+bool CopyLacks(const std::string& controlled, std::string_view relative) {
+  native::FileId id;
+  const std::error_code error = native::Identify(JoinPath(controlled, std::string(relative)), id);
+  return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+}
+
+LinkedCopy CopyAt(const std::string& controlled, std::string_view relative,
+                  std::string_view first) {
+  if (CopyLacks(controlled, relative)) return LinkedCopy::kNothing;
+  native::ResolvedDirectory at;
+  native::ResolvedDirectory there;
+  if (native::ResolveDirectory(JoinPath(controlled, std::string(relative)), at) ||
+      native::ResolveDirectory(JoinPath(controlled, std::string(first)), there) ||
+      at.id != there.id) {
+    return LinkedCopy::kOther;
+  }
+  return LinkedCopy::kSame;
+}
+
 RunFinding PairSource::Finding(const FileComparison& comparison,
                                const std::string& relative) const {
   return PairFinding(comparison, relative, &controlled_);
@@ -220,9 +250,14 @@ std::uint64_t ListSource::Resume() {
   return passed;
 }
 
-bool ListSource::Next(PairPaths& pair) {
+bool ListSource::Next(PairPaths& pair, std::optional<std::string>& folder) {
   std::string line;
   if (!list_.Next(line)) return false;
+  if (list_.Fault() == NameFault::kFolderNotInCopy) {
+    SplitFirst(line, control_);
+    folder = std::move(line);
+    return true;
+  }
   if (line.compare(0, control_.size(), control_) != 0) {
     foreign_ = std::move(line);
     return false;
@@ -262,9 +297,15 @@ void NamedSource::CountTotals(ProgressMeter& meter) {
   meter.Totals(named_.size(), bytes);
 }
 
-bool NamedSource::Next(PairPaths& pair) {
+bool NamedSource::Next(PairPaths& pair, std::optional<std::string>& folder) {
   if (next_ == named_.size()) return false;
   const std::string& relative = named_[next_++];
+  native::ResolvedDirectory control_folder;
+  if (!native::ResolveDirectory(JoinPath(control_, relative), control_folder) &&
+      CopyLacks(controlled_, relative)) {
+    folder = kSeparator + relative + kSeparator;
+    return true;
+  }
   pair = {JoinPath(control_, relative), JoinPath(controlled_, relative), kSeparator + relative, {},
           false};
   return true;
@@ -332,6 +373,7 @@ bool ListingFilters::LeavesOut(std::string_view relative, bool folder) const {
 
 ListingHooks ListingFilters::Hooks() const {
   ListingHooks hooks;
+  hooks.leave_out_by_place = exclusions != nullptr && !exclusions->Empty() && exclusions->ByPlace();
   const bool any = manifest || (root != nullptr && root->Any()) ||
                    (exclusions != nullptr && !exclusions->Empty()) || manifest_extras != nullptr;
   if (any) {

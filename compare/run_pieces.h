@@ -39,6 +39,13 @@ std::string TroubleText(const char* what, const std::string& path, const std::er
 std::string ProgressText(const std::string& relative, std::uint64_t count);
 // Whether the exclusions leave out the file at relative, or a folder above it.
 bool ExcludesPath(const Exclusions* exclusions, const std::string& relative);
+// Whether the copy controlled holds nothing at relative, links followed.
+bool CopyLacks(const std::string& controlled, std::string_view relative);
+// What the copy controlled holds at relative, the path of a folder link of
+// the control tree, against its folder at first, where the link's target was
+// first listed.
+LinkedCopy CopyAt(const std::string& controlled, std::string_view relative,
+                  std::string_view first);
 
 // Counts files and bytes for a host that wants progress; for one that does
 // not, it costs nothing.
@@ -74,6 +81,9 @@ class ProgressMeter {
 // topmost folder above it that the copy lacks too.
 RunFinding PairFinding(const FileComparison& comparison, const std::string& relative,
                        const std::string* controlled);
+// The finding for the record of a folder the copy controlled lacks, at
+// relative between separators.
+RunFinding LackedFolderFinding(const std::string& controlled, const std::string& relative);
 
 // Where a run's pairs come from, in the order they are compared.
 class PairSource {
@@ -83,8 +93,10 @@ class PairSource {
   virtual void CountTotals(ProgressMeter& meter) = 0;
   // Passes over the entries an earlier run compared; how many.
   virtual std::uint64_t Resume() { return 0; }
-  // The next pair; false once there is none, or the source cannot go on.
-  virtual bool Next(PairPaths& pair) = 0;
+  // The next entry: a pair, or the record of a folder the copy lacks (its
+  // path below the tree between separators), a finding at its place, in
+  // folder; false once there is none, or the source cannot go on.
+  virtual bool Next(PairPaths& pair, std::optional<std::string>& folder) = 0;
   // Once every pair is done: a finding of the source's own that counts as a
   // pair, one at a time; nothing once none is left.
   virtual std::optional<RunFinding> Leftover() { return std::nullopt; }
@@ -109,7 +121,7 @@ class ListSource : public PairSource {
              std::string controlled, std::string list_path, const RunPlace* from = nullptr);
   void CountTotals(ProgressMeter& meter) override;
   std::uint64_t Resume() override;
-  bool Next(PairPaths& pair) override;
+  bool Next(PairPaths& pair, std::optional<std::string>& folder) override;
   Refused Unfinished(std::uint64_t processed) const override;
 
  private:
@@ -125,13 +137,14 @@ class ListSource : public PairSource {
 };
 
 // The pairs a caller names, checked and in the listing's order: looked at
-// before they are opened, since no listing has seen them.
+// before they are opened, since no listing has seen them. A folder named (a
+// folder's own record) is that record again while the copy lacks it.
 class NamedSource : public PairSource {
  public:
   NamedSource(std::vector<std::string> named, std::string control, std::string controlled,
               std::string list_path);
   void CountTotals(ProgressMeter& meter) override;
-  bool Next(PairPaths& pair) override;
+  bool Next(PairPaths& pair, std::optional<std::string>& folder) override;
   RunFinding Finding(const FileComparison& comparison, const std::string& relative) const override;
   Refused Unfinished(std::uint64_t processed) const override;
 
