@@ -178,17 +178,17 @@ std::optional<RunResult> ComparisonRun::PrepareManifestWrite(Prepared& prepared)
 
   RootPassOver root(native::SystemRootNames(control));
   std::optional<std::string> met;
-  ListingFilters filters;
+  ListingHooks hooks;
   native::FileId fresh;
   if (!native::Identify(prepared.manifest->FreshPath(), fresh)) {
     std::string name = native::PathText(native::SystemPath(prepared.manifest->FreshPath()).filename());
-    filters.manifest = ListingFilters::Manifest{control, fresh, std::move(name), &met};
+    hooks.filters.own_file = ListingFilters::OwnFile{control, fresh, std::move(name), &met};
   }
-  filters.root = &root;
-  filters.exclusions = options_.exclusions;
-  filters.excluded = &excluded_;
+  hooks.filters.root = &root;
+  hooks.filters.exclusions = options_.exclusions;
+  hooks.filters.excluded = &excluded_;
   host_.SetCaption(texts::kBuildingTree);
-  if (auto ended = ListTree(control, filters.Hooks(), prepared)) return ended;
+  if (auto ended = ListTree(control, hooks, prepared)) return ended;
   if (met) return Trouble(TroubleText(texts::kSumsInTree, *met, {}, control));
   unlisted_ = std::move(prepared.listed.gaps);
   NotePassedOver(root, nullptr);
@@ -231,11 +231,12 @@ std::optional<RunResult> ComparisonRun::PrepareManifestCheck(Prepared& prepared)
   }
   if (walked) {
     RootPassOver root(native::SystemRootNames(controlled));
-    ListingFilters filters;
-    filters.root = &root;
-    filters.exclusions = options_.exclusions;
-    filters.manifest_extras = &extras;
-    ListingHooks hooks = filters.Hooks();
+    ListingHooks hooks;
+    hooks.filters.root = &root;
+    hooks.filters.exclusions = options_.exclusions;
+    hooks.filters.also = [&extras](std::string_view relative, bool folder) {
+      return extras.LeaveOut(relative, folder);
+    };
     hooks.folder_done = [&extras](const ListedFolder& folder) { return extras.FolderDone(folder); };
     if (auto ended = ListTree(controlled, hooks, prepared)) return ended;
     // A manifest's lines check the copy's files whatever the list holds.

@@ -270,11 +270,10 @@ std::optional<RunResult> ComparisonRun::PrepareListed(Prepared& prepared) {
   RootPassOver listed_root(native::SystemRootNames(control));
   RootPassOver copy_root(native::SystemRootNames(controlled));
   CopyExtras copy_extras(controlled, options_.exclusions, &copy_root);
-  ListingFilters filters;
-  filters.root = &listed_root;
-  filters.exclusions = options_.exclusions;
-  filters.excluded = &excluded_;
-  ListingHooks hooks = filters.Hooks();
+  ListingHooks hooks;
+  hooks.filters.root = &listed_root;
+  hooks.filters.exclusions = options_.exclusions;
+  hooks.filters.excluded = &excluded_;
   // A folder link whose target is listed already: the copy's side says
   // whether it is passed over, one record, or walked at its own path.
   hooks.linked_copy = [&controlled](std::string_view relative, std::string_view first) {

@@ -350,38 +350,4 @@ Refused NamedPairs(const std::string& tree, const RunOptions& options,
   return std::nullopt;
 }
 
-bool ListingFilters::LeavesOut(std::string_view relative, bool folder) const {
-  if (manifest && !folder) {
-    const std::string& name = manifest->name;
-    const std::size_t before = relative.size() - name.size();  // where the name begins
-    if (relative.ends_with(name) && (before == 0 || relative[before - 1] == kSeparator)) {
-      const std::string path = JoinPath(manifest->tree, std::string(relative));
-      native::FileId seen;
-      if (!native::Identify(path, seen) && seen == manifest->id) {
-        *manifest->met = path;
-        return true;
-      }
-    }
-  }
-  if (root != nullptr && root->PassesOver(relative)) return true;
-  if (exclusions != nullptr && exclusions->Excludes(relative, folder)) {
-    if (excluded != nullptr) ++*excluded;
-    return true;
-  }
-  return manifest_extras != nullptr && manifest_extras->LeaveOut(relative, folder);
-}
-
-ListingHooks ListingFilters::Hooks() const {
-  ListingHooks hooks;
-  hooks.leave_out_by_place = exclusions != nullptr && !exclusions->Empty() && exclusions->ByPlace();
-  const bool any = manifest || (root != nullptr && root->Any()) ||
-                   (exclusions != nullptr && !exclusions->Empty()) || manifest_extras != nullptr;
-  if (any) {
-    hooks.leave_out = [this](std::string_view relative, bool folder) {
-      return LeavesOut(relative, folder);
-    };
-  }
-  return hooks;
-}
-
 }  // namespace mirvel

@@ -181,29 +181,6 @@ class ManifestWriter {
   FreshFile sums_;
 };
 
-// What a run's listing leaves out, each checked in this order: the manifest
-// being written, met through a link to its folder, say; the system's own
-// names at a drive root; the exclusions; the folders a manifest names no
-// file below.
-struct ListingFilters {
-  struct Manifest {
-    std::string tree;       // the tree walked
-    native::FileId id;      // the fresh file
-    std::string name;       // its name
-    std::optional<std::string>* met;  // set to the path it stood at
-  };
-  std::optional<Manifest> manifest;
-  RootPassOver* root = nullptr;
-  const Exclusions* exclusions = nullptr;
-  std::uint64_t* excluded = nullptr;  // counts what the exclusions leave out, when given
-  ManifestExtras* manifest_extras = nullptr;
-
-  // Whether the file or folder at relative is left out.
-  bool LeavesOut(std::string_view relative, bool folder) const;
-  // The hook that checks them, or none when none can leave anything out.
-  ListingHooks Hooks() const;
-};
-
 // What a run prepares for its pairs.
 struct ComparisonRun::Prepared {
   ListedFile listed;    // the list of the tree walked, or the kept list taken up

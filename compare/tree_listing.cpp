@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "compare/exclusions.h"
 #include "compare/list_file.h"
 #include "compare/native_fs.h"
 #include "compare/paths.h"
@@ -29,7 +30,9 @@ class Walker {
       : list_(list),
         list_path_(list_path),
         service_events_(service_events),
-        hooks_(hooks != nullptr ? *hooks : kNoHooks) {
+        hooks_(hooks != nullptr ? *hooks : kNoHooks),
+        filtered_(hooks_.filters.Any()),
+        by_place_(hooks_.filters.ByPlace()) {
     list_name_ = native::PathText(native::SystemPath(list.FreshPath()).filename());
     if (native::Identify(native::PathText(ListFolder(list_path)), list_folder_)) list_name_.clear();
   }
@@ -121,7 +124,7 @@ class Walker {
   }
 
   bool LeftOut(const std::string& name, bool folder) const {
-    return hooks_.leave_out && hooks_.leave_out(Relative(name), folder);
+    return filtered_ && hooks_.filters.Skips(Relative(name), folder);
   }
 
   // Puts the directory at path_ on the chain. canonical is given for the
@@ -132,7 +135,7 @@ class Walker {
                   [this](const native::Subdirectory& sub) { return LeftOut(sub.name, true); });
     Sort(entries);
     Frame frame;
-    frame.partial = hooks_.leave_out_by_place && entries.subdirectories.size() != subdirectories;
+    frame.partial = by_place_ && entries.subdirectories.size() != subdirectories;
     frame.path_size = path_.size();
     frame.id = entries.id;
     frame.subdirectories = std::move(entries.subdirectories);
@@ -330,10 +333,10 @@ class Walker {
       std::sort(again.files.begin(), again.files.end(), native::NameBefore);
       frame.files = std::move(again.files);
     }
-    if (hooks_.leave_out) {
+    if (filtered_) {
       const std::size_t files = frame.files.size();
       std::erase_if(frame.files, [this](const std::string& name) { return LeftOut(name, false); });
-      frame.partial |= hooks_.leave_out_by_place && frame.files.size() != files;
+      frame.partial |= by_place_ && frame.files.size() != files;
     }
     const bool holds_list = frame.id == list_folder_;
     const std::string prefix = Prefix(path_);
@@ -362,6 +365,8 @@ class Walker {
   const std::function<void()>& service_events_;
   static inline const ListingHooks kNoHooks{};
   const ListingHooks& hooks_;
+  const bool filtered_;  // some filter is given
+  const bool by_place_;  // one may leave a path out for its place
   std::size_t root_size_ = 0;  // of path_'s part that is the root and its separator
   native::FileId list_folder_;
   std::string list_name_;  // the fresh file's; empty when the list's folder is unknown
@@ -385,6 +390,38 @@ bool RootPassOver::PassesOver(std::string_view relative) {
   }
   if (std::find(met_.begin(), met_.end(), relative) == met_.end()) met_.emplace_back(relative);
   return true;
+}
+
+bool ListingFilters::Any() const {
+  return own_file || (root != nullptr && root->Any()) ||
+         (exclusions != nullptr && !exclusions->Empty()) || also;
+}
+
+bool ListingFilters::ByPlace() const {
+  return exclusions != nullptr && !exclusions->Empty() && exclusions->ByPlace();
+}
+
+bool ListingFilters::Skips(std::string_view relative, bool folder) const {
+  if (own_file && !folder && relative.ends_with(own_file->name)) {
+    const std::size_t before = relative.size() - own_file->name.size();  // where the name begins
+    if (before == 0 || relative[before - 1] == kSeparator) {
+      const std::size_t end = own_file->tree.find_last_not_of(kSeparator);
+      std::string path = end == std::string::npos ? std::string{} : own_file->tree.substr(0, end + 1);
+      path += kSeparator;
+      path += relative;
+      native::FileId seen;
+      if (!native::Identify(path, seen) && seen == own_file->id) {
+        if (own_file->met != nullptr) *own_file->met = std::move(path);
+        return true;
+      }
+    }
+  }
+  if (root != nullptr && root->PassesOver(relative)) return true;
+  if (exclusions != nullptr && exclusions->Excludes(relative, folder)) {
+    if (excluded != nullptr) ++*excluded;
+    return true;
+  }
+  return also && also(relative, folder);
 }
 
 std::optional<ListingError> BuildTree(const std::string& root, const std::string& list_path,

@@ -93,9 +93,7 @@ TEST_F(Listing, RootNamesPassedOverAreLeftOutAtTheRootOnly) {
         RootPassOver listed(names), copied(names);
         CopyExtras extras(dir_ / "copy", nullptr, &copied);
         ListingHooks hooks;
-        hooks.leave_out = [&](std::string_view relative, bool) {
-          return listed.PassesOver(relative);
-        };
+        hooks.filters.root = &listed;
         hooks.folder_done = [&](const ListedFolder& folder) { return extras.FolderDone(folder); };
         if (BuildTree(root_, list_, {}, nullptr, &hooks)) return 1;
         std::vector<std::string> met = listed.Met();
