@@ -244,7 +244,7 @@ FileComparison OrderedComparison::Hash(Slot& slot, const BufferPair& small,
 
 // Does job; a job that cannot get the memory it needs ends its pair as not
 // readable, so that no exception leaves a worker and no pair is left undone.
-void OrderedComparison::Do(Job job, const BufferPair& small, const std::function<void()>& pulse) {
+void OrderedComparison::RunJob(Job job, const BufferPair& small, const std::function<void()>& pulse) {
   FileComparison outcome;
   try {
     outcome = Compare(job, small, pulse);
@@ -353,7 +353,7 @@ bool OrderedComparison::WaitFor(std::uint64_t index, const std::function<void()>
     // A worker may still write the slot: it is left to the destructor.
     if (stop_.load()) return false;
     if (const Job job = Claim(index)) {
-      Do(job, own_small_, pulse);
+      RunJob(job, own_small_, pulse);
       continue;
     }
     // A worker has the head: it is often done within a few yields, sooner
@@ -366,7 +366,7 @@ bool OrderedComparison::WaitFor(std::uint64_t index, const std::function<void()>
     std::unique_lock lock(mutex_);
     if (const Job job = NextRange(index)) {
       lock.unlock();
-      Do(job, own_small_, pulse);
+      RunJob(job, own_small_, pulse);
       continue;
     }
     waiting_for_ = index;
@@ -411,7 +411,7 @@ void OrderedComparison::Confirm(const std::function<void()>& pulse) {
     for (; end < added_.load(std::memory_order_relaxed) && SameFolders(At(end).paths, head.paths);
          ++end) {
       Slot& next = At(end);
-      if (!next.done.load() && !Ahead(next, pulse)) break;
+      if (!next.done.load() && !CompareAhead(next, pulse)) break;
       if (known_unequal(next)) {
         ++end;  // none after it is started
         break;
@@ -463,7 +463,7 @@ void OrderedComparison::Confirm(const std::function<void()>& pulse) {
   }
 }
 
-bool OrderedComparison::Ahead(Slot& slot, const std::function<void()>& pulse) {
+bool OrderedComparison::CompareAhead(Slot& slot, const std::function<void()>& pulse) {
   // Only without workers: the owner's thread would else wait on theirs.
   if (started_.load() || digests_) return false;
   const Job job = Claim(slot.index);
@@ -477,7 +477,7 @@ bool OrderedComparison::Ahead(Slot& slot, const std::function<void()>& pulse) {
   if (known) {
     Finish(slot, 0, *known);
   } else if (slot.pair->Length() < kSmallRead) {
-    Do(job, own_small_, pulse);
+    RunJob(job, own_small_, pulse);
   } else {
     std::lock_guard lock(mutex_);
     slot.next_range = 0;  // its one range, for whoever takes it next
@@ -548,7 +548,7 @@ void OrderedComparison::Work() {
       --idle_;
     }
     if (stop_) return;
-    Do(job, *small, {});
+    RunJob(job, *small, {});
   }
 }
 

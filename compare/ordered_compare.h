@@ -132,14 +132,14 @@ class OrderedComparison {
   void Confirm(const std::function<void()>& pulse);
   // The head compared again by its full paths, whole, on the owner's thread.
   FileComparison ByFullPaths(Slot& slot, const std::function<void()>& pulse);
-  void Do(Job job, const BufferPair& small, const std::function<void()>& pulse);
+  void RunJob(Job job, const BufferPair& small, const std::function<void()>& pulse);
   // Opens slot's pair for its comparison: its outcome when known without
   // reading. With may_split a big pair read fast in ranges is split.
   std::optional<FileComparison> Open(Slot& slot, bool may_split);
   // Confirm's look ahead, on the owner's thread without workers: compares
   // slot's pair when it is small, read at once; a big one is left open for
   // its own turn, when its reads show as the head's. Whether slot is done.
-  bool Ahead(Slot& slot, const std::function<void()>& pulse);
+  bool CompareAhead(Slot& slot, const std::function<void()>& pulse);
   FileComparison Compare(Job job, const BufferPair& small, const std::function<void()>& pulse);
   FileComparison Hash(Slot& slot, const BufferPair& small, const std::function<void()>& pulse);
   // A pair of kReadSize buffers from the pool for a read of bytes, given back

@@ -461,8 +461,6 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Prepared& prepared,
   }
 }
 
-// Compares the window's head pair: a finding reported or the run's end, an
-// equal pair fed to the manifest being written.
 std::optional<RunResult> ComparisonRun::TakeHeadPair(Prepared& prepared, OrderedComparison& pairs,
                                                     const std::function<void()>& pulse,
                                                     ProgressMeter& meter,
@@ -486,9 +484,6 @@ std::optional<RunResult> ComparisonRun::TakeHeadPair(Prepared& prepared, Ordered
   return std::nullopt;
 }
 
-// Trouble when the source was not read whole, else the findings' outcome,
-// or success, which removes this run's list and puts a manifest written in
-// place.
 RunResult ComparisonRun::Conclude(Prepared& prepared, const std::optional<RunOutcome>& found) {
   if (Refused why = prepared.source->Unfinished(processed_)) return Trouble(std::move(*why));
   if (prepared.manifest != nullptr) {

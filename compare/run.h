@@ -250,10 +250,14 @@ class ComparisonRun {
   // returned), or the host stops it. found: the outcome a keep-going run's
   // findings, or the run taken up, end with.
   std::optional<RunResult> ComparePairs(Prepared& prepared, std::optional<RunOutcome>& found);
+  // Compares the window's head pair: its finding, or an equal pair fed to
+  // the manifest being written.
   std::optional<RunResult> TakeHeadPair(Prepared& prepared, OrderedComparison& pairs,
                                         const std::function<void()>& pulse, ProgressMeter& meter,
                                         std::optional<RunOutcome>& found);
-  // The end of a run whose pairs were compared to their end.
+  // The end of a run whose pairs were compared to their end: trouble when
+  // the source was not read whole, else the findings' outcome or success,
+  // which removes this run's list and puts a manifest written in place.
   RunResult Conclude(Prepared& prepared, const std::optional<RunOutcome>& found);
   // The run's end for a finding in first-finding mode, the label the pair at
   // relative's with the finding's reason, and where its list goes on; in
