@@ -179,9 +179,10 @@ std::optional<RunResult> ComparisonRun::PrepareManifestWrite(Prepared& prepared)
   RootPassOver root(native::SystemRootNames(control));
   std::optional<std::string> met;
   ListingHooks hooks;
+  const std::string& fresh_path = prepared.manifest->FreshPath();
   native::FileId fresh;
-  if (!native::Identify(prepared.manifest->FreshPath(), fresh)) {
-    std::string name = native::PathText(native::SystemPath(prepared.manifest->FreshPath()).filename());
+  if (!native::Identify(fresh_path, fresh)) {
+    std::string name = native::PathText(native::SystemPath(fresh_path).filename());
     hooks.filters.own_file = ListingFilters::OwnFile{control, fresh, std::move(name), &met};
   }
   hooks.filters.root = &root;

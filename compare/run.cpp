@@ -252,9 +252,11 @@ std::optional<RunResult> ComparisonRun::ListTree(const std::string& tree, const 
 
 void ComparisonRun::NotePassedOver(const RootPassOver& listed, const RootPassOver* copy) {
   passed_over_ = listed.Met();
-  for (const std::string& name : copy != nullptr ? copy->Met() : std::vector<std::string>{}) {
-    if (std::find(passed_over_.begin(), passed_over_.end(), name) == passed_over_.end()) {
-      passed_over_.push_back(name);
+  if (copy != nullptr) {
+    for (const std::string& name : copy->Met()) {
+      if (std::find(passed_over_.begin(), passed_over_.end(), name) == passed_over_.end()) {
+        passed_over_.push_back(name);
+      }
     }
   }
   std::sort(passed_over_.begin(), passed_over_.end(), native::NameBefore);

@@ -405,8 +405,9 @@ bool ListingFilters::Skips(std::string_view relative, bool folder) const {
   if (own_file && !folder && relative.ends_with(own_file->name)) {
     const std::size_t before = relative.size() - own_file->name.size();  // where the name begins
     if (before == 0 || relative[before - 1] == kSeparator) {
-      const std::size_t end = own_file->tree.find_last_not_of(kSeparator);
-      std::string path = end == std::string::npos ? std::string{} : own_file->tree.substr(0, end + 1);
+      const std::string& tree = own_file->tree;
+      const std::size_t end = tree.find_last_not_of(kSeparator);
+      std::string path = end == std::string::npos ? std::string{} : tree.substr(0, end + 1);
       path += kSeparator;
       path += relative;
       native::FileId seen;
