@@ -51,7 +51,7 @@ void BM_BuildTree(benchmark::State& state) {
     }
   }
   const std::string list = (Scratch() / "TREE.DAT").native();
-  for (auto _ : state) benchmark::DoNotOptimize(mirvel::BuildTree(root.native(), "*.*", list));
+  for (auto _ : state) benchmark::DoNotOptimize(mirvel::BuildTree(root.native(), list));
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 5000);
 }
 BENCHMARK(BM_BuildTree);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -170,14 +171,16 @@ struct Settings {
   std::vector<std::string> operands;
 };
 
-// Takes one option with its value; returns what is wrong with it, or "".
-std::string Take(const OptionEntry& entry, const std::string& value, Settings& settings) {
+// What is wrong with an option or an operand, said for the user.
+using Problem = std::optional<std::string>;
+
+// Takes one option with its value; returns what is wrong with it, if
+// anything.
+Problem Take(const OptionEntry& entry, const std::string& value, Settings& settings) {
   const bool path = entry.option == Option::kList || entry.option == Option::kExcludeFrom ||
                     entry.option == Option::kWriteSums || entry.option == Option::kCheckSums ||
                     entry.option == Option::kFilesFrom;
-  if (std::string problem = path ? console::PathProblem(value) : ""; !problem.empty()) {
-    return problem;
-  }
+  if (Problem problem = path ? console::PathProblem(value) : std::nullopt) return problem;
   switch (entry.option) {
     case Option::kAll: settings.all = true; break;
     case Option::kVerbose: settings.verbose = true; break;
@@ -222,13 +225,13 @@ std::string Take(const OptionEntry& entry, const std::string& value, Settings& s
       break;
     }
   }
-  return {};
+  return std::nullopt;
 }
 
 // Reads the arguments in GNU fashion: "--name", "--name=value" or "--name
 // value", clustered short options ("-qz"), "--" before operands that begin
-// with "-". Stops at --help or --version. Returns what is wrong, or "".
-std::string Parse(const std::vector<std::string>& argv, Settings& settings) {
+// with "-". Stops at --help or --version. Returns what is wrong, if anything.
+Problem Parse(const std::vector<std::string>& argv, Settings& settings) {
   const std::size_t argc = argv.size();
   bool options_done = false;
   for (std::size_t i = 1; i < argc && !settings.help && !settings.version; ++i) {
@@ -254,7 +257,7 @@ std::string Parse(const std::vector<std::string>& argv, Settings& settings) {
         if (++i == argc) return "после " + shown + " нужно значение";
         value = argv[i];
       }
-      if (std::string problem = Take(*entry, value, settings); !problem.empty()) return problem;
+      if (Problem problem = Take(*entry, value, settings)) return problem;
     } else {
       for (std::size_t at = 1; at < arg.size(); ++at) {
         const auto entry =
@@ -276,11 +279,11 @@ std::string Parse(const std::vector<std::string>& argv, Settings& settings) {
           }
           at = arg.size();
         }
-        if (std::string problem = Take(*entry, value, settings); !problem.empty()) return problem;
+        if (Problem problem = Take(*entry, value, settings)) return problem;
       }
     }
   }
-  return {};
+  return std::nullopt;
 }
 
 // Writes a message of the program's own on standard error.
@@ -301,17 +304,17 @@ std::string Operand(const std::string& argument) {
   return mirvel::DirectoryText(argument).empty() ? std::string{} : console::PathArgument(argument);
 }
 
-// What keeps an operand from being a path on this system, or "".
-std::string OperandsProblem(const std::vector<std::string>& operands) {
+// What keeps an operand from being a path on this system, if anything.
+Problem OperandsProblem(const std::vector<std::string>& operands) {
   for (const std::string& operand : operands) {
-    if (std::string problem = console::PathProblem(operand); !problem.empty()) return problem;
+    if (Problem problem = console::PathProblem(operand)) return problem;
   }
-  return {};
+  return std::nullopt;
 }
 
-// Reads the whole file at path, named what in a failure, into text; "" or
-// what could not be read.
-std::string ReadWhole(const std::string& path, const std::string& what, std::string& text) {
+// Reads the whole file at path, named what in a failure, into text; what
+// could not be read, if anything.
+Problem ReadWhole(const std::string& path, const std::string& what, std::string& text) {
   const std::string unread = "не удалось прочитать " + what + " " + path + ": ";
   // A folder opens as a stream that reads as empty: said as what it is.
   std::error_code ignored;
@@ -325,44 +328,40 @@ std::string ReadWhole(const std::string& path, const std::string& what, std::str
     return unread + mirvel::native::Reason({errno, std::generic_category()});
   }
   text = std::move(read).str();
-  return {};
+  return std::nullopt;
 }
 
-// Adds a pattern; "" or what is wrong with it, after where, which tells
-// the file and line it came from.
-std::string AddPattern(const std::string& pattern, const std::string& where,
-                       mirvel::Exclusions& exclusions) {
+// Adds a pattern; what is wrong with it, if anything, after where, which
+// tells the file and line it came from.
+Problem AddPattern(const std::string& pattern, const std::string& where,
+                   mirvel::Exclusions& exclusions) {
   switch (exclusions.Add(pattern)) {
-    case mirvel::PatternFault::kNone: return {};
+    case mirvel::PatternFault::kNone: return std::nullopt;
     case mirvel::PatternFault::kOpenSet:
       return where + "в шаблоне «" + pattern + "» у «[» нет закрывающей «]»";
     case mirvel::PatternFault::kTrailingEscape:
       return where + "шаблон «" + pattern + "» кончается одиночной «\\»";
   }
-  return {};
+  return std::nullopt;
 }
 
-// Reads the patterns of --exclude and --exclude-from; "" or what could not
-// be read or is no pattern.
-std::string ReadExclusions(const Settings& settings, mirvel::Exclusions& exclusions) {
+// Reads the patterns of --exclude and --exclude-from; what could not be
+// read or is no pattern, if anything.
+Problem ReadExclusions(const Settings& settings, mirvel::Exclusions& exclusions) {
   for (const std::string& pattern : settings.excludes) {
-    if (std::string problem = AddPattern(pattern, {}, exclusions); !problem.empty()) return problem;
+    if (Problem problem = AddPattern(pattern, {}, exclusions)) return problem;
   }
   for (const std::string& path : settings.exclude_files) {
     std::string text;
-    if (std::string problem = ReadWhole(path, "файл шаблонов", text); !problem.empty()) {
-      return problem;
-    }
+    if (Problem problem = ReadWhole(path, "файл шаблонов", text)) return problem;
     std::string_view patterns = text;
     if (patterns.starts_with("\xEF\xBB\xBF")) patterns.remove_prefix(3);  // a BOM
     for (const mirvel::PatternLine& line : mirvel::PatternLines(patterns)) {
       const std::string where = path + ":" + std::to_string(line.number) + ": ";
-      if (std::string problem = AddPattern(line.pattern, where, exclusions); !problem.empty()) {
-        return problem;
-      }
+      if (Problem problem = AddPattern(line.pattern, where, exclusions)) return problem;
     }
   }
-  return {};
+  return std::nullopt;
 }
 
 // Makes the private list in the first of folders that lies outside both
@@ -384,8 +383,8 @@ std::string MakePrivateList(const mirvel::RunFolders& trees, std::vector<std::st
   return list;
 }
 
-// Runs the check; the private list, when there is one, is gone on return.
-int Check(const Settings& settings) {
+// How the check's host reports, for these settings and exclusions.
+mirvel::Reporting ReportingFor(const Settings& settings, const mirvel::Exclusions& exclusions) {
   mirvel::Reporting reporting;
   reporting.all = settings.all;
   reporting.record_end = settings.null ? '\0' : '\n';
@@ -394,22 +393,26 @@ int Check(const Settings& settings) {
   reporting.err_terminal = console::IsTerminal(stderr);
   reporting.progress = reporting.err_terminal && !settings.quiet;
   reporting.summary = settings.stats || reporting.progress;
-
-  mirvel::RunOptions options;
-  mirvel::Exclusions exclusions;
-  if (std::string problem = ReadExclusions(settings, exclusions); !problem.empty()) {
-    Say(problem);
-    return kTrouble;
-  }
   reporting.excluding = !exclusions.Empty();
   reporting.verbose = settings.verbose;
   reporting.extras = settings.extras;
+  return reporting;
+}
+
+// Runs the check; the private list, when there is one, is gone on return.
+int Check(const Settings& settings) {
+  mirvel::RunOptions options;
+  mirvel::Exclusions exclusions;
+  if (Problem problem = ReadExclusions(settings, exclusions)) {
+    Say(*problem);
+    return kTrouble;
+  }
+  const mirvel::Reporting reporting = ReportingFor(settings, exclusions);
   std::vector<mirvel::NamedPath> named;
   if (!settings.files_from.empty()) {
     std::string text;
-    if (std::string problem = ReadWhole(settings.files_from, "файл списка путей", text);
-        !problem.empty()) {
-      Say(problem);
+    if (Problem problem = ReadWhole(settings.files_from, "файл списка путей", text)) {
+      Say(*problem);
       return kTrouble;
     }
     named = mirvel::ReadNamedPaths(text, settings.null, settings.verbose);
@@ -474,16 +477,14 @@ int Check(const Settings& settings) {
 
 int mirvel::console::CheckMain(const std::vector<std::string>& arguments) {
   Settings settings;
-  if (const std::string problem = Parse(arguments, settings); !problem.empty()) {
-    return Usage(problem);
-  }
+  if (const Problem problem = Parse(arguments, settings)) return Usage(*problem);
   int status = kSame;
   if (settings.help) {
     Print(stdout, std::string(kUsage) + kJobsBound + kUsageEnd);
   } else if (settings.version) {
     Print(stdout, "mirvel-check " MIRVEL_VERSION "\n");
-  } else if (const std::string problem = OperandsProblem(settings.operands); !problem.empty()) {
-    return Usage(problem);
+  } else if (const Problem problem = OperandsProblem(settings.operands)) {
+    return Usage(*problem);
   } else if (settings.sums == mirvel::RunOptions::Sums::kNone && settings.operands.size() != 2) {
     return Usage("нужны два каталога");
   } else if (settings.sums != mirvel::RunOptions::Sums::kNone && settings.operands.size() != 1) {

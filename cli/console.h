@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,8 +17,9 @@ int CheckMain(const std::vector<std::string>& arguments);
 
 // A path argument in this system's form: on Windows "/" becomes "\".
 std::string PathArgument(std::string text);
-// Why argument cannot be a path on this system, said for the user, or "".
-std::string PathProblem(const std::string& argument);
+// Why argument cannot be a path on this system, said for the user; nothing
+// when it can be.
+std::optional<std::string> PathProblem(const std::string& argument);
 // Whether argument asks for the help in this system's own way: "/?" on
 // Windows; none on POSIX, where "/?" is a path.
 bool AsksForHelp(const std::string& argument);

@@ -86,7 +86,7 @@ std::size_t Columns(std::FILE* stream) {
   return 80;
 }
 
-std::string PathProblem(const std::string&) { return {}; }
+std::optional<std::string> PathProblem(const std::string&) { return std::nullopt; }
 
 bool AsksForHelp(const std::string&) { return false; }
 

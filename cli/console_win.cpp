@@ -50,8 +50,8 @@ std::string PathArgument(std::string text) {
 // A Windows path never holds a '"'. One in an argument comes from a path
 // ending in "\" before its closing quote: the C runtime reads \" as a quote
 // kept, and the next argument joins this one.
-std::string PathProblem(const std::string& argument) {
-  if (argument.find('"') == std::string::npos) return {};
+std::optional<std::string> PathProblem(const std::string& argument) {
+  if (argument.find('"') == std::string::npos) return std::nullopt;
   return "в аргументе «" + argument +
          "» есть кавычка, а в путях Windows их не бывает: похоже, путь кончался на «\\» "
          "перед закрывающей кавычкой, и следующий аргумент слился с ним. Напишите путь "

@@ -157,7 +157,7 @@ void OrderedComparison::WakeWorkers() {
 }
 
 // Whether work on range of slot is wasted: the run stops before it.
-bool OrderedComparison::Past(const Slot& slot, std::uint64_t range) const {
+bool OrderedComparison::Wasted(const Slot& slot, std::uint64_t range) const {
   return stop_.load(std::memory_order_relaxed) ||
          slot.index > first_unequal_.load(std::memory_order_relaxed) ||
          range > slot.first_unequal_range.load(std::memory_order_relaxed);
@@ -223,14 +223,14 @@ FileComparison OrderedComparison::Hash(Slot& slot, const BufferPair& small,
   if (known) return *known;
   if (file.Length() > kAdviseAbove) file.AdviseSequential();
   const Lease lease(*this, file.Length());
-  const std::span<char> buffer = lease.Or(small).Buffers().mine;
+  const std::span<char> buffer = lease.PooledElse(small).Buffers().mine;
   FileComparison outcome{Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
-  if (Past(slot, 0)) return outcome;
+  if (Wasted(slot, 0)) return outcome;
   const std::unique_ptr<FileDigest> digest = digests_();
   outcome = file.Hash(*digest, buffer.first(buffer.size() - 1), [&](std::uint64_t hashed) {
     slot.compared.fetch_add(hashed, std::memory_order_relaxed);
     if (pulse) pulse();
-    return !Past(slot, 0);
+    return !Wasted(slot, 0);
   });
   if (outcome.result == Comparison::kEqual) {
     slot.digest = digest->Finish();
@@ -244,7 +244,7 @@ FileComparison OrderedComparison::Hash(Slot& slot, const BufferPair& small,
 
 // Does job; a job that cannot get the memory it needs ends its pair as not
 // readable, so that no exception leaves a worker and no pair is left undone.
-void OrderedComparison::Do(Job job, const BufferPair& small, const std::function<void()>& pulse) {
+void OrderedComparison::RunJob(Job job, const BufferPair& small, const std::function<void()>& pulse) {
   FileComparison outcome;
   try {
     outcome = Compare(job, small, pulse);
@@ -295,13 +295,13 @@ FileComparison OrderedComparison::Compare(Job job, const BufferPair& small,
   const std::uint64_t begin = ranges > 1 ? job.range * kRangeSize : 0;
   const std::uint64_t end = ranges > 1 ? std::min(length, begin + kRangeSize) : length;
   const Lease lease(*this, end - begin);
-  if (Past(slot, job.range)) {
+  if (Wasted(slot, job.range)) {
     return {Comparison::kUnreadable, Side::kControl, CompareError::kStopped};
   }
-  return slot.pair->Compare(begin, end, lease.Or(small).Buffers(), [&](std::uint64_t compared) {
+  return slot.pair->Compare(begin, end, lease.PooledElse(small).Buffers(), [&](std::uint64_t compared) {
     slot.compared.fetch_add(compared, std::memory_order_relaxed);
     if (pulse) pulse();
-    return !Past(slot, job.range);
+    return !Wasted(slot, job.range);
   });
 }
 
@@ -353,7 +353,7 @@ bool OrderedComparison::WaitFor(std::uint64_t index, const std::function<void()>
     // A worker may still write the slot: it is left to the destructor.
     if (stop_.load()) return false;
     if (const Job job = Claim(index)) {
-      Do(job, own_small_, pulse);
+      RunJob(job, own_small_, pulse);
       continue;
     }
     // A worker has the head: it is often done within a few yields, sooner
@@ -366,7 +366,7 @@ bool OrderedComparison::WaitFor(std::uint64_t index, const std::function<void()>
     std::unique_lock lock(mutex_);
     if (const Job job = NextRange(index)) {
       lock.unlock();
-      Do(job, own_small_, pulse);
+      RunJob(job, own_small_, pulse);
       continue;
     }
     waiting_for_ = index;
@@ -411,7 +411,7 @@ void OrderedComparison::Confirm(const std::function<void()>& pulse) {
     for (; end < added_.load(std::memory_order_relaxed) && SameFolders(At(end).paths, head.paths);
          ++end) {
       Slot& next = At(end);
-      if (!next.done.load() && !Ahead(next, pulse)) break;
+      if (!next.done.load() && !CompareAhead(next, pulse)) break;
       if (known_unequal(next)) {
         ++end;  // none after it is started
         break;
@@ -463,7 +463,7 @@ void OrderedComparison::Confirm(const std::function<void()>& pulse) {
   }
 }
 
-bool OrderedComparison::Ahead(Slot& slot, const std::function<void()>& pulse) {
+bool OrderedComparison::CompareAhead(Slot& slot, const std::function<void()>& pulse) {
   // Only without workers: the owner's thread would else wait on theirs.
   if (started_.load() || digests_) return false;
   const Job job = Claim(slot.index);
@@ -477,7 +477,7 @@ bool OrderedComparison::Ahead(Slot& slot, const std::function<void()>& pulse) {
   if (known) {
     Finish(slot, 0, *known);
   } else if (slot.pair->Length() < kSmallRead) {
-    Do(job, own_small_, pulse);
+    RunJob(job, own_small_, pulse);
   } else {
     std::lock_guard lock(mutex_);
     slot.next_range = 0;  // its one range, for whoever takes it next
@@ -496,7 +496,7 @@ FileComparison OrderedComparison::ByFullPaths(Slot& slot, const std::function<vo
     return *known;
   }
   const Lease lease(*this, pair.Length());
-  return pair.Compare(0, pair.Length(), lease.Or(own_small_).Buffers(), [&](std::uint64_t compared) {
+  return pair.Compare(0, pair.Length(), lease.PooledElse(own_small_).Buffers(), [&](std::uint64_t compared) {
     slot.compared.fetch_add(compared, std::memory_order_relaxed);
     if (pulse) pulse();
     return !stop_.load();
@@ -548,7 +548,7 @@ void OrderedComparison::Work() {
       --idle_;
     }
     if (stop_) return;
-    Do(job, *small, {});
+    RunJob(job, *small, {});
   }
 }
 

@@ -132,14 +132,14 @@ class OrderedComparison {
   void Confirm(const std::function<void()>& pulse);
   // The head compared again by its full paths, whole, on the owner's thread.
   FileComparison ByFullPaths(Slot& slot, const std::function<void()>& pulse);
-  void Do(Job job, const BufferPair& small, const std::function<void()>& pulse);
+  void RunJob(Job job, const BufferPair& small, const std::function<void()>& pulse);
   // Opens slot's pair for its comparison: its outcome when known without
   // reading. With may_split a big pair read fast in ranges is split.
   std::optional<FileComparison> Open(Slot& slot, bool may_split);
   // Confirm's look ahead, on the owner's thread without workers: compares
   // slot's pair when it is small, read at once; a big one is left open for
   // its own turn, when its reads show as the head's. Whether slot is done.
-  bool Ahead(Slot& slot, const std::function<void()>& pulse);
+  bool CompareAhead(Slot& slot, const std::function<void()>& pulse);
   FileComparison Compare(Job job, const BufferPair& small, const std::function<void()>& pulse);
   FileComparison Hash(Slot& slot, const BufferPair& small, const std::function<void()>& pulse);
   // A pair of kReadSize buffers from the pool for a read of bytes, given back
@@ -151,7 +151,7 @@ class OrderedComparison {
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
     ~Lease();
-    const BufferPair& Or(const BufferPair& small) const { return big_ ? *big_ : small; }
+    const BufferPair& PooledElse(const BufferPair& small) const { return big_ ? *big_ : small; }
 
    private:
     OrderedComparison& owner_;
@@ -160,7 +160,7 @@ class OrderedComparison {
   };
   void Finish(Slot& slot, std::uint64_t range, FileComparison outcome);
   void Done(Slot& slot);
-  bool Past(const Slot& slot, std::uint64_t range) const;
+  bool Wasted(const Slot& slot, std::uint64_t range) const;
   void StartWorkers();
   void WakeWorkers();
   void Work();

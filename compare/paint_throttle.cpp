@@ -22,10 +22,6 @@ void PaintThrottle::Pulse() {
   if (at - last_ >= interval_) Paint(at);
 }
 
-void PaintThrottle::Settle() {
-  if (owed_) Paint(now_());
-}
-
 void PaintThrottle::Paint(Clock::time_point at) {
   paint_();
   last_ = at;

@@ -19,8 +19,6 @@ class PaintThrottle {
   void Request();
   // Pays an owed paint once the interval has passed since the last one.
   void Pulse();
-  // Pays an owed paint now.
-  void Settle();
 
  private:
   void Paint(Clock::time_point at);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@
 namespace mirvel {
 
 class Exclusions;
+class RootPassOver;
+struct ListingHooks;
+class OrderedComparison;
+class ProgressMeter;
 struct RunFinding;
 struct RunProgress;
 
@@ -215,34 +220,54 @@ class ComparisonRun {
   RunResult ExecuteFrom(const RunPlace& place);
 
  private:
-  struct Material;
+  struct Prepared;
   // Execute, or ExecuteFrom from.
   RunResult Guarded(const RunPlace* from);
-  RunResult Steps(const RunPlace* from);
-  struct PairsEnd;
+  RunResult PrepareCompareConclude(const RunPlace* from);
 
   // Refuses blank or unusable folders and a list (or a manifest to write)
-  // inside either tree, then lists the tree walked into the material, or
-  // reads the manifest to check through. The run's end when it cannot go on.
-  std::optional<RunResult> Prepare(Material& material);
+  // inside either tree, then prepares the pairs of the run's kind: the tree
+  // listed, the named pairs, or the manifest to check. The run's end when it
+  // cannot go on.
+  std::optional<RunResult> Prepare(Prepared& prepared);
+  std::optional<RunResult> PrepareListed(Prepared& prepared);
+  std::optional<RunResult> PrepareNamed(Prepared& prepared);
+  std::optional<RunResult> PrepareManifestWrite(Prepared& prepared);
+  std::optional<RunResult> PrepareManifestCheck(Prepared& prepared);
   // Refuses blank or unusable folders as Prepare does, then opens the list
-  // place names into the material.
-  std::optional<RunResult> Reopen(const RunPlace& place, Material& material);
-  // Compares (or hashes) the pairs in list order, from the entry after
-  // from's when given, until the list ends, or a pair that is not equal, or
-  // an extra, ends the run (its end is returned), or the host stops it; end
-  // says how the list ended.
-  std::optional<RunResult> ComparePairs(Material& material, const RunPlace* from, PairsEnd& end);
-  // The end of a run whose list was compared to its end: trouble when the
-  // list was not read whole, else the findings' outcome or success, which
-  // removes this run's list and puts a manifest written in place.
-  RunResult Conclude(Material& material, const PairsEnd& end);
-  // The run's end for a finding in first-finding mode, with text its label;
-  // in keep-going mode the host's Finding, and nothing.
-  std::optional<RunResult> Tell(const RunFinding& finding, std::string text, PairsEnd& end);
+  // place names into prepared.
+  std::optional<RunResult> Reopen(const RunPlace& place, Prepared& prepared);
+  // The pieces the preparations share: the refusal of blank or unusable
+  // folders and of a list inside either tree; the listing of tree into the
+  // list; the system names it passed over, and those the copy's walk did.
+  std::optional<RunResult> RefuseFolders();
+  std::optional<RunResult> ListTree(const std::string& tree, const ListingHooks& hooks,
+                                    Prepared& prepared);
+  void NotePassedOver(const RootPassOver& listed, const RootPassOver* copy);
+
+  // Compares (or hashes) the pairs in their source's order until the source
+  // ends, or a pair that is not equal, or an extra, ends the run (its end is
+  // returned), or the host stops it. found: the outcome a keep-going run's
+  // findings, or the run taken up, end with.
+  std::optional<RunResult> ComparePairs(Prepared& prepared, std::optional<RunOutcome>& found);
+  // Compares the window's head pair: its finding, or an equal pair fed to
+  // the manifest being written.
+  std::optional<RunResult> TakeHeadPair(Prepared& prepared, OrderedComparison& pairs,
+                                        const std::function<void()>& pulse, ProgressMeter& meter,
+                                        std::optional<RunOutcome>& found);
+  // The end of a run whose pairs were compared to their end: trouble when
+  // the source was not read whole, else the findings' outcome or success,
+  // which removes this run's list and puts a manifest written in place.
+  RunResult Conclude(Prepared& prepared, const std::optional<RunOutcome>& found);
+  // The run's end for a finding in first-finding mode, the label the pair at
+  // relative's with the finding's reason, and where its list goes on; in
+  // keep-going mode the host's Finding, and nothing.
+  std::optional<RunResult> ReportFinding(const RunFinding& finding, const std::string& relative,
+                                         const Prepared& prepared,
+                                         std::optional<RunOutcome>& found);
   // The run's end with its last word, what it processed, left out and kept.
   RunResult Ended(RunOutcome outcome, std::string text);
-  RunResult Box(RunOutcome outcome, std::string text);
+  RunResult EndWithMessage(RunOutcome outcome, std::string text);
   RunResult Trouble(std::string text);
   RunResult Stopped();
 

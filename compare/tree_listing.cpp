@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "compare/exclusions.h"
 #include "compare/list_file.h"
 #include "compare/native_fs.h"
 #include "compare/paths.h"
@@ -24,13 +25,14 @@ std::string Below(const std::string& directory, const std::string& name) {
 // Walks a tree depth first on a stack of its own, never on the machine's.
 class Walker {
  public:
-  Walker(ListWriter& list, const std::string& pattern, const std::string& list_path,
+  Walker(ListWriter& list, const std::string& list_path,
          const std::function<void()>& service_events, const ListingHooks* hooks)
       : list_(list),
-        pattern_(pattern),
         list_path_(list_path),
         service_events_(service_events),
-        hooks_(hooks != nullptr ? *hooks : kNoHooks) {
+        hooks_(hooks != nullptr ? *hooks : kNoHooks),
+        filtered_(hooks_.filters.Any()),
+        by_place_(hooks_.filters.ByPlace()) {
     list_name_ = native::PathText(native::SystemPath(list.FreshPath()).filename());
     if (native::Identify(native::PathText(ListFolder(list_path)), list_folder_)) list_name_.clear();
   }
@@ -122,7 +124,7 @@ class Walker {
   }
 
   bool LeftOut(const std::string& name, bool folder) const {
-    return hooks_.leave_out && hooks_.leave_out(Relative(name), folder);
+    return filtered_ && hooks_.filters.Skips(Relative(name), folder);
   }
 
   // Puts the directory at path_ on the chain. canonical is given for the
@@ -133,7 +135,7 @@ class Walker {
                   [this](const native::Subdirectory& sub) { return LeftOut(sub.name, true); });
     Sort(entries);
     Frame frame;
-    frame.partial = hooks_.leave_out_by_place && entries.subdirectories.size() != subdirectories;
+    frame.partial = by_place_ && entries.subdirectories.size() != subdirectories;
     frame.path_size = path_.size();
     frame.id = entries.id;
     frame.subdirectories = std::move(entries.subdirectories);
@@ -142,8 +144,7 @@ class Walker {
       frame.files = std::move(entries.files);
     } else {
       // Read again after the subtrees: no full list is held across them.
-      frame.files_later = std::any_of(entries.files.begin(), entries.files.end(),
-                                      [this](const std::string& name) { return Listed(name); });
+      frame.files_later = !entries.files.empty();
     }
     entries = {};
     stack_.push_back(std::move(frame));
@@ -321,8 +322,6 @@ class Walker {
     return {OnChain(target.id) ? Decision::kCannotTell : Decision::kEnter, {}};
   }
 
-  bool Listed(const std::string& name) const { return MatchesPattern(name, pattern_); }
-
   // Writes the files of the chain's last directory, at path_.
   std::optional<ListingError> WriteFiles(Frame& frame) {
     if (frame.files_later) {
@@ -334,15 +333,14 @@ class Walker {
       std::sort(again.files.begin(), again.files.end(), native::NameBefore);
       frame.files = std::move(again.files);
     }
-    if (hooks_.leave_out) {
+    if (filtered_) {
       const std::size_t files = frame.files.size();
       std::erase_if(frame.files, [this](const std::string& name) { return LeftOut(name, false); });
-      frame.partial |= hooks_.leave_out_by_place && frame.files.size() != files;
+      frame.partial |= by_place_ && frame.files.size() != files;
     }
     const bool holds_list = frame.id == list_folder_;
     const std::string prefix = Prefix(path_);
     for (const std::string& name : frame.files) {
-      if (!Listed(name)) continue;
       const std::string line = prefix + name;
       if (holds_list && name == list_name_) return ListingError{ListingStep::kListInTree, line, {}};
       NameFault fault = NameFault::kNone;
@@ -363,11 +361,12 @@ class Walker {
   }
 
   ListWriter& list_;
-  const std::string& pattern_;
   const std::string& list_path_;
   const std::function<void()>& service_events_;
   static inline const ListingHooks kNoHooks{};
   const ListingHooks& hooks_;
+  const bool filtered_;  // some filter is given
+  const bool by_place_;  // one may leave a path out for its place
   std::size_t root_size_ = 0;  // of path_'s part that is the root and its separator
   native::FileId list_folder_;
   std::string list_name_;  // the fresh file's; empty when the list's folder is unknown
@@ -393,30 +392,40 @@ bool RootPassOver::PassesOver(std::string_view relative) {
   return true;
 }
 
-bool MatchesPattern(const std::string& name, const std::string& pattern) {
-  if (pattern == "*.*" || pattern == "*") return true;
-  // Classic wildcard matching with one point to come back to.
-  std::size_t n = 0, p = 0, star = std::string::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++n;
-      ++p;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (star != std::string::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+bool ListingFilters::Any() const {
+  return own_file || (root != nullptr && root->Any()) ||
+         (exclusions != nullptr && !exclusions->Empty()) || also;
 }
 
-std::optional<ListingError> BuildTree(const std::string& root, const std::string& pattern,
-                                      const std::string& list_path,
+bool ListingFilters::ByPlace() const {
+  return exclusions != nullptr && !exclusions->Empty() && exclusions->ByPlace();
+}
+
+bool ListingFilters::Skips(std::string_view relative, bool folder) const {
+  if (own_file && !folder && relative.ends_with(own_file->name)) {
+    const std::size_t before = relative.size() - own_file->name.size();  // where the name begins
+    if (before == 0 || relative[before - 1] == kSeparator) {
+      const std::string& tree = own_file->tree;
+      const std::size_t end = tree.find_last_not_of(kSeparator);
+      std::string path = end == std::string::npos ? std::string{} : tree.substr(0, end + 1);
+      path += kSeparator;
+      path += relative;
+      native::FileId seen;
+      if (!native::Identify(path, seen) && seen == own_file->id) {
+        if (own_file->met != nullptr) *own_file->met = std::move(path);
+        return true;
+      }
+    }
+  }
+  if (root != nullptr && root->PassesOver(relative)) return true;
+  if (exclusions != nullptr && exclusions->Excludes(relative, folder)) {
+    if (excluded != nullptr) ++*excluded;
+    return true;
+  }
+  return also && also(relative, folder);
+}
+
+std::optional<ListingError> BuildTree(const std::string& root, const std::string& list_path,
                                       const std::function<void()>& service_events,
                                       ListedFile* listed, const ListingHooks* hooks,
                                       ListForm form) {
@@ -446,7 +455,7 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
     case NameFault::kLineBreak: return ListingError{ListingStep::kLineBreakInName, root, {}};
     case NameFault::kOutsideCodePage: return ListingError{ListingStep::kNameNotInList, root, {}};
   }
-  Walker walker(list, pattern, list_path, service_events, hooks);
+  Walker walker(list, list_path, service_events, hooks);
   if (auto failure = walker.Walk(directory, entries, resolved)) return failure;
   if (listed != nullptr) {
     listed->form = form;

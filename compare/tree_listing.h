@@ -14,6 +14,8 @@
 
 namespace mirvel {
 
+class Exclusions;
+
 // The step of a listing that failed.
 enum class ListingStep {
   kOpenRoot,         // the root does not exist or cannot be read
@@ -65,24 +67,6 @@ enum class LinkedCopy {
   kOther,    // another folder, or anything else: the link is walked at its path
 };
 
-// What a caller may add to a listing: entries it leaves out, a look at each
-// folder when it is done, and the copy's side of folder links. All are
-// optional.
-struct ListingHooks {
-  // Whether the file or folder at relative is left out; a folder left out
-  // is not entered.
-  std::function<bool(std::string_view relative, bool folder)> leave_out;
-  // Whether leave_out may leave a path out for its place, not its name
-  // alone: then a link to a folder in which it left anything out is walked
-  // even where the copy holds the same folder there.
-  bool leave_out_by_place = false;
-  // For a folder at relative reached through a link, whose target is listed
-  // already under first: what the copy holds at relative. Without it such a
-  // folder is passed over, as where there is no copy.
-  std::function<LinkedCopy(std::string_view relative, std::string_view first)> linked_copy;
-  // Each folder once listed, the root last; a failure it returns ends the walk.
-  std::function<std::optional<ListingError>(const ListedFolder&)> folder_done;
-};
 
 // Names passed over in a tree's root alone, such as the system's own at a
 // drive root (native::SystemRootNames), compared as the system tells names
@@ -99,6 +83,52 @@ class RootPassOver {
  private:
   std::vector<std::string> names_;  // folded
   std::vector<std::string> met_;
+};
+
+// What a listing leaves out, in one plain struct: each filter given is
+// checked by Skips, in this order, and the first that leaves an entry out
+// decides. A folder left out is not entered.
+struct ListingFilters {
+  // A file the walk of tree must never list, the manifest being written
+  // say, met through a link to its folder: who it is and its name; met is
+  // set to the path it stood at.
+  struct OwnFile {
+    std::string tree;
+    native::FileId id;
+    std::string name;
+    std::optional<std::string>* met = nullptr;
+  };
+  std::optional<OwnFile> own_file;
+  // Names passed over in the root alone.
+  RootPassOver* root = nullptr;
+  // The user's exclusions; excluded, when given, counts what they leave out.
+  const Exclusions* exclusions = nullptr;
+  std::uint64_t* excluded = nullptr;
+  // The caller's own filter, last: the folders a manifest names no file below, say.
+  std::function<bool(std::string_view relative, bool folder)> also;
+
+  // Whether any filter is given.
+  bool Any() const;
+  // Whether a filter may leave a path out for its place, not its name alone
+  // (an exclusion that begins with "/" or holds a "/" or "**"): then a link
+  // to a folder in which anything was left out is walked even where the
+  // copy holds the same folder there.
+  bool ByPlace() const;
+  // Whether the file or folder at relative, below the root, is left out.
+  bool Skips(std::string_view relative, bool folder) const;
+};
+
+// What a caller may add to a listing: what it leaves out, a look at each
+// folder when it is done, and the copy's side of folder links. All are
+// optional.
+struct ListingHooks {
+  ListingFilters filters;
+  // For a folder at relative reached through a link, whose target is listed
+  // already under first: what the copy holds at relative. Without it such a
+  // folder is passed over, as where there is no copy.
+  std::function<LinkedCopy(std::string_view relative, std::string_view first)> linked_copy;
+  // Each folder once listed, the root last; a failure it returns ends the walk.
+  std::function<std::optional<ListingError>(const ListedFolder&)> folder_done;
 };
 
 // Writes the list file at list_path afresh for the tree under root. Each line
@@ -136,15 +166,10 @@ class RootPassOver {
 // inside the tree is such a failure. Returns the failure, or nothing when
 // the list is complete; then fills listed, when given. hooks, when given,
 // filter and watch the walk.
-std::optional<ListingError> BuildTree(const std::string& root, const std::string& pattern,
-                                      const std::string& list_path,
+std::optional<ListingError> BuildTree(const std::string& root, const std::string& list_path,
                                       const std::function<void()>& service_events = {},
                                       ListedFile* listed = nullptr,
                                       const ListingHooks* hooks = nullptr,
                                       ListForm form = ListForm::kLines);
-
-// Whether name matches the wildcard pattern: '*' any run of characters, '?'
-// one character. "*.*" matches every name, those without a dot too.
-bool MatchesPattern(const std::string& name, const std::string& pattern);
 
 }  // namespace mirvel

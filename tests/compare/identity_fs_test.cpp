@@ -49,7 +49,7 @@ TEST(RepeatedIdentity, OnlyWhatIsProvedIsSkipped) {
     if (!mount.Mounted()) GTEST_SKIP() << "FUSE cannot be mounted here";
     const test::TempDir dir;
     const std::string list = dir / "TREE.DAT";
-    const std::optional<ListingError> failure = BuildTree(mount.path(), "*.*", list);
+    const std::optional<ListingError> failure = BuildTree(mount.path(), list);
     if (*c.cannot_tell != '\0') {
       ASSERT_TRUE(failure);
       EXPECT_EQ(failure->step, ListingStep::kCannotTellApart);

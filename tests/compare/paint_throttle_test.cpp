@@ -12,7 +12,7 @@ PaintThrottle::Clock::time_point g_now;
 PaintThrottle::Clock::time_point FakeNow() { return g_now; }
 
 struct Script {
-  // Steps "R5" (request at 5 ms), "P20" (pulse at 20 ms), "S30" (settle).
+  // Steps "R5" (request at 5 ms), "P20" (pulse at 20 ms).
   const char* steps;
   // Whether a paint is done after each step: '.' none, '+' one.
   const char* paints;
@@ -32,7 +32,6 @@ TEST_P(PaintThrottleTest, PaintsAtMostOncePerIntervalAndPaysWhatIsOwed) {
     switch (step[0]) {
       case 'R': throttle.Request(); break;
       case 'P': throttle.Pulse(); break;
-      case 'S': throttle.Settle(); break;
     }
     seen += painted > before ? '+' : '.';
   }
@@ -46,7 +45,6 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"R0 R5 R10 R16", "+..+"},         // then once per frame
         Script{"R0 R5 P10 P15 P16 P40", "+...+."},  // an owed paint is paid between blocks
         Script{"R0 P5 P30", "+.."},              // nothing owed, nothing paid
-        Script{"R0 R5 S6 S7", "+.+."},           // the last text shows at once
         Script{"R0 R20 R30 R36", "++.+"},
         Script{"R100 R101 P116 R117 R133", "+.+.+"}));
 

@@ -502,7 +502,7 @@ TEST(RunCounts, FortyThousandFilesInOneDirectory) {
     ::close(::creat(path.c_str(), 0644));
   }
   const std::string last = std::to_string(100000 + kFiles - 1);
-  ASSERT_FALSE(BuildTree(control, "*.*", list_path));
+  ASSERT_FALSE(BuildTree(control, list_path));
   const std::string list = test::ReadFile(list_path);
   EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), kFiles);
   EXPECT_TRUE(list.ends_with("/" + last + "\r\n"));

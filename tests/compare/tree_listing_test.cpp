@@ -39,8 +39,8 @@ class Listing : public testing::Test {
   Listing() : root_(dir_.MakeDir("R")), list_(dir_ / "TREE.DAT") {}
 
   // Lists root into list_, expecting no failure; returns the list's text.
-  std::string List(const std::string& root, const std::string& pattern = "*.*") {
-    const std::optional<ListingError> failure = BuildTree(root, pattern, list_);
+  std::string List(const std::string& root) {
+    const std::optional<ListingError> failure = BuildTree(root, list_);
     EXPECT_FALSE(failure) << failure->path << ": " << failure->error.message();
     return test::ReadFile(list_);
   }
@@ -93,11 +93,9 @@ TEST_F(Listing, RootNamesPassedOverAreLeftOutAtTheRootOnly) {
         RootPassOver listed(names), copied(names);
         CopyExtras extras(dir_ / "copy", nullptr, &copied);
         ListingHooks hooks;
-        hooks.leave_out = [&](std::string_view relative, bool) {
-          return listed.PassesOver(relative);
-        };
+        hooks.filters.root = &listed;
         hooks.folder_done = [&](const ListedFolder& folder) { return extras.FolderDone(folder); };
-        if (BuildTree(root_, "*.*", list_, {}, nullptr, &hooks)) return 1;
+        if (BuildTree(root_, list_, {}, nullptr, &hooks)) return 1;
         std::vector<std::string> met = listed.Met();
         std::sort(met.begin(), met.end());
         if (met != std::vector<std::string>{"$RECYCLE.BIN", "System Volume Information",
@@ -154,13 +152,6 @@ TEST_F(Listing, HiddenReadOnlyAndDotlessFilesAreListed) {
                                 Under("readonly.txt")}));
 }
 
-TEST_F(Listing, PatternSelectsFiles) {
-  dir_.Write("R/a.txt");
-  dir_.Write("R/b.dat");
-  dir_.Write("R/s.dat/c.txt");
-  EXPECT_EQ(List(root_, "*.txt"), Lines({Under("s.dat/c.txt"), Under("a.txt")}));
-}
-
 TEST_F(Listing, SecondListingLeavesNoLineOfTheFirst) {
   for (int i = 0; i < 50; ++i) dir_.Write("R/old" + std::to_string(i));
   List(root_);
@@ -177,7 +168,7 @@ TEST_F(Listing, ListMetInsideTheTreeEndsTheWalk) {
   dir_.Write("R/a");
   Link(outside, "t");
   list_ = dir_.Write("outside/TREE.DAT", "precious");
-  const std::optional<ListingError> failure = BuildTree(root_, "*.*", list_);
+  const std::optional<ListingError> failure = BuildTree(root_, list_);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->step, ListingStep::kListInTree);
   EXPECT_TRUE(failure->path.starts_with(Under("t/TREE.DAT."))) << failure->path;
@@ -293,7 +284,7 @@ TEST_F(Listing, DirectoryReplacedDuringItsSubtreesEndsTheWalk) {
   dir_.Write("R/a/sub/x");
   dir_.Write("R/a/own");
   int serviced = 0;
-  const std::optional<ListingError> failure = BuildTree(root_, "*.*", list_, [&] {
+  const std::optional<ListingError> failure = BuildTree(root_, list_, [&] {
     if (++serviced != 3) return;  // R, a, then a/sub
     fs::rename(Under("a"), dir_ / "a_old");
     dir_.Write("R/a/own");
@@ -310,7 +301,7 @@ TEST_F(Listing, ServicesEventsOncePerDirectory) {
   dir_.MakeDir("R/d");
   for (int i = 0; i < 20; ++i) dir_.Write("R/f" + std::to_string(i));
   int serviced = 0;
-  EXPECT_FALSE(BuildTree(root_, "*.*", list_, [&] { ++serviced; }));
+  EXPECT_FALSE(BuildTree(root_, list_, [&] { ++serviced; }));
   EXPECT_EQ(serviced, 5);  // R, a, a/b, c, d
 }
 
@@ -323,7 +314,7 @@ TEST_F(Listing, RootThatCannotBeReadIsReported) {
   for (const Case& c : {Case{dir_ / "missing", std::errc::no_such_file_or_directory},
                         Case{file, std::errc::not_a_directory}}) {
     SCOPED_TRACE(c.root);
-    const std::optional<ListingError> failure = BuildTree(c.root, "*.*", list_);
+    const std::optional<ListingError> failure = BuildTree(c.root, list_);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->step, ListingStep::kOpenRoot);
     EXPECT_EQ(failure->path, c.root);
@@ -334,7 +325,7 @@ TEST_F(Listing, RootThatCannotBeReadIsReported) {
 TEST_F(Listing, ListThatCannotBeCreatedIsReported) {
   dir_.Write("R/x");
   const std::string in_missing_folder = dir_ / "missing/TREE.DAT";
-  std::optional<ListingError> failure = BuildTree(root_, "*.*", in_missing_folder);
+  std::optional<ListingError> failure = BuildTree(root_, in_missing_folder);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->step, ListingStep::kCreateList);
   EXPECT_EQ(failure->path, in_missing_folder);
@@ -361,7 +352,7 @@ TEST_F(Listing, ListPathOfAnotherKindIsLeftAlone) {
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     const auto type = fs::symlink_status(path).type();
-    const std::optional<ListingError> failure = BuildTree(root_, "*.*", path);
+    const std::optional<ListingError> failure = BuildTree(root_, path);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->step, ListingStep::kListNotAFile);
     EXPECT_EQ(failure->path, path);
@@ -377,7 +368,7 @@ TEST_F(Listing, FailedListingLeavesTheOldListAlone) {
   dir_.Write("R/a/first");
   dir_.Write("R/TREE.DAT", "old list\r\n");
   const std::string list = Under("TREE.DAT");
-  const std::optional<ListingError> failure = BuildTree(root_, "*.*", list);
+  const std::optional<ListingError> failure = BuildTree(root_, list);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->step, ListingStep::kListInTree);
   EXPECT_EQ(test::ReadFile(list), "old list\r\n");
@@ -410,7 +401,7 @@ TEST_F(Listing, NameWithLineBreakIsAGapAtItsPlace) {
     dir_.Write("R/b/" + bad + "3/inside");
     dir_.Write("R/c/later");
     ListedFile lines;
-    ASSERT_FALSE(BuildTree(root_, "*.*", list_, {}, &lines));
+    ASSERT_FALSE(BuildTree(root_, list_, {}, &lines));
     EXPECT_EQ(test::ReadFile(list_), Lines({Under("a/first"), Under("c/later")}));
     EXPECT_EQ(lines.lines, 2u);
     ASSERT_EQ(lines.gaps.size(), 3u);
@@ -424,7 +415,7 @@ TEST_F(Listing, NameWithLineBreakIsAGapAtItsPlace) {
                                         "gap " + Under("b/" + bad), Under("c/later")}));
 
     ListedFile any;
-    ASSERT_FALSE(BuildTree(root_, "*.*", list_, {}, &any, nullptr, ListForm::kPrivate));
+    ASSERT_FALSE(BuildTree(root_, list_, {}, &any, nullptr, ListForm::kPrivate));
     EXPECT_TRUE(any.gaps.empty());
     EXPECT_EQ(ReadBack(any),
               (std::vector<std::string>{Under("a/first"), Under("b/" + bad + "2/inside"),
@@ -440,12 +431,12 @@ TEST_F(Listing, NameWithLineBreakIsAGapAtItsPlace) {
 TEST_F(Listing, RootWithLineBreakEndsTheListing) {
   const std::string root = dir_.MakeDir("line\nbreak");
   dir_.Write("line\nbreak/a");
-  const std::optional<ListingError> failure = BuildTree(root, "*.*", list_);
+  const std::optional<ListingError> failure = BuildTree(root, list_);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->step, ListingStep::kLineBreakInName);
   EXPECT_EQ(failure->path, root);
   EXPECT_FALSE(fs::exists(list_));
-  EXPECT_FALSE(BuildTree(root, "*.*", list_, {}, nullptr, nullptr, ListForm::kPrivate));
+  EXPECT_FALSE(BuildTree(root, list_, {}, nullptr, nullptr, ListForm::kPrivate));
 }
 
 TEST_F(Listing, ListThatCannotBeWrittenIsReported) {
@@ -454,7 +445,7 @@ TEST_F(Listing, ListThatCannotBeWrittenIsReported) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{100, 100};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    const std::optional<ListingError> failure = BuildTree(root_, "*.*", list_);
+    const std::optional<ListingError> failure = BuildTree(root_, list_);
     return failure && failure->step == ListingStep::kWriteList && failure->path == list_ &&
                    failure->error == std::errc::file_too_large
                ? 0
@@ -479,10 +470,10 @@ TEST_F(Listing, UnreadableDirectoryIsReported) {
           return std::to_string(static_cast<int>(failure->step)) + " " + failure->path + " " +
                  std::to_string(failure->error.value()) + "\n";
         };
-        std::string out = report(BuildTree(root_, "*.*", list_));
+        std::string out = report(BuildTree(root_, list_));
         out += fs::exists(list_) ? "list|" : "no list|";
-        out += report(BuildTree(Under("b"), "*.*", list_));
-        out += report(BuildTree(root_, "*.*", locked_folder + "/TREE.DAT"));
+        out += report(BuildTree(Under("b"), list_));
+        out += report(BuildTree(root_, locked_folder + "/TREE.DAT"));
         std::fputs(out.c_str(), stdout);
         return 0;
       },
@@ -561,7 +552,7 @@ TEST_F(Listing, LinkThatOpensAnotherFolderThanItsPathIsNeverSkipped) {
       made.push_back(Under(link.substr(0, equals)));
       fs::create_symlink(target, made.back());
     }
-    const std::optional<ListingError> failure = BuildTree(root_, "*.*", list_);
+    const std::optional<ListingError> failure = BuildTree(root_, list_);
     if (*c.failing == '\0') {
       EXPECT_FALSE(failure) << failure->path;
       EXPECT_EQ(test::ReadFile(list_), Lines({Under("z/important")}));
@@ -571,27 +562,6 @@ TEST_F(Listing, LinkThatOpensAnotherFolderThanItsPathIsNeverSkipped) {
       EXPECT_EQ(failure->path, Under(c.failing));
     }
     for (const std::string& link : made) fs::remove(link);
-  }
-}
-
-struct PatternCase {
-  const char* name;
-  const char* pattern;
-  bool matches;
-};
-
-TEST(MatchesPattern, Wildcards) {
-  const PatternCase cases[] = {
-      {"abc", "*.*", true},       {"", "*.*", true},          {".hidden", "*.*", true},
-      {"abc", "*", true},         {"a.txt", "*.txt", true},   {"a.txt", "*.TXT", false},
-      {"a.txt.bak", "*.txt", false}, {"abc", "a?c", true},    {"ac", "a?c", false},
-      {"abc", "a*", true},        {"xabc", "a*", false},      {"aXbYc", "a*b*c", true},
-      {"abcb", "*b", true},       {"abcbd", "*b", false},     {"abc", "abc", true},
-      {"abc", "", false},         {"", "", true},             {"a", "**a**", true},
-  };
-  for (const PatternCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << '"' << c.name << "\" with \"" << c.pattern << '"');
-    EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches);
   }
 }
 

@@ -33,7 +33,7 @@ constexpr char kYo1251[] = "\xB8";
 std::string ListOf(const std::string& root, const TempDir& list_folder,
                    std::optional<ListingError>* failure = nullptr) {
   const std::string list = list_folder / "TREE.DAT";
-  auto result = BuildTree(root, "*.*", list);
+  auto result = BuildTree(root, list);
   if (failure != nullptr) *failure = result;
   else EXPECT_FALSE(result) << result->path;
   return test::Exists(list) ? test::ReadFile(list) : std::string{};
@@ -281,7 +281,7 @@ TEST(WindowsListing, ANameOutsideTheCodePageIsComparedAtItsPlace) {
     EXPECT_EQ(ListOf(tree.path(), list), tree / "a.txt" + "\r\n");
     {
       ListedFile lines;  // holds the list open until the block ends
-      ASSERT_FALSE(BuildTree(tree.path(), "*.*", list / "TREE.DAT", {}, &lines));
+      ASSERT_FALSE(BuildTree(tree.path(), list / "TREE.DAT", {}, &lines));
       ASSERT_EQ(lines.gaps.size(), 1u);
       EXPECT_EQ(lines.gaps[0].path, unheld);
       EXPECT_EQ(lines.gaps[0].after, name.find('\\') == std::string::npos ? 1u : 0u);
