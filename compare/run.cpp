@@ -771,6 +771,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
   Sha256Digest expected;
   std::size_t next_named = 0;  // of named pairs, or of named paths a manifest does not hold
   for (;;) {
+    host_.BetweenPairs();
     while (!list_taken && !pairs.Full()) {
       if (named != nullptr && !checking) {
         // Named pairs, looked at before they are opened: the listing has not seen them.
