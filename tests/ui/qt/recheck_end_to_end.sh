@@ -28,14 +28,8 @@ printf five >"$work/copy/d"
 alt() { keys "$findings" "alt+$1"; }
 clipboard_is() { [[ $(xclip -o -selection clipboard 2>/dev/null) == "$1" ]]; }
 copied() { alt Cyrillic_ka && sleep 0.2 && clipboard_is "$1"; }
-# Whether «Все различия» shows: the bottom row's left is not the frame's grey.
-button_shown() {
-  local cx cy x y w h
-  read -r cx cy _ _ < <(client "$main")
-  read -r x y w h < <(layout_place "$main" main cmdAll)
-  import -window root "$work/row.png"
-  [[ $(convert "$work/row.png" -crop "${w}x${h}+$((cx + x))+$((cy + y))" +repage -format '%k' info:) != 1 ]]
-}
+# Whether «Все различия» shows: its place is not all the frame's grey.
+button_shown() { ! layout_blank "$main" main cmdAll; }
 
 "$work/app/mirvel" >"$work/mirvel.log" 2>&1 &
 first=$!
@@ -43,8 +37,8 @@ x_session_pids+=($first)
 main=$(window '^Мирвель$') || fail "the main window did not open"
 frame "$main" >/dev/null || fail "the window manager did not frame the window"
 layout us
-layout_type "$main" txtInp "$work/control"
 layout_type "$main" txtOut "$work/copy"
+layout_type "$main" txtInp "$work/control"
 layout ru
 layout_click "$main" main cmdStart
 wait_until 10 button_shown || fail "no «Все различия» after a difference"
