@@ -174,9 +174,10 @@ void CheckHost::Report(const RunResult& result) {
     console::Print(stderr, "Исключено по шаблонам: " + std::to_string(result.excluded) + "\n");
   }
   // Nor the names held beside a named list, which its lines could not hold.
-  if (!result.unlisted.empty() && !reporting_.quiet) {
-    console::Print(stderr,
-                   "В файл списка не записано имён: " + std::to_string(result.unlisted.size()) + "\n");
+  const auto unheld = std::count_if(result.unlisted.begin(), result.unlisted.end(),
+                                    [](const ListGap& gap) { return gap.fault != NameFault::kFolderNotInCopy; });
+  if (unheld > 0 && !reporting_.quiet) {
+    console::Print(stderr, "В файл списка не записано имён: " + std::to_string(unheld) + "\n");
   }
   // Only once the listing is done: before it nothing was compared.
   if (reporting_.summary && count_.Counting()) {

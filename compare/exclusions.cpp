@@ -265,6 +265,10 @@ PatternFault Exclusions::Add(std::string_view pattern) {
   return fault;
 }
 
+bool Exclusions::ByPlace() const {
+  return std::any_of(rules_.begin(), rules_.end(), [](const Rule& rule) { return !rule.whole_name; });
+}
+
 bool Exclusions::Excludes(std::string_view relative, bool folder) const {
   if (rules_.empty()) return false;
   std::string path = Normal(relative);

@@ -82,6 +82,9 @@ class Exclusions {
   // Adds a pattern unless it is faulty; says what is wrong with it.
   PatternFault Add(std::string_view pattern);
   bool Empty() const { return rules_.empty(); }
+  // Whether a pattern may leave a path out for where it stands, not for its
+  // last name alone: one that begins with "/" or holds a "/" or "**".
+  bool ByPlace() const;
   // Whether the file or folder at relative, below the root with this
   // system's separator between names, is left out.
   bool Excludes(std::string_view relative, bool folder) const;

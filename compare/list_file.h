@@ -32,10 +32,12 @@ enum class NameFault {
   kNone,
   kLineBreak,        // it holds CR or LF
   kOutsideCodePage,  // the list's code page cannot hold it exactly
+  kFolderNotInCopy,  // a folder reached through a link, which the copy lacks:
+                     // one record for it, its path ending in a separator
 };
 
-// A file's path the list could not hold, and where it stands in the list:
-// after the first `after` lines.
+// A file's path the list could not hold, or a folder's record, and where it
+// stands in the list: after the first `after` lines.
 struct ListGap {
   std::uint64_t after = 0;
   std::string path;

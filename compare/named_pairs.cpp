@@ -98,6 +98,8 @@ bool ListedBefore(std::string_view a, std::string_view b) {
 const char* Refusal(const std::string& root, const std::string& relative) {
   const bool drive = relative.size() >= 2 && relative[1] == ':' && kSeparator == '\\';
   if (relative.empty() || relative.front() == kSeparator || drive) return texts::kNamedAbsolute;
+  // No name holds a NUL: the system would take the path as ending there.
+  if (relative.find('\0') != std::string::npos) return texts::kNamedNul;
   for (std::size_t begin = 0; begin <= relative.size();) {
     std::size_t end = relative.find(kSeparator, begin);
     if (end == std::string::npos) end = relative.size();

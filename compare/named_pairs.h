@@ -27,7 +27,7 @@ std::vector<NamedPath> ReadNamedPaths(std::string_view text, bool nul_ended, boo
 bool ListedBefore(std::string_view a, std::string_view b);
 
 // Why relative may not name a file of the tree at root: it is absolute,
-// holds a ".." name, or leads out of the tree through a link (resolved as
+// holds a ".." name or a NUL, or leads out of the tree through a link (resolved as
 // far as it exists). nullptr when it may.
 const char* Refusal(const std::string& root, const std::string& relative);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -63,15 +64,19 @@ class ProgressMeter {
   void Listed(const ListedFile& listed, const std::vector<ListGap>& unheld,
               std::uint64_t taken = 0) {
     if (!on_) return;
+    std::uint64_t files = 0;
     std::uint64_t bytes = 0;
     std::uint64_t read = 0;
     ListReader list(listed.file, listed.form, &unheld);
     for (std::string path; list.Next(path);) {
-      bytes += Length(path);
+      if (list.Fault() != NameFault::kFolderNotInCopy) {  // a folder's record is no file
+        ++files;
+        bytes += Length(path);
+        if (read < taken) ++progress_.files_done;
+      }
       if (++read == taken) progress_.bytes_done = bytes;
     }
-    progress_.files_done = taken;
-    Totals(listed.lines + unheld.size(), bytes);
+    Totals(files, bytes);
   }
   void Totals(std::uint64_t files, std::uint64_t bytes) {
     if (!on_) return;
@@ -237,6 +242,29 @@ void FindLackingFolder(const std::string& controlled, RunFinding& finding) {
     }
     return;
   }
+}
+
+// Whether the copy controlled holds nothing at relative, links followed.
+bool CopyLacks(const std::string& controlled, std::string_view relative) {
+  native::FileId id;
+  const std::error_code error = native::Identify(JoinPath(controlled, std::string(relative)), id);
+  return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+}
+
+// What the copy controlled holds at relative, the path of a folder link of
+// the control tree, against its folder at first, where the link's target was
+// first listed.
+LinkedCopy CopyAt(const std::string& controlled, std::string_view relative,
+                  std::string_view first) {
+  if (CopyLacks(controlled, relative)) return LinkedCopy::kNothing;
+  native::ResolvedDirectory at;
+  native::ResolvedDirectory there;
+  if (native::ResolveDirectory(JoinPath(controlled, std::string(relative)), at) ||
+      native::ResolveDirectory(JoinPath(controlled, std::string(first)), there) ||
+      at.id != there.id) {
+    return LinkedCopy::kOther;
+  }
+  return LinkedCopy::kSame;
 }
 
 // The finding for an extra, its last line its reason.
@@ -598,6 +626,14 @@ std::optional<RunResult> ComparisonRun::Prepare(Material& material) {
       if (!checking) ++excluded_;
       return true;
     };
+    hooks.leave_out_by_place = exclusions->ByPlace();
+  }
+  // A folder link whose target is listed already: the copy's side says
+  // whether it is passed over, one record, or walked at its own path.
+  if (!writing && !checking) {
+    hooks.linked_copy = [&controlled](std::string_view relative, std::string_view first) {
+      return CopyAt(controlled, relative, first);
+    };
   }
   // A drive root's system names are passed over on both sides: not listed,
   // and no extras of the copy.
@@ -767,6 +803,10 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
   };
   const std::vector<Extra>& extras = material.extras;
   std::size_t next_extra = 0;
+  // The records of folders the copy lacks, read ahead, each with the
+  // number of entries before it.
+  std::deque<std::pair<std::uint64_t, std::string>> lacked;
+  std::uint64_t read = processed_;  // entries taken from the list
   bool list_taken = false;  // the reader has given its last line
   Sha256Digest expected;
   std::size_t next_named = 0;  // of named pairs, or of named paths a manifest does not hold
@@ -779,11 +819,28 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
           list_taken = true;
         } else {
           const std::string& relative = (*named)[next_named++];
-          pairs.Add({JoinPath(control, relative), JoinPath(controlled, relative),
-                     kSeparator + relative, {}, false});
+          ++read;
+          // A folder named (a folder's own record) is that record again while
+          // the copy lacks it.
+          native::ResolvedDirectory folder;
+          if (!native::ResolveDirectory(JoinPath(control, relative), folder) &&
+              CopyLacks(controlled, relative)) {
+            lacked.emplace_back(read - 1, kSeparator + relative + kSeparator);
+          } else {
+            pairs.Add({JoinPath(control, relative), JoinPath(controlled, relative),
+                       kSeparator + relative, {}, false});
+          }
         }
-      } else if (!list.Next(line)) {
+        continue;
+      }
+      if (!list.Next(line)) {
         list_taken = true;
+        break;
+      }
+      ++read;
+      if (list.Fault() == NameFault::kFolderNotInCopy) {
+        SplitFirst(line, control);
+        lacked.emplace_back(read - 1, std::move(line));
       } else if (checking) {
         ++end.lines;
         std::string relative;
@@ -811,7 +868,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
     }
     // The extras that come before the next pair; once every pair is taken,
     // all that are left.
-    const bool all_taken = list_taken && pairs.Empty();
+    const bool all_taken = list_taken && pairs.Empty() && lacked.empty();
     for (; next_extra < extras.size() && (extras[next_extra].after <= processed_ || all_taken);
          ++next_extra) {
       const Extra& extra = extras[next_extra];
@@ -821,6 +878,18 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Material& material, const R
       }
     }
     if (host_.StopAsked()) return Stopped();
+    if (!lacked.empty() && lacked.front().first == processed_) {
+      ++processed_;
+      const std::string relative = std::move(lacked.front().second);
+      lacked.pop_front();
+      RunFinding finding{RunOutcome::kMissingInCopy, std::string(Below(relative)),
+                         texts::kFolderMissingInCopy};
+      FindLackingFolder(controlled, finding);
+      if (auto told = Tell(finding, ProgressText(relative, processed_), end)) {
+        return stopped_on(std::move(told));
+      }
+      continue;
+    }
     if (pairs.Empty()) {
       // Then the named paths the manifest does not hold.
       if (!checking || named == nullptr || next_named == named->size()) break;

@@ -17,6 +17,7 @@ inline constexpr char kProcessedCount[] = "Количество обработа
 // The last line of the label for a pair that did not match.
 inline constexpr char kMismatch[] = "Несовпадение файлов";
 inline constexpr char kMissingInCopy[] = "Файл отсутствует в контролируемом каталоге";
+inline constexpr char kFolderMissingInCopy[] = "Подкаталог отсутствует в контролируемом каталоге";
 inline constexpr char kControlUnreadable[] = "Не читается контрольный файл: ";
 inline constexpr char kControlledUnreadable[] = "Не читается контролируемый файл: ";
 inline constexpr char kExtraFile[] = "Файл есть только в контролируемом каталоге";
@@ -66,6 +67,7 @@ inline constexpr char kSumsWritten[] = "Записано контрольных 
 // A path named to compare that the run refuses, and where it was named.
 inline constexpr char kNamedAbsolute[] = "Путь в списке файлов абсолютный";
 inline constexpr char kNamedParent[] = "Путь в списке файлов содержит «..»";
+inline constexpr char kNamedNul[] = "Путь в списке файлов содержит нулевой байт";
 inline constexpr char kNamedThroughLink[] = "Путь в списке файлов выходит из каталога по ссылке";
 inline constexpr char kNamedLine[] = "строка ";
 inline constexpr char kNamedNothing[] = "Список файлов не называет ни одного файла";

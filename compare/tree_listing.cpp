@@ -54,10 +54,15 @@ class Walker {
       }
       if (auto failure = WriteFiles(top)) return failure;
       if (!top.canonical.empty() && stack_.size() > 1) {
-        listed_.push_back({top.id, std::move(top.canonical)});
+        listed_.push_back({top.id, std::move(top.canonical), std::string(Relative()),
+                           !top.partial});
       }
+      const bool partial = top.partial;
       stack_.pop_back();
-      if (!stack_.empty()) path_.resize(stack_.back().path_size);
+      if (!stack_.empty()) {
+        path_.resize(stack_.back().path_size);
+        stack_.back().partial |= partial;
+      }
     }
     return std::nullopt;
   }
@@ -75,8 +80,29 @@ class Walker {
     std::vector<std::string> files;  // in order; kept only without subdirectories
     bool files_later = false;        // holds files to read again after its subtrees
     std::string canonical;  // for the root and a directory reached through a link
+    // Something of this folder's subtrees walked so far, or of its own
+    // entries, is not listed under this path: left out for its place, or a
+    // directory above the walk, met again through a link above it.
+    bool partial = false;
   };
-  enum class Decision { kEnter, kSkip, kCannotTell };
+  // A tree reached through a link, once listed.
+  struct ListedTree {
+    native::FileId id;
+    std::string canonical;
+    std::string relative;  // where it was listed, below the root
+    bool whole = true;     // not partial (Frame::partial) when listed
+  };
+  enum class Decision {
+    kEnter,
+    kListed,  // listed already: at Verdict::first
+    kLoop,    // on the chain: never entered again
+    kCannotTell,
+  };
+  struct Verdict {
+    Decision decision = Decision::kEnter;
+    std::string first;  // for kListed: the path below the root it was first listed at
+    bool whole = true;  // for kListed: all of it is listed there (Frame::partial)
+  };
 
   static void Sort(native::DirectoryEntries& entries) {
     std::sort(entries.subdirectories.begin(), entries.subdirectories.end(),
@@ -102,10 +128,12 @@ class Walker {
   // Puts the directory at path_ on the chain. canonical is given for the
   // root and a directory reached through a link, else empty.
   void Push(native::DirectoryEntries& entries, std::string canonical) {
+    const std::size_t subdirectories = entries.subdirectories.size();
     std::erase_if(entries.subdirectories,
                   [this](const native::Subdirectory& sub) { return LeftOut(sub.name, true); });
     Sort(entries);
     Frame frame;
+    frame.partial = hooks_.leave_out_by_place && entries.subdirectories.size() != subdirectories;
     frame.path_size = path_.size();
     frame.id = entries.id;
     frame.subdirectories = std::move(entries.subdirectories);
@@ -122,7 +150,8 @@ class Walker {
   }
 
   // Enters the subdirectory sub of the chain's last directory, unless it is
-  // reached through a link and already listed.
+  // reached through a link to a loop, or to a folder already listed that the
+  // copy holds the same there as at its first path, or lacks (a record).
   std::optional<ListingError> Enter(const native::Subdirectory sub) {
     const std::size_t parent_size = path_.size();
     path_ = Below(path_, sub.name);
@@ -139,15 +168,15 @@ class Walker {
       // path (/proc/PID/root, /proc/self/fd/N) proves nothing by that path,
       // nor does any path when the root was such a one.
       const bool faithful = below.id == resolved.id;
-      Decision decision = Decide(resolved);
-      if (decision == Decision::kSkip && !(faithful && paths_trusted_)) {
-        decision = Decision::kCannotTell;
+      Verdict verdict = Decide(resolved);
+      if (verdict.decision != Decision::kEnter && !(faithful && paths_trusted_)) {
+        verdict.decision = Decision::kCannotTell;
       }
       if (!faithful) resolved.canonical.clear();  // walked as a real subdirectory
-      if (decision == Decision::kCannotTell) {
+      if (verdict.decision == Decision::kCannotTell) {
         return ListingError{ListingStep::kCannotTellApart, path_, {}};
       }
-      if (decision == Decision::kSkip) {
+      if (verdict.decision != Decision::kEnter && !Walked(verdict)) {
         path_.resize(parent_size);
         return std::nullopt;
       }
@@ -161,6 +190,7 @@ class Walker {
           CanonicalOf(stack_.size(), path_.size()) != CanonicalOf(index, same->path_size)) {
         return ListingError{ListingStep::kCannotTellApart, path_, {}};
       }
+      stack_.back().partial = true;
       path_.resize(parent_size);
       return std::nullopt;
     }
@@ -183,6 +213,34 @@ class Walker {
     return below.empty() ? start : start / below;
   }
 
+  // Whether a folder link at path_ to a loop or a listed folder is walked all
+  // the same: only a listed one the copy holds another folder for, or the
+  // same one where its first listing left something out for its place. One
+  // the copy lacks is a record of its own.
+  bool Walked(const Verdict& verdict) {
+    if (verdict.decision != Decision::kListed || !hooks_.linked_copy) return false;
+    switch (hooks_.linked_copy(Relative(), verdict.first)) {
+      case LinkedCopy::kSame: return !verdict.whole;
+      case LinkedCopy::kOther: return true;
+      case LinkedCopy::kNothing: break;
+    }
+    gaps_.push_back({list_.Lines(), path_ + kSeparator, NameFault::kFolderNotInCopy});
+    return false;
+  }
+
+  // The path below the root for a folder at canonical, which lies within
+  // start, a folder listed at relative.
+  static std::string ListedAt(const std::filesystem::path& canonical,
+                              const std::filesystem::path& start, std::string_view relative) {
+    std::string at(relative);
+    for (auto name = std::next(canonical.begin(), std::distance(start.begin(), start.end()));
+         name != canonical.end(); ++name) {
+      if (!at.empty()) at += kSeparator;
+      at += native::PathText(*name);
+    }
+    return at;
+  }
+
   bool OnChain(const native::FileId& id) const {
     return std::any_of(stack_.begin(), stack_.end(),
                        [&](const Frame& frame) { return frame.id == id; });
@@ -194,10 +252,11 @@ class Walker {
   // directory at that path is known, its identity must agree too.
   //
   // The rule: real directories are always walked; a link is walked, under
-  // its own name, unless its target is listed already, in this walk's order.
-  // So each file is listed at least once, and a loop never. A target walked
-  // later is listed twice: the copy must hold it under both names. A link
-  // farm, /c holding
+  // its own name, unless its target is on the chain (a loop, never walked
+  // again) or listed already, in this walk's order: then Walked asks the
+  // copy. So each file is listed at least once, and a loop never. A target
+  // walked later is listed twice: the copy must hold it under both names. A
+  // link farm, /c holding
   //   bin    -> pkgs/tool/bin     pkgs/tool/bin/run, pkgs/tool/notes (real)
   //   share  -> /e/share          /e/share/doc/readme (outside the tree)
   //   z-self -> .                 zdoc -> /e/share/doc     zz -> pkgs/tool
@@ -207,18 +266,20 @@ class Walker {
   //   /c/pkgs/tool/notes
   //   /c/share/doc/readme         share: outside the tree, not met before
   // z-self is the root on the chain (a loop), zdoc lies in share's target,
-  // listed, and zz's target sorts before zz in the same run: all three are
-  // skipped. A target at a listed path but with another identity, or one on
-  // the chain by identity but not by path, cannot be told apart.
-  Decision Decide(const native::ResolvedDirectory& target) const {
+  // listed at share/doc, and zz's target sorts before zz in the same run,
+  // listed at pkgs/tool: none of the three is walked where the copy holds
+  // the same. A target at a listed path but with another identity, or one
+  // on the chain by identity but not by path, cannot be told apart.
+  Verdict Decide(const native::ResolvedDirectory& target) const {
     namespace fs = std::filesystem;
     const fs::path wanted = native::SystemPath(target.canonical);
-    for (const native::ResolvedDirectory& listed : listed_) {
-      if (!PathWithin(wanted, native::SystemPath(listed.canonical))) continue;
-      if (wanted != native::SystemPath(listed.canonical) || target.id == listed.id) {
-        return Decision::kSkip;
+    for (const ListedTree& listed : listed_) {
+      const fs::path start = native::SystemPath(listed.canonical);
+      if (!PathWithin(wanted, start)) continue;
+      if (wanted != start || target.id == listed.id) {
+        return {Decision::kListed, ListedAt(wanted, start, listed.relative), listed.whole};
       }
-      return Decision::kCannotTell;
+      return {Decision::kCannotTell, {}};
     }
     // Each directory reached through a link (the root first) starts a run
     // of real subdirectories on the chain, walked in order from its path.
@@ -244,15 +305,20 @@ class Walker {
       if (w == wanted.end()) {
         // An ancestor, or the run's start: a loop when it is the same one.
         if (depth <= last) {
-          return stack_[depth].id == target.id ? Decision::kSkip : Decision::kCannotTell;
+          return {stack_[depth].id == target.id ? Decision::kLoop : Decision::kCannotTell, {}};
         }
         continue;
       }
       if (a != at.end() && native::NameBefore(native::PathText(*w), native::PathText(*a))) {
-        return Decision::kSkip;  // walked before
+        // Walked before, below the chain's depth-th directory.
+        const std::size_t from = stack_[first].path_size;
+        const std::string_view run_start =
+            from <= root_size_ ? std::string_view{}
+                               : std::string_view(path_).substr(root_size_, from - root_size_);
+        return {Decision::kListed, ListedAt(wanted, start, run_start), !stack_[depth].partial};
       }
     }
-    return OnChain(target.id) ? Decision::kCannotTell : Decision::kEnter;
+    return {OnChain(target.id) ? Decision::kCannotTell : Decision::kEnter, {}};
   }
 
   bool Listed(const std::string& name) const { return MatchesPattern(name, pattern_); }
@@ -269,7 +335,9 @@ class Walker {
       frame.files = std::move(again.files);
     }
     if (hooks_.leave_out) {
+      const std::size_t files = frame.files.size();
       std::erase_if(frame.files, [this](const std::string& name) { return LeftOut(name, false); });
+      frame.partial |= hooks_.leave_out_by_place && frame.files.size() != files;
     }
     const bool holds_list = frame.id == list_folder_;
     const std::string prefix = Prefix(path_);
@@ -305,7 +373,7 @@ class Walker {
   std::string list_name_;  // the fresh file's; empty when the list's folder is unknown
   std::string path_;       // of the chain's last directory, as the list names it
   std::vector<Frame> stack_;
-  std::vector<native::ResolvedDirectory> listed_;  // trees reached through links, listed
+  std::vector<ListedTree> listed_;  // trees reached through links, listed
   bool paths_trusted_ = true;  // whether the root is the directory at its resolved path
   std::vector<ListGap> gaps_;  // the paths the list could not hold, in list order
 };
@@ -373,7 +441,8 @@ std::optional<ListingError> BuildTree(const std::string& root, const std::string
   }
   // A root the list cannot name leaves no line to hold.
   switch (list.Fault(directory)) {
-    case NameFault::kNone: break;
+    case NameFault::kNone:
+    case NameFault::kFolderNotInCopy: break;
     case NameFault::kLineBreak: return ListingError{ListingStep::kLineBreakInName, root, {}};
     case NameFault::kOutsideCodePage: return ListingError{ListingStep::kNameNotInList, root, {}};
   }

@@ -57,12 +57,29 @@ struct ListedFolder {
   std::uint64_t lines;          // entries so far, lines and gaps, this folder's included
 };
 
-// What a caller may add to a listing: entries it leaves out, and a look at
-// each folder when it is done. Both are optional.
+// What the copy holds at a folder link's path, against the copy's folder at
+// the path where the link's target was first listed.
+enum class LinkedCopy {
+  kSame,     // that very folder (device and inode): passed over as listed
+  kNothing,  // nothing: one record for the folder (NameFault::kFolderNotInCopy)
+  kOther,    // another folder, or anything else: the link is walked at its path
+};
+
+// What a caller may add to a listing: entries it leaves out, a look at each
+// folder when it is done, and the copy's side of folder links. All are
+// optional.
 struct ListingHooks {
   // Whether the file or folder at relative is left out; a folder left out
   // is not entered.
   std::function<bool(std::string_view relative, bool folder)> leave_out;
+  // Whether leave_out may leave a path out for its place, not its name
+  // alone: then a link to a folder in which it left anything out is walked
+  // even where the copy holds the same folder there.
+  bool leave_out_by_place = false;
+  // For a folder at relative reached through a link, whose target is listed
+  // already under first: what the copy holds at relative. Without it such a
+  // folder is passed over, as where there is no copy.
+  std::function<LinkedCopy(std::string_view relative, std::string_view first)> linked_copy;
   // Each folder once listed, the root last; a failure it returns ends the walk.
   std::function<std::optional<ListingError>(const ListedFolder&)> folder_done;
 };
@@ -93,11 +110,13 @@ class RootPassOver {
 // Regular files are listed, hidden ones too, and links to them. Every real
 // subdirectory is entered; one whose identity (device and inode) repeats a
 // directory on the chain being walked ends the walk (kCannotTellApart). A
-// directory reached through a link is entered unless it is already listed or
-// on the chain, proved by its resolved path and its identity both; a case
-// that cannot be told apart ends the walk too, as does a link that opens
-// another directory than the one at its resolved path (a /proc link). Dangling links, FIFOs,
-// sockets and devices are not listed.
+// directory reached through a link is never entered when it is on the chain
+// (a loop); when it is already listed it is entered only as hooks'
+// linked_copy says (without it, never); else it is entered. Both are proved
+// by its resolved path and its identity; a case that cannot be told apart
+// ends the walk too, as does a link that opens another directory than the
+// one at its resolved path (a /proc link). Dangling links, FIFOs, sockets
+// and devices are not listed.
 //
 // The walk keeps on its own stack only the chain: each directory's
 // subdirectory names; a directory's files are read again after its subtrees.

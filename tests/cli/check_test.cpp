@@ -1234,6 +1234,36 @@ const std::vector<std::string> kOddNames = {
     "sub dir/\\\\two", std::string("bad\xff\xfe"), "deep/er/file"};
 
 // --write-sums and --check-sums: a manifest round trip, and sha256sum's own.
+// A folder link to a folder listed already, R/z -> a: the copy must hold
+// it too. One record for a folder the copy lacks, at the link's place, the
+// window's label saying it is a folder; no name the list left out; a
+// manifest, which has no copy, holds the folder once, under its first path.
+TEST_F(Check, FolderLinkTheCopyLacksIsOneMissingFolder) {
+  Both("a/f");
+  Both("b");
+  fs::create_symlink("a", control_ + "/z");
+  const std::string list = dir_ / "TREE.DAT";
+  RunCases({
+      {{"--all", control_, copy_}, 1, "missing\tz/\n", ""},
+      {{"--list", list, control_, copy_}, 1,
+       ProgressText("/z/", 2) + "\nПодкаталог отсутствует в контролируемом каталоге\n", ""},
+      {{"-q", control_ + "/a", copy_ + "/a"}, 0, "", ""},
+  });
+  const std::string sums = dir_ / "SUMS";
+  ASSERT_EQ(Run({"--write-sums", sums, control_}).exit_code, 0);
+  const std::string manifest = mirvel::test::ReadFile(sums);
+  EXPECT_TRUE(Holds(manifest, "  a/f\n")) << manifest;
+  EXPECT_FALSE(Holds(manifest, "z/")) << manifest;
+  EXPECT_EQ(std::count(manifest.begin(), manifest.end(), '\n'), 2);
+  // The record read back by --files-from is the folder's again.
+  const std::string found = dir_.Write("found", "missing\tz/\n");
+  RunCases({{{"--all", "-v", "--files-from", found, control_, copy_}, 1,
+             "missing\tz/\tПодкаталог отсутствует в контролируемом каталоге\n", ""}});
+  // A copy that holds the link as well is equal.
+  fs::create_symlink("a", copy_ + "/z");
+  RunCases({{{"--all", control_, copy_}, 0, "", ""}});
+}
+
 TEST_F(Check, ManifestsRoundTripAndAgreeWithSha256sum) {
   for (const std::string& name : kOddNames) Both(name, "content of " + name);
   Both("big", std::string(3 << 20, 'b'));
@@ -1588,6 +1618,10 @@ TEST_F(Check, FilesFromRefusals) {
   dir_.Write("file_link", "secret\n");
   dir_.Write("inner_link", "inner_link/f\n");
   dir_.Write("plain", "b\n");
+  // Without -z a NUL is no end: opened, "b\0in/f" would name b alone.
+  Both("in/g", "g");
+  dir_.Write("R/in/g", "changed");
+  dir_.Write("nul", std::string("b\0in/g\n", 7));
   for (const std::string& tree : {control_, copy_}) {
     fs::create_directory_symlink(tree + "/in", tree + "/inner_link");
   }
@@ -1609,6 +1643,9 @@ TEST_F(Check, FilesFromRefusals) {
                "out/secret")},
       {{"--files-from", list("file_link"), control_, copy_}, 2, "",
        refused("Путь в списке файлов выходит из каталога по ссылке", "file_link", 1, "secret")},
+      {{"--all", "--files-from", list("nul"), control_, copy_}, 2, "",
+       refused("Путь в списке файлов содержит нулевой байт", "nul", 1,
+               std::string("b\0in/g", 6))},
       // A link that stays inside the tree is followed, as the listing does.
       {{"--all", "--files-from", list("inner_link"), control_, copy_}, 0, "", ""},
       {{"--extras", "--files-from", list("plain"), control_, copy_}, 2, "",

@@ -102,6 +102,8 @@ TEST(Refusal, AbsoluteParentAndInside) {
       {Native(".."), "Путь в списке файлов содержит «..»"},
       {Native("a/../../R/a/b"), "Путь в списке файлов содержит «..»"},
       {Native("a/..b"), nullptr},
+      // A name holds no NUL: opened, the path would end at it.
+      {Native(std::string("b\0a/b", 5)), "Путь в списке файлов содержит нулевой байт"},
 #ifdef _WIN32
       {"C:\\Windows\\win.ini", "Путь в списке файлов абсолютный"},
       {"C:a", "Путь в списке файлов абсолютный"},

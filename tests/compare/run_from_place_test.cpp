@@ -119,6 +119,27 @@ TEST_F(FromPlace, GoesOnAfterTheFindingWithoutReadingWhatCameBefore) {
   }
 }
 
+// A folder link the copy lacks is one record at its place, and no file: the
+// run that stopped on it goes on after it, to the next such record.
+TEST_F(FromPlace, FolderRecordsKeepTheirPlaces) {
+  fs::create_symlink("s", dir_ / "R/t");
+  fs::create_symlink("s", dir_ / "R/u");
+  for (const unsigned jobs : {1u, 3u}) {
+    SCOPED_TRACE(testing::Message() << jobs << " jobs");
+    const RunResult first = FirstRun(jobs);
+    ASSERT_TRUE(first.finding);
+    EXPECT_EQ(first.finding->relative, "t/");
+    EXPECT_EQ(first.place.taken, 2u);
+    FromPlaceHost host;
+    const RunResult rest = ComparisonRun(host, Folders(), list_, jobs).ExecuteFrom(first.place);
+    EXPECT_EQ(host.records, "missing\tu/\ndiffers\ta\nmissing\tb\ndiffers\td\n");
+    EXPECT_EQ(rest.outcome, RunOutcome::kMissingInCopy);
+    EXPECT_EQ(rest.processed, 9u);
+    EXPECT_EQ(host.last.files_done, 7u);
+    EXPECT_EQ(host.last.files_total, 7u);
+  }
+}
+
 // Names the list cannot hold are compared at their places: one before the
 // place is where the first run stopped, and is not compared again; one after
 // it is compared in its turn.

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/exclusions.h"
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
 #include "compare/native_fs.h"
@@ -584,6 +585,80 @@ TEST_F(Run, MissingFileSaysTheTopmostFolderTheCopyLacks) {
   }
 }
 
+
+// A folder link's target listed already under another path: passed over only
+// where the copy holds the very folder it holds there; one record where it
+// holds nothing; walked at the link's path where it holds another folder.
+// Trees under w/c (the control) and cp (the copy), links as "path=target".
+TEST_F(Run, FolderLinkToAListedFolderAsksTheCopy) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> control;  // files, "link=target" for a link
+    std::vector<std::string> copy;
+    std::vector<std::string> records;
+    const char* exclude = nullptr;
+    bool extras = false;
+  };
+  const Case cases[] = {
+      {"the copy lacks the link", {"a/f", "z=a"}, {"a/f"}, {"missing\tz/"}},
+      {"the copy holds the same link", {"a/f", "z=a"}, {"a/f", "z=a"}, {}},
+      {"the copy holds another folder there",
+       {"a/f", "z=a"}, {"a/f", "z/f:other", "z/g"}, {"differs\tz/f", "extra\tz/g"}, nullptr, true},
+      {"the link sorts first", {"z/f", "a=z"}, {"z/f"}, {"missing\ta/f"}},
+      {"a link above the root", {"b/f", "up=..", "z=b"}, {"b/f", "up=.."}, {"missing\tz/"}},
+      {"a loop is no record", {"a/f", "a/up=..", "z=a"}, {"a/f", "z=a"}, {}},
+      {"links outside the tree", {"x=../../o/t/sub", "y=../../o/t/sub"}, {"x/s"},
+       {"missing\ty/"}},
+      {"an exclusion, the copy's folders apart",
+       {"a=../../o/t", "b=../../o/t"}, {"a/sub/s", "b/sub/s:other"}, {"differs\tb/sub/s"},
+       "/a/sub"},
+      {"an exclusion, the copy's links the same",
+       {"a=../../o/t", "b=../../o/t"}, {"a=../ot", "b=../ot", "../ot/sub/s:other"},
+       {"differs\tb/sub/s"}, "/a/sub"},
+      {"an exclusion by name alone", {"a=../../o/t", "b=../../o/t"}, {"a=../ot", "b=../ot", "../ot/sub/s"},
+       {}, "sub"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    dir.Write("o/t/sub/s");
+    const auto make = [&](const std::string& tree, const std::vector<std::string>& entries) {
+      for (const std::string& entry : entries) {
+        const std::size_t equals = entry.find('=');
+        const std::size_t colon = entry.find(':');
+        if (equals == std::string::npos) {
+          dir.Write(tree + "/" + entry.substr(0, colon),
+                    colon == std::string::npos ? "" : entry.substr(colon + 1));
+          continue;
+        }
+        const fs::path link = dir / (tree + "/" + entry.substr(0, equals));
+        fs::create_directories(link.parent_path());
+        fs::create_symlink(entry.substr(equals + 1), link);
+      }
+    };
+    dir.MakeDir("w/c");
+    dir.MakeDir("cp");
+    make("w/c", c.control);
+    make("cp", c.copy);
+    Exclusions exclusions;
+    RunOptions options;
+    if (c.exclude != nullptr) {
+      exclusions.Add(c.exclude);
+      options.exclusions = &exclusions;
+    }
+    options.extras = c.extras;
+    KeepGoingHost host;
+    const RunResult result =
+        ComparisonRun(host, {dir / "w/c", dir / "cp"}, list_, 0, options).Execute();
+    std::vector<std::string> records;
+    for (const RunFinding& finding : host.found) records.push_back(FindingRecord(finding));
+    EXPECT_EQ(records, c.records);
+    EXPECT_EQ(result.outcome, c.records.empty() ? RunOutcome::kSuccess
+                                                : c.records[0].starts_with("missing")
+                                                      ? RunOutcome::kMissingInCopy
+                                                      : RunOutcome::kMismatch);
+  }
+}
 
 RunOptions InForm(ListForm form) {
   RunOptions options;

@@ -82,15 +82,18 @@ std::vector<std::size_t> FindingsModel::Add(const std::vector<RunFinding>& found
     findings_.push_back(finding);
     const std::size_t index = findings_.size() - 1;
     if (finding.outcome != RunOutcome::kMissingInCopy || finding.lacking == 0) {
-      rows_.push_back({index, 0});
+      rows_.push_back({index, false, 0});
       continue;
     }
+    // A folder's own record (its path ends in a separator) is no file.
+    const std::size_t files = finding.relative.ends_with(kSeparator) ? 0 : 1;
     const auto [at, added] =
         folder_rows_.try_emplace(finding.relative.substr(0, finding.lacking), rows_.size());
     if (added) {
-      rows_.push_back({index, 1});
+      rows_.push_back({index, true, files});
       continue;
     }
+    if (files == 0) continue;
     ++rows_[at->second].files;
     if (at->second < kept && std::find(grown.begin(), grown.end(), at->second) == grown.end()) {
       grown.push_back(at->second);
@@ -119,16 +122,16 @@ void FindingsModel::End(const RunResult& result) { end_ = result; }
 std::string FindingsModel::Relative(std::size_t row) const {
   const FindingsRow& at = rows_.at(row);
   const RunFinding& finding = findings_.at(at.finding);
-  return at.files == 0 ? finding.relative : finding.relative.substr(0, finding.lacking);
+  return at.folder ? finding.relative.substr(0, finding.lacking) : finding.relative;
 }
 
 std::array<std::string, 3> FindingsModel::Cells(std::size_t row) const {
   const FindingsRow& at = rows_.at(row);
   const RunFinding& finding = findings_.at(at.finding);
-  if (at.files != 0) {
-    return {text::kFolderMissing, Relative(row) + kSeparator,
-            (finding.file_in_place ? text::kFileInFolderPlace : text::kFolderAbsent) +
-                std::string(text::kFilesUnder) + std::to_string(at.files)};
+  if (at.folder) {
+    std::string reason = finding.file_in_place ? text::kFileInFolderPlace : text::kFolderAbsent;
+    if (at.files != 0) reason += text::kFilesUnder + std::to_string(at.files);
+    return {text::kFolderMissing, Relative(row) + kSeparator, std::move(reason)};
   }
   switch (finding.outcome) {
     case RunOutcome::kMismatch: return {text::kDiffers, finding.relative, finding.reason};

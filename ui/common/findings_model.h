@@ -27,7 +27,8 @@ inline constexpr char kRecordEnd[] = "\n";
 // every missing file under it.
 struct FindingsRow {
   std::size_t finding = 0;  // the first finding it shows, in Findings()
-  std::size_t files = 0;    // for a folder's row the files under it, else 0
+  bool folder = false;      // the row of a folder the copy lacks
+  std::size_t files = 0;    // for a folder's row the missing files found under it
 };
 
 // A folder to show in the file manager, and the item in it to select: ""

@@ -458,6 +458,27 @@ TEST(WindowsListing, AJunctionLoopIsWalkedOnce) {
             tree / "sub\\to-other\\c.txt\r\n" + tree / "sub\\b.txt\r\n" + tree / "a.txt\r\n");
 }
 
+// A junction to a folder listed already: the copy that lacks it has one
+// record for the folder; one that holds another folder there is compared
+// at the junction's path.
+TEST(WindowsListing, AJunctionTheCopyLacksIsOneMissingFolder) {
+  TempDir tree, copy, list;
+  tree.Write("a\\f.txt", "1");
+  copy.Write("a\\f.txt", "1");
+  if (!MakeJunction(tree / "z", tree / "a")) {
+    GTEST_SKIP() << "this file system makes no junctions (error " << ::GetLastError() << ")";
+  }
+  RunResult result = Check(tree.path(), copy.path(), list / "TREE.DAT");
+  EXPECT_EQ(result.outcome, RunOutcome::kMissingInCopy);
+  ASSERT_TRUE(result.finding);
+  EXPECT_EQ(result.finding->relative, "z\\");
+  copy.Write("z\\f.txt", "2");
+  result = Check(tree.path(), copy.path(), list / "TREE.DAT");
+  EXPECT_EQ(result.outcome, RunOutcome::kMismatch);
+  ASSERT_TRUE(result.finding);
+  EXPECT_EQ(result.finding->relative, "z\\f.txt");
+}
+
 TEST(WindowsListing, LinkLoopIsWalkedOnceAndADanglingLinkLeftOut) {
   const std::string root = test::HostPath(MIRVEL_LINK_LOOP);
   if (!test::Exists(root + "\\sub\\loop")) GTEST_SKIP() << "no host links here";

@@ -73,8 +73,9 @@ TEST(FindingsModel, RowsSayWhatThePathAndTheFindingsReason) {
 }
 
 // Missing files under a folder the copy lacks are one row, wherever they
-// come in the list; a file in the folder's place gives its own reason. The
-// records stay one a file.
+// come in the list; a file in the folder's place gives its own reason. A
+// folder's own record (a folder link the copy lacks) is such a row too, and
+// no file of it. The records stay one a finding.
 TEST(FindingsModel, FolderTheCopyLacksIsOneRowWithItsFiles) {
   FindingsModel model;
   model.Reset(Sep("/r/control"), Sep("/r/copy"));
@@ -84,7 +85,7 @@ TEST(FindingsModel, FolderTheCopyLacksIsOneRowWithItsFiles) {
   EXPECT_EQ(model.Add({missing("d/e/1", 3), missing("d/e/2", 3), missing("d/x", 0)}),
             std::vector<std::size_t>{});
   EXPECT_EQ(model.Add({{RunOutcome::kMismatch, "m", kMismatch}, missing("d/e/f/3", 3),
-                       missing("g/1", 1, true)}),
+                       missing("g/1", 1, true), missing("d/e/l/", 3), missing("z/", 1)}),
             std::vector<std::size_t>{0});
   EXPECT_EQ(AllCells(model),
             (std::vector<std::array<std::string, 3>>{
@@ -93,13 +94,15 @@ TEST(FindingsModel, FolderTheCopyLacksIsOneRowWithItsFiles) {
                 {"Несовпадение", "m", kMismatch},
                 {"Подкаталог отсутствует", Sep("g/"),
                  "В контролируемом каталоге на его месте файл; файлов в нём: 1"},
+                {"Подкаталог отсутствует", Sep("z/"), "Нет в контролируемом каталоге"},
             }));
   const std::string end = kRecordEnd;
   EXPECT_EQ(model.Records(), "missing\t" + Sep("d/e/1") + end + "missing\t" + Sep("d/e/2") + end +
                                  "missing\t" + Sep("d/x") + end + "differs\tm" + end +
-                                 "missing\t" + Sep("d/e/f/3") + end + "missing\t" + Sep("g/1") + end);
-  model.End({RunOutcome::kMissingInCopy, "", 6});
-  EXPECT_EQ(model.Status(), "Различий: 1, отсутствует: 5, не проверено: 0");
+                                 "missing\t" + Sep("d/e/f/3") + end + "missing\t" + Sep("g/1") + end +
+                                 "missing\t" + Sep("d/e/l/") + end + "missing\t" + Sep("z/") + end);
+  model.End({RunOutcome::kMissingInCopy, "", 8});
+  EXPECT_EQ(model.Status(), "Различий: 1, отсутствует: 7, не проверено: 0");
 }
 
 // A click on a title sorts by its column, a second the other way; rows alike
