@@ -97,7 +97,10 @@ struct FindingsRun::RecheckState {
     try {
       std::vector<NamedPath> named;
       for (const RunFinding& finding : asked) {
-        if (IsPair(finding)) named.push_back({finding.relative});
+        // A folder's own record is named as a list names it, without its end.
+        std::string_view relative = finding.relative;
+        if (relative.ends_with(kSeparator)) relative.remove_suffix(1);
+        if (IsPair(finding)) named.push_back({std::string(relative)});
       }
       if (!named.empty()) {
         RunOptions options;
