@@ -290,16 +290,20 @@ bool FindingsRun::BeginRecheck() {
 
 void FindingsRun::EndRecheck(FindingsView& view) {
   const std::shared_ptr<RecheckState> recheck = std::exchange(recheck_, nullptr);
-  const std::lock_guard lock(recheck->mutex);
-  if (!recheck->made) {
+  std::unique_lock lock(recheck->mutex);
+  const bool made = recheck->made;
+  std::vector<RunFinding> after = std::move(recheck->after);
+  const std::string message = recheck->message;
+  lock.unlock();
+  if (!made) {
     recheck_line_ = findings_texts::kRecheckFailed;
     ShowWhere(view);
-    if (!recheck->message.empty()) view.ShowMessage(recheck->message);
+    if (!message.empty()) view.ShowMessage(message);
     return;
   }
   namespace text = findings_texts;
-  const std::size_t asked = recheck->asked.size(), left = recheck->after.size();
-  model_.Replace(asked, std::move(recheck->after));
+  const std::size_t asked = recheck->asked.size(), left = after.size();
+  model_.Replace(asked, std::move(after));
   view.ShowRows(0, {});
   recheck_line_ = text::kRechecked + progress_texts::Count(asked) + text::kRepaired +
                   progress_texts::Count(asked - left) + text::kStillLeft +
