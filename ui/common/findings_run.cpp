@@ -210,7 +210,8 @@ void FindingsRun::Frame(FindingsView& view) {
   if (!Active()) return;
   SessionView frame(model_, view, session_);
   session_.Frame(frame);
-  if (recheck_ && recheck_->started && recheck_->Done()) {
+  // A re-check in a run of its own ends with that run, once the session is free.
+  if (recheck_ && recheck_->started && recheck_->Done() && (checking_ || !session_.Active())) {
     EndRecheck(view);
   } else if (recheck_ && recheck_->started && !session_.Active()) {
     // Its run ended without it: no thread to do it on.

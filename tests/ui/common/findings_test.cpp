@@ -617,6 +617,7 @@ TEST_F(FindingsCheck, RecheckComparesTheRowsPairsAlone) {
   EXPECT_FALSE(findings_.Recheck(view_));
   view_.shown.clear();
   FrameToTheEnd(findings_);
+  EXPECT_FALSE(session_.Active()) << "its run's end delivered: the main window's next may start";
   ASSERT_EQ(Paths(findings_), std::vector<std::string>{"d"});
   EXPECT_NE(findings_.Model().Findings()[0].difference, was) << "what the re-check found";
   EXPECT_EQ(view_.status,
@@ -627,6 +628,13 @@ TEST_F(FindingsCheck, RecheckComparesTheRowsPairsAlone) {
   EXPECT_EQ(findings_.Model().SortColumn(), FindingsModel::kPath);
   EXPECT_TRUE(findings_.Model().Descending());
   EXPECT_TRUE(view_.boxes.empty());
+
+  // Framed as fast as can be: each re-check's run has ended when it has.
+  for (int again = 0; again < 100; ++again) {
+    ASSERT_TRUE(findings_.Recheck(view_)) << again;
+    while (findings_.Active()) findings_.Frame(view_);
+    ASSERT_FALSE(session_.Active()) << again;
+  }
 
   Write("C/d", "four");
   ASSERT_TRUE(findings_.Recheck(view_));
