@@ -86,6 +86,10 @@ CheckHost::CheckHost(const Reporting& reporting)
 
 void CheckHost::Finding(const RunFinding& finding) {
   if (reporting_.quiet) return;
+  // Read back without -z, "a\nb" is a and b, "x\r" before its line feed x.
+  if (reporting_.record_end == '\n' && finding.relative.find_first_of("\n\r") != std::string::npos) {
+    ++broken_records_;
+  }
   const bool terminal = reporting_.out_terminal;
   RunFinding shown = finding;
   shown.relative = Shown(finding.relative, terminal, true);
@@ -178,6 +182,12 @@ void CheckHost::Report(const RunResult& result) {
                                     [](const ListGap& gap) { return gap.fault != NameFault::kFolderNotInCopy; });
   if (unheld > 0 && !reporting_.quiet) {
     console::Print(stderr, "В файл списка не записано имён: " + std::to_string(unheld) + "\n");
+  }
+  // Nor the records --files-from would read as other names.
+  if (broken_records_ > 0) {
+    console::Print(stderr, "Имён с переводом строки или возвратом каретки: " +
+                               std::to_string(broken_records_) +
+                               "; их записи читаются обратно только с -z\n");
   }
   // Only once the listing is done: before it nothing was compared.
   if (reporting_.summary && count_.Counting()) {

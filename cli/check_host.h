@@ -57,7 +57,8 @@ class CheckHost final : public RunHost {
 
   bool KeepGoing() override { return reporting_.all; }
   // Writes the finding's record: kind, tab, path, and for a file that could
-  // not be read a tab and the reason.
+  // not be read a tab and the reason. Counts the line-ended records whose
+  // path holds a line feed or a carriage return.
   void Finding(const RunFinding& finding) override;
   bool WantsProgress() override { return reporting_.progress || reporting_.summary; }
   void Progress(const RunProgress& progress) override;
@@ -65,8 +66,9 @@ class CheckHost final : public RunHost {
   // Clears the progress line and prints the run's last word: a success or a
   // difference on standard output, unless quiet or --all; what kept the
   // check from being made on standard error. Then, unless quiet, how many
-  // entries the patterns left out and how many names the named list could
-  // not hold, if any; the summary, when the listing was
+  // entries the patterns left out, how many names the named list could
+  // not hold and how many line-ended records cannot be read back, if any;
+  // the summary, when the listing was
   // done; and the names passed over at a drive root, quiet or not.
   void Report(const RunResult& result);
 
@@ -81,6 +83,7 @@ class CheckHost final : public RunHost {
   ProgressCount count_;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   bool shown_ = false;  // a progress line stands on the terminal
+  std::size_t broken_records_ = 0;  // records a line end of the name splits
   PaintThrottle throttle_;
 };
 

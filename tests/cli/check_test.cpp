@@ -35,6 +35,12 @@ using mirvel::test::TempDir;
 constexpr char kOk[] = "Сравнение закончено. ОК!\n";
 constexpr char kTry[] = "Попробуйте «mirvel-check --help».\n";
 
+// What --all without -z says of count records whose names hold a line end.
+std::string LineEndNotice(int count) {
+  return "Имён с переводом строки или возвратом каретки: " + std::to_string(count) +
+         "; их записи читаются обратно только с -z\n";
+}
+
 bool Holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
@@ -318,7 +324,7 @@ TEST_F(Check, ExtrasAndNamesTheListCannotHoldKeepListOrder) {
   ChildResult result = Run({"--all", "--extras", "--list", dir_ / "L", control_, copy_});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, expected);
-  EXPECT_EQ(result.err, "В файл списка не записано имён: 2\n");
+  EXPECT_EQ(result.err, "В файл списка не записано имён: 2\n" + LineEndNotice(1));
   result = Run({"--all", "--extras", control_, copy_});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, expected);
@@ -1553,6 +1559,36 @@ TEST_F(Check, FilesFromWithAManifest) {
       {{"--check-sums", sums, "--all", "--files-from", dir_.Write("list2", "a\n"), copy_}, 0, "",
        ""},
   });
+}
+
+// A name with a line feed or a carriage return beside names its pieces
+// make: its line-ended record would read back as them, so --all says how
+// many such records it wrote, unless quiet; the -z records read back
+// exactly, through the repair.
+TEST_F(Check, NamesWithLineEndsAreReadBackFromNullRecords) {
+  dir_.Write("R/a\nb", "x");
+  dir_.Write("C/a\nb", "y");
+  dir_.Write("R/x\r", "x");
+  dir_.Write("C/x\r", "y");
+  Both("a", "s");
+  Both("b", "s");
+  Both("x", "s");
+  dir_.Write("R/plain", "changed");
+  dir_.Write("C/plain", "p");
+  const std::string records = "differs\ta\nb\ndiffers\tplain\ndiffers\tx\r\n";
+  const std::string null_records = std::string("differs\ta\nb\0differs\tplain\0differs\tx\r\0", 37);
+  RunCases({
+      {{"--all", control_, copy_}, 1, records, LineEndNotice(2)},
+      {{"--all", "-z", control_, copy_}, 1, null_records, ""},
+      {{"--all", "-q", control_, copy_}, 1, "", ""},
+  });
+  const std::string damaged = dir_.Write("damaged", null_records);
+  dir_.Write("C/a\nb", "x");
+  dir_.Write("C/plain", "changed");
+  RunCases({{{"--all", "--files-from", damaged, "-z", control_, copy_}, 1,
+             std::string("differs\tx\r\0", 11), ""}});
+  dir_.Write("C/x\r", "x");
+  RunCases({{{"--all", "--files-from", damaged, "-z", control_, copy_}, 0, "", ""}});
 }
 
 // Every form of the list, and what each run of the named pairs gives.

@@ -30,9 +30,22 @@ std::string Above(const std::string& relative) {
   return last == std::string::npos ? std::string{} : relative.substr(0, last);
 }
 
-// The folder of relative's item under root, or the nearest above it that
-// is a folder now, the root at most; the item selected only in its own.
-FolderToOpen Nearest(const std::string& root, const std::string& relative) {
+// root from the current folder when it is relative: "-copy" reaches a file
+// manager as no option. After "." when the current folder has no path; as
+// given when it has a root ("C:b" and "\b" keep their meaning on Windows).
+std::string Absolute(const std::string& root) {
+  if (root.empty() || native::SystemPath(root).has_root_path()) return root;
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  const std::string folder = error ? std::string{} : native::PathText(current);
+  return Join(folder.empty() ? "." : folder, root);
+}
+
+// The folder of relative's item under the tree at given, or the nearest
+// above it that is a folder now, the tree's root at most; the item selected
+// only in its own.
+FolderToOpen Nearest(const std::string& given, const std::string& relative) {
+  const std::string root = Absolute(given);
   std::error_code error;
   std::string folder = Above(relative);
   FolderToOpen open{Join(root, folder), Join(root, relative)};

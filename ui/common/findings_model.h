@@ -97,7 +97,8 @@ class FindingsModel {
   // The folder that holds row's file, or the folder the copy lacks, in the
   // copy, where the repair is made, and in the control tree; each the
   // nearest folder that exists there now, with the row's item selected when
-  // it is there.
+  // it is there; absolute, from the current folder, for a tree given
+  // relative.
   FolderToOpen InCopy(std::size_t row) const;
   FolderToOpen InControl(std::size_t row) const;
   // Row's file, or folder, in the copy.

@@ -266,6 +266,29 @@ TEST(FindingsModel, RowOpensTheNearestFolderThatIsThereInEitherTree) {
   fs::remove_all(dir);
 }
 
+// A tree given relative opens from the current folder, whatever its name
+// begins with: "-C" would be an option to the file manager.
+TEST(FindingsModel, RowOfATreeGivenRelativeOpensItsAbsoluteFolder) {
+  const fs::path dir = fs::temp_directory_path() / "mirvel-findings-relative";
+  fs::remove_all(dir);
+  for (const char* folder : {"-R/a", "-C/a"}) fs::create_directories(dir / folder);
+  for (const char* file : {"-R/a/x", "-C/a/x", "-R/top"}) std::ofstream(dir / file) << "x";
+  const fs::path was = fs::current_path();
+  fs::current_path(dir);
+  FindingsModel model;
+  model.Reset("-R", Sep("./-C/"));
+  model.Add({{RunOutcome::kMismatch, Sep("a/x"), kMismatch},
+             {RunOutcome::kMissingInCopy, "top", kMissing}});
+  const std::string r = native::PathText(dir / "-R"), c = native::PathText(dir / "." / "-C");
+  const std::string sep(1, kSeparator);
+  EXPECT_EQ(model.InCopy(0), (FolderToOpen{c + Sep("/a"), c + Sep("/a/x")}));
+  EXPECT_EQ(model.InControl(0), (FolderToOpen{r + Sep("/a"), r + Sep("/a/x")}));
+  EXPECT_EQ(model.InCopy(1), (FolderToOpen{c + sep, ""}));
+  EXPECT_EQ(model.InControl(1), (FolderToOpen{r, r + Sep("/top")}));
+  fs::current_path(was);
+  fs::remove_all(dir);
+}
+
 // The list takes what the status line and the buttons leave; «Закрыть»
 // follows the right edge, the others only the bottom.
 TEST(ArrangeFindings, ListFillsTheWindowAboveTheStatusAndTheButtons) {
