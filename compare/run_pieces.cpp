@@ -1,13 +1,12 @@
 #include "compare/run_pieces.h"
 
-#include "compare/extras.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <set>
 #include <utility>
 
 #include "compare/exclusions.h"
+#include "compare/extras.h"
 #include "compare/named_pairs.h"
 #include "compare/native_fs.h"
 #include "compare/texts.h"
