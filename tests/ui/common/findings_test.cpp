@@ -343,9 +343,7 @@ TEST(ArrangeColumns, EachColumnTakesItsWidestTextAndTheReasonTheRest) {
 // Records what the findings window is told.
 class RecordingView final : public FindingsView {
  public:
-  void ShowRows(std::size_t kept, const std::vector<std::size_t>&) override {
-    shown.push_back(kept);
-  }
+  void ShowRows(const ShownRows& rows) override { shown.push_back(rows.from); }
   void ShowStatus(const std::string& text) override { status = text; }
   void ShowShare(std::optional<int> percent) override { share = percent; }
   void ShowRecheckable(bool can) override { recheckable = can; }
