@@ -7,7 +7,7 @@
 
 #include "compare/exclusions.h"
 #include "compare/named_pairs.h"
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 #include "compare/texts.h"
 
 namespace mirvel {
