@@ -42,6 +42,18 @@ bool WalkBefore(const Extra& a, const Extra& b) {
 
 }  // namespace
 
+bool StillInCopy(const std::string& copy, const std::string& relative, std::error_code& error) {
+  const std::string path =
+      !copy.empty() && copy.back() == kSeparator ? copy + relative : copy + kSeparator + relative;
+  native::FileId id;
+  error = native::Identify(path, id);
+  if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+    error.clear();
+    return false;
+  }
+  return true;
+}
+
 void SortExtras(std::vector<Extra>& extras) {
   std::stable_sort(extras.begin(), extras.end(), [](const Extra& a, const Extra& b) {
     return a.after != b.after ? a.after < b.after : WalkBefore(a, b);

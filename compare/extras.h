@@ -25,6 +25,11 @@ struct Extra {
   std::error_code error;    // for kUnreadable
 };
 
+// Whether the copy at copy still holds what it alone held at relative, by
+// a fresh look: false once nothing stands there. When the system cannot
+// tell, true, with its error.
+bool StillInCopy(const std::string& copy, const std::string& relative, std::error_code& error);
+
 // Extras in list order of the copy's walk, each folder's after the pairs it
 // comes after: by after, then as the walk meets them (a folder's subtrees
 // before its own files, names in listing order).

@@ -436,6 +436,7 @@ std::optional<RunResult> ComparisonRun::ComparePairs(Prepared& prepared,
   FoldersAtPlaces folders(processed_);
   bool source_done = false;
   for (;;) {
+    host_.BetweenPairs();
     if (!source_done) source_done = !Fill(source, pairs, folders);
     const bool all_done = source_done && pairs.Empty() && folders.Empty();
     while (const Extra* extra = extras.Due(processed_, all_done)) {

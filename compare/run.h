@@ -57,6 +57,10 @@ class RunHost {
   // Whether the run is to end now. Asked before each pair and now and then
   // while one is compared; once true it stays true.
   virtual bool StopAsked() { return false; }
+  // Called between pairs, before the next is opened: a host may hold the
+  // run here, a pause, and work on this thread meanwhile; the run goes on
+  // with its next pair when it returns.
+  virtual void BetweenPairs() {}
 };
 
 // The two directories a run compares, used exactly as given: the window

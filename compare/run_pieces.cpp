@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "compare/exclusions.h"
+#include "compare/extras.h"
 #include "compare/named_pairs.h"
 #include "compare/system/native_fs.h"
 #include "compare/texts.h"
@@ -205,9 +206,8 @@ RunFinding LackedFolderFinding(const std::string& controlled, const std::string&
 }
 
 bool CopyLacks(const std::string& controlled, std::string_view relative) {
-  native::FileId id;
-  const std::error_code error = native::Identify(JoinPath(controlled, std::string(relative)), id);
-  return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+  std::error_code error;
+  return !StillInCopy(controlled, std::string(relative), error);
 }
 
 LinkedCopy CopyAt(const std::string& controlled, std::string_view relative,

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/extras.h"
 #include "compare/named_pairs.h"
 #include "compare/run.h"
 #include "tests/support/common_fixture.h"
@@ -165,6 +166,71 @@ TEST(NamedRun, ReadsNothingButThePairsAndCountsByKind) {
   EXPECT_EQ(result.outcome, RunOutcome::kTrouble);
   EXPECT_EQ(result.counts, (RunCounts{1, 1, 1, 1, 0}));
   EXPECT_FALSE(std::filesystem::exists(PathOf(dir / "TREE.DAT"))) << "nothing listed";
+}
+
+// A host may hold the run between two pairs and work on its thread
+// meanwhile, another run of named pairs among it; the run then goes on
+// with its next pair.
+class PausingHost final : public RunHost {
+ public:
+  PausingHost(RunFolders folders, std::string list) : folders_(folders), list_(list) {}
+  bool KeepGoing() override { return true; }
+  void Finding(const RunFinding& finding) override { calls.push_back("found " + finding.relative); }
+  bool WantsProgress() override { return true; }
+  void Progress(const RunProgress& now) override {
+    if (!now.relative.empty() && now.relative != at_) calls.push_back("pair " + now.relative);
+    at_ = now.relative;
+  }
+  void BetweenPairs() override {
+    if (!calls.empty() && calls.back() == "between") return;
+    calls.push_back("between");
+    if (calls.size() != 6) return;  // after the first finding
+    std::vector<NamedPath> named = {{"a"}};
+    RunOptions options;
+    options.named = &named;
+    NamedHost again;
+    ComparisonRun(again, folders_, list_, 0, options).Execute();
+    calls.push_back("again " + again.records);
+  }
+  std::vector<std::string> calls;
+
+ private:
+  const RunFolders folders_;
+  const std::string list_;
+  std::string at_;
+};
+
+TEST(BetweenPairs, HostHoldsTheRunAndWorksOnItsThread) {
+  const TempDir dir;
+  for (const char* file : {"a", "b", "c"}) dir.Write(std::string("R/") + file, file);
+  dir.Write("C/a", "A");
+  dir.Write("C/b", "b");
+  dir.Write("C/c", "C");
+  const RunFolders folders{dir / "R", dir / "C"};
+  PausingHost host(folders, dir / "AGAIN.DAT");
+  const RunResult result = ComparisonRun(host, folders, dir / "TREE.DAT", 1).Execute();
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"between", "pair a", "found a", "between", "pair b",
+                                      "between", "again differs\ta\tс байта 1\n", "pair c",
+                                      "found c", "between"}));
+  EXPECT_EQ(result.counts, (RunCounts{1, 2, 0, 0, 0}));
+}
+
+// Whether what only the copy held is still there: a fresh look at the path.
+TEST(StillInCopy, TrueWhileSomethingStandsThere) {
+  const TempDir dir;
+  dir.Write("C/file", "x");
+  dir.Write("C/folder/inside", "x");
+  const struct {
+    const char* relative;
+    bool there;
+  } cases[] = {{"file", true}, {"folder", true}, {"gone", false}, {"file/below", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.relative);
+    std::error_code error = std::make_error_code(std::errc::io_error);
+    EXPECT_EQ(StillInCopy(dir / "C", Native(c.relative), error), c.there);
+    EXPECT_FALSE(error) << error.message();
+  }
 }
 
 TEST(GroupedDigits, ByThrees) {

@@ -299,6 +299,15 @@ layout_middle() {  # window id, main|findings|dir, control
   echo $((x + w / 2)) $((y + h / 2))
 }
 layout_click() { click_at "$1" $(layout_middle "$@"); }  # window id, main|findings|dir, control
+# Whether a control's place holds nothing but one colour, the frame's grey
+# where a hidden button would stand.
+layout_blank() {  # window id, main|findings, control
+  local cx cy x y w h
+  read -r cx cy _ _ < <(client "$1")
+  read -r x y w h < <(layout_place "$@")
+  import -window root "$work/blank.png"
+  [[ $(convert "$work/blank.png" -crop "${w}x${h}+$((cx + x))+$((cy + y))" +repage -format '%k' info:) == 1 ]]
+}
 # Replaces the text of a box of the main window.
 layout_type() {  # window id, control, text
   layout_click "$1" main "$2"

@@ -8,6 +8,7 @@ namespace {
 constexpr float kMargin = 120;
 constexpr float kButtonWidth = 1455;
 constexpr float kButtonHeight = 375;
+constexpr float kRecheckWidth = 1935;  // its text is the longest
 constexpr float kStatusHeight = 480;  // two lines
 constexpr float kCheckWidth = 3600;
 constexpr float kCheckHeight = 255;
@@ -20,9 +21,11 @@ FindingsPlaces ArrangeFindings(float w, float h) {
   const float buttons_top = h - kMargin - kButtonHeight;
   p.cmdCopy = {kMargin, buttons_top, kButtonWidth, kButtonHeight};
   p.cmdSave = {2 * kMargin + kButtonWidth, buttons_top, kButtonWidth, kButtonHeight};
+  p.cmdRecheck = {p.cmdSave.left + kButtonWidth + kMargin, buttons_top, kRecheckWidth,
+                  kButtonHeight};
   p.cmdClose = {w - kMargin - kButtonWidth, buttons_top, kButtonWidth, kButtonHeight};
   // The bar takes what the buttons leave of the row, its middle theirs.
-  const float bar_left = p.cmdSave.left + p.cmdSave.width + kMargin;
+  const float bar_left = p.cmdRecheck.left + p.cmdRecheck.width + kMargin;
   p.prgCheck = {bar_left, buttons_top + (kButtonHeight - kBarHeight) / 2,
                 p.cmdClose.left - kMargin - bar_left, kBarHeight};
   p.chkExtras = {kMargin, buttons_top - kMargin - kCheckHeight, kCheckWidth, kCheckHeight};

@@ -13,7 +13,7 @@ namespace mirvel::layout {
 inline constexpr std::int16_t kFindingsWidth = 9000;
 inline constexpr std::int16_t kFindingsHeight = 6000;
 // At its narrowest the row of buttons leaves the progress bar a button's width.
-inline constexpr std::int16_t kFindingsMinClientWidth = 6500;
+inline constexpr std::int16_t kFindingsMinClientWidth = 8500;
 inline constexpr std::int16_t kFindingsMinClientHeight = 3000;
 
 // The list's columns at their narrowest, and the room a cell leaves beside
@@ -28,13 +28,13 @@ struct FindingsColumns {
 };
 
 struct FindingsPlaces {
-  Twips lstFindings, lblStatus, chkExtras, cmdCopy, cmdSave, prgCheck, cmdClose;
+  Twips lstFindings, lblStatus, chkExtras, cmdCopy, cmdSave, cmdRecheck, prgCheck, cmdClose;
 };
 
 // For a client area of the given size: the list fills it above the status
-// line (two lines high), the check box and the row of buttons: «Копировать»
-// and «Сохранить…» at the left, «Закрыть» at the right, and the progress
-// bar between them.
+// line (two lines high), the check box and the row of buttons: «Копировать»,
+// «Сохранить…» and «Проверить снова» at the left, «Закрыть» at the right,
+// and the progress bar between them.
 FindingsPlaces ArrangeFindings(float client_width, float client_height);
 
 // The columns of a list whose inside is list_width wide, for the widest text

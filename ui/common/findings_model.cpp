@@ -115,6 +115,15 @@ std::vector<std::size_t> FindingsModel::Add(const std::vector<RunFinding>& found
   return grown;
 }
 
+void FindingsModel::Replace(std::size_t count, std::vector<RunFinding> after) {
+  after.insert(after.end(), findings_.begin() + std::ptrdiff_t(std::min(count, findings_.size())),
+               findings_.end());
+  findings_.clear();
+  rows_.clear();
+  folder_rows_.clear();
+  Add(after);
+}
+
 void FindingsModel::SetProgress(const RunProgress& progress,
                                 ProgressCount::Clock::time_point now) {
   count_.Update(progress, now);

@@ -53,6 +53,11 @@ class FindingsModel {
   // The rows from Rows().size() before on are new; returns the rows before
   // them whose cells changed (a folder's count of files).
   std::vector<std::size_t> Add(const std::vector<RunFinding>& found);
+  // The first count findings give way to after, which a re-check of them
+  // found, in the same order; the rows are made again, their sort kept.
+  void Replace(std::size_t count, std::vector<RunFinding> after);
+  // The two folders of the check that made the rows.
+  RunFolders Folders() const { return {control_, controlled_}; }
   // Where the check stands at now.
   void SetProgress(const RunProgress& progress,
                    ProgressCount::Clock::time_point now = ProgressCount::Clock::now());

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ class FindingsView {
   virtual void ShowStatus(const std::string& text) = 0;
   // The progress bar at percent while the check goes on; none once it has ended.
   virtual void ShowShare(std::optional<int> percent) = 0;
+  // Whether «Проверить снова» may be pressed.
+  virtual void ShowRecheckable(bool can) = 0;
   // Hourglass over the main window while true.
   virtual void ShowWaitPointer(bool wait) = 0;
   // A modal box over the findings window, as the run's end asks for.
@@ -64,7 +67,15 @@ class FindingsRun {
   // next one on also report what only the copy holds. While the check
   // shown does otherwise, the line under the list says so.
   void ShowExtras(bool ticked, FindingsView& view);
-  bool Active() const { return active_ && session_.Active(); }
+  // «Проверить снова»: the pairs of the rows, and what only the copy held,
+  // looked at again in the two folders of the check that made the rows,
+  // nothing else read; then the rows are those the re-check found. While
+  // the check runs, it waits between two pairs meanwhile and goes on after.
+  // False, and nothing starts, while a re-check goes on or with no rows.
+  bool Recheck(FindingsView& view);
+  bool CanRecheck() const { return !recheck_ && !model_.Findings().empty(); }
+  // While the check or a re-check goes on.
+  bool Active() const { return (checking_ && session_.Active()) || recheck_ != nullptr; }
   // Whether the rows go on from the stopped run rather than from a whole check.
   bool Continued() const { return continued_; }
   const FindingsModel& Model() const { return model_; }
@@ -78,6 +89,13 @@ class FindingsRun {
   void ShowStarted(FindingsView& view);
   // The line under the list and the bar, as they stand now.
   void ShowWhere(FindingsView& view);
+  // Hands the re-check to the check's run, or to a run of its own when
+  // none goes on; false when neither takes it.
+  bool BeginRecheck();
+  // The rows the re-check left, and the line that says so.
+  void EndRecheck(FindingsView& view);
+
+  struct RecheckState;  // shared with the run's thread
 
   RunSession& session_;
   const std::string list_path_;
@@ -85,7 +103,10 @@ class FindingsRun {
   RunFolders origin_folders_;        // and its folders
   std::string control_text_, controlled_text_;
   FindingsModel model_;
-  bool active_ = false;
+  bool checking_ = false;
+  std::shared_ptr<RecheckState> recheck_;
+  std::string recheck_line_;         // what the last re-check found
+  std::optional<bool> recheckable_;  // as the view was last told
   bool continued_ = false;
   bool extras_ticked_ = false;
   RunSession::Clock::time_point shown_at_{};

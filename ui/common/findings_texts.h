@@ -10,6 +10,7 @@ inline constexpr char kCmdAll[] = "&Все различия";
 inline constexpr char kCaption[] = "Различия";
 inline constexpr char kCopy[] = "&Копировать";
 inline constexpr char kSave[] = "&Сохранить…";
+inline constexpr char kRecheck[] = "&Проверить снова";
 inline constexpr char kClose[] = "Закрыть";
 inline constexpr char kSaveName[] = "Различия.txt";
 inline constexpr char kSaveFilter[] = "Текстовые файлы";
@@ -50,5 +51,14 @@ inline constexpr char kTotalDiffers[] = "Различий: ";
 inline constexpr char kTotalMissing[] = ", отсутствует: ";
 inline constexpr char kTotalUnchecked[] = ", не проверено: ";
 inline constexpr char kTotalExtra[] = ", только в копии: ";
+
+// What the line under the list says of «Проверить снова»: "Проверяется
+// снова: N" while it goes on, then "Проверено снова: N; исправлено: R,
+// осталось: L".
+inline constexpr char kRechecking[] = "Проверяется снова: ";
+inline constexpr char kRechecked[] = "Проверено снова: ";
+inline constexpr char kRepaired[] = "; исправлено: ";
+inline constexpr char kStillLeft[] = ", осталось: ";
+inline constexpr char kRecheckFailed[] = "Проверить снова не удалось";
 
 }  // namespace mirvel::findings_texts

@@ -57,6 +57,19 @@ class RunSession::Host final : public RunHost {
   bool StopAsked() override { return stop_.load(); }
   void Stop() { stop_ = true; }
 
+  void BetweenPairs() override {
+    if (work_asked_) Do(false);
+  }
+  bool Ask(Work work) {
+    const std::lock_guard lock(mutex_);
+    if (closed_ || work_) return false;
+    work_ = std::move(work);
+    work_asked_ = true;
+    return true;
+  }
+  // The run has returned: work still asked for is done now, and no more is taken.
+  void Close() { Do(true); }
+
   void End(RunResult result) {
     const std::lock_guard lock(mutex_);
     changes_.ended = true;
@@ -80,10 +93,29 @@ class RunSession::Host final : public RunHost {
   }
 
  private:
+  void Do(bool close) {
+    Work work;
+    {
+      const std::lock_guard lock(mutex_);
+      work = std::exchange(work_, nullptr);
+      work_asked_ = false;
+      closed_ = closed_ || close;
+    }
+    if (!work || StopAsked()) return;
+    try {
+      work(*this);
+    } catch (...) {
+      // The work tells its own failure; the run goes on.
+    }
+  }
+
   const Mode mode_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> work_asked_{false};
   std::mutex mutex_;
   Changes changes_;
+  Work work_;
+  bool closed_ = false;
 };
 
 RunSession::RunSession(ClockFunction now) : now_(now) {}
@@ -103,7 +135,9 @@ bool RunSession::Start(std::string control_text, std::string controlled_text, Ru
   folders_ = {DirectoryText(control_text), DirectoryText(controlled_text)};
   try {
     thread_ = std::thread([host = host_, folders = folders_, run = std::move(run)] {
-      host->End(Ended(*host, folders, run));
+      RunResult result = Ended(*host, folders, run);
+      host->Close();
+      host->End(std::move(result));
     });
   } catch (...) {
     // No thread for it: the run ends at once, as one that could not be made.
@@ -167,6 +201,8 @@ void RunSession::Frame(RunView& view) {
   delivering_ = false;
   SetActive(false);
 }
+
+bool RunSession::BetweenPairs(Work work) { return active_ && host_->Ask(std::move(work)); }
 
 void RunSession::Stop(RunView& view) {
   if (!active_ || delivering_) return;

@@ -65,6 +65,13 @@ class RunSession {
   // active.
   bool Start(std::string control_text, std::string controlled_text, Run run,
              Mode mode = Mode::kFirstFinding);
+  // Work for the active run's own thread, given the run's host (to stop
+  // when it is stopped): done while the run waits between two pairs, at
+  // its next wait (RunHost::BetweenPairs), or, when it has compared its
+  // last pair, before its end; the run then goes on. False when no run is
+  // active, the run has ended, or work asked before is yet to be done.
+  using Work = std::function<void(RunHost& run)>;
+  bool BetweenPairs(Work work);
   // Ends an active run for the window at once: asks it to stop and does not
   // wait for it. The view gets the default pointer and nothing else of it;
   // the result is kStopped.

@@ -166,6 +166,8 @@ FrmFindings::FrmFindings(QWidget* owner, RunSession& session, std::string list_p
   chkExtras->setObjectName(QStringLiteral("chkExtras"));
   cmdCopy = look::NewPushButton("cmdCopy", text::kCopy, this);
   cmdSave = look::NewPushButton("cmdSave", text::kSave, this);
+  cmdRecheck = look::NewPushButton("cmdRecheck", text::kRecheck, this);
+  cmdRecheck->setEnabled(false);
   prgCheck = new QProgressBar(this);
   prgCheck->setObjectName(QStringLiteral("prgCheck"));
   prgCheck->setRange(0, 100);
@@ -175,12 +177,14 @@ FrmFindings::FrmFindings(QWidget* owner, RunSession& session, std::string list_p
   setTabOrder(lstFindings, chkExtras);
   setTabOrder(chkExtras, cmdCopy);
   setTabOrder(cmdCopy, cmdSave);
-  setTabOrder(cmdSave, cmdClose);
+  setTabOrder(cmdSave, cmdRecheck);
+  setTabOrder(cmdRecheck, cmdClose);
 
   connect(chkExtras, &QCheckBox::toggled, this,
           [this](bool ticked) { run_.ShowExtras(ticked, *this); });
   connect(cmdCopy, &QPushButton::clicked, this, &FrmFindings::cmdCopy_Click);
   connect(cmdSave, &QPushButton::clicked, this, &FrmFindings::cmdSave_Click);
+  connect(cmdRecheck, &QPushButton::clicked, this, &FrmFindings::cmdRecheck_Click);
   connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
   connect(lstFindings, &QTreeWidget::itemDoubleClicked, this, &FrmFindings::lstFindings_DblClick);
   connect(lstFindings, &QWidget::customContextMenuRequested, this,
@@ -213,6 +217,7 @@ void FrmFindings::ArrangeControls() {
                                                               {chkExtras, p.chkExtras},
                                                               {cmdCopy, p.cmdCopy},
                                                               {cmdSave, p.cmdSave},
+                                                              {cmdRecheck, p.cmdRecheck},
                                                               {prgCheck, p.prgCheck},
                                                               {cmdClose, p.cmdClose}};
   for (const auto& [control, at] : places) {
@@ -293,8 +298,11 @@ void FrmFindings::ShowRows(std::size_t kept, const std::vector<std::size_t>& gro
     added << item;
   }
   lstFindings->addTopLevelItems(added);
-  if (model.SortColumn() != FindingsModel::kNoColumn) SortRows();
-  if (kept == 0) lstFindings->header()->setSortIndicator(-1, Qt::AscendingOrder);
+  if (model.SortColumn() != FindingsModel::kNoColumn) {
+    SortRows();
+  } else if (kept == 0) {
+    lstFindings->header()->setSortIndicator(-1, Qt::AscendingOrder);
+  }
   if (lstFindings->currentItem() == nullptr && lstFindings->topLevelItemCount() > 0) {
     lstFindings->setCurrentItem(lstFindings->topLevelItem(0));
   }
@@ -325,6 +333,16 @@ void FrmFindings::ShowShare(std::optional<int> percent) {
 }
 
 // Over the main window only: «Различия» keeps its own pointer.
+// The focus, when on the button, goes to the list first.
+void FrmFindings::ShowRecheckable(bool can) {
+  if (!can && cmdRecheck->hasFocus()) lstFindings->setFocus();
+  cmdRecheck->setEnabled(can);
+}
+
+void FrmFindings::cmdRecheck_Click() {
+  if (run_.Recheck(*this)) frames_.start();
+}
+
 void FrmFindings::ShowWaitPointer(bool wait) {
   if (!wait) {
     for (auto& [widget, cursor] : covered_) {

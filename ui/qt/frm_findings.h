@@ -44,6 +44,8 @@ class FrmFindings final : public QDialog, private FindingsView {
   QCheckBox* chkExtras = nullptr;
   QPushButton* cmdCopy = nullptr;
   QPushButton* cmdSave = nullptr;
+  // «Проверить снова»: unavailable during a re-check.
+  QPushButton* cmdRecheck = nullptr;
   // Shown while the check goes on.
   QProgressBar* prgCheck = nullptr;
   QPushButton* cmdClose = nullptr;
@@ -56,6 +58,7 @@ class FrmFindings final : public QDialog, private FindingsView {
 
   void cmdCopy_Click();
   void cmdSave_Click();
+  void cmdRecheck_Click();
   // A double click or Enter: the row's folder in the copy.
   void lstFindings_DblClick(QTreeWidgetItem* item);
   void lstFindings_ContextMenu(const QPoint& at);
@@ -71,6 +74,7 @@ class FrmFindings final : public QDialog, private FindingsView {
   void ShowRows(std::size_t kept, const std::vector<std::size_t>& grown) override;
   void ShowStatus(const std::string& text) override;
   void ShowShare(std::optional<int> percent) override;
+  void ShowRecheckable(bool can) override;
   void ShowWaitPointer(bool wait) override;
   void ShowMessage(const std::string& text) override;
 

@@ -14,7 +14,7 @@ enum : int {
   kDrvBox = 300, kDirBox, kDirOk, kDirCancel,
   // frmFindings (its cmdClose is IDCANCEL, which Esc presses)
   kLstFindings = 400, kLblStatus, kCmdCopy, kCmdSave,
-  kChkExtras = 420, kPrgCheck,
+  kChkExtras = 420, kPrgCheck, kCmdRecheck,
 };
 
 }  // namespace mirvel::win::ids

@@ -117,6 +117,8 @@ FrmFindingsWin::FrmFindingsWin(HWND owner, RunSession& session, std::string list
   chkExtras = MakeCheckBox(hwnd, ids::kChkExtras, text::kShowExtras);
   cmdCopy = MakeButton(hwnd, ids::kCmdCopy, text::kCopy);
   cmdSave = MakeButton(hwnd, ids::kCmdSave, text::kSave);
+  cmdRecheck = MakeButton(hwnd, ids::kCmdRecheck, text::kRecheck);
+  EnableWindow(cmdRecheck, FALSE);
   prgCheck = MakeProgressBar(hwnd, ids::kPrgCheck);
   ShowWindow(prgCheck, SW_HIDE);
   // IDCANCEL: Esc presses it.
@@ -152,6 +154,7 @@ void FrmFindingsWin::ArrangeControls() {
                                                           {chkExtras, p.chkExtras},
                                                           {cmdCopy, p.cmdCopy},
                                                           {cmdSave, p.cmdSave},
+                                                          {cmdRecheck, p.cmdRecheck},
                                                           {prgCheck, p.prgCheck},
                                                           {cmdClose, p.cmdClose}};
   for (const auto& [control, place] : places) PlaceControl(control, place, dpi_);
@@ -239,6 +242,7 @@ LRESULT FrmFindingsWin::Handle(UINT message, WPARAM w, LPARAM l) {
           return 0;
         case ids::kCmdCopy: cmdCopy_Click(); return 0;
         case ids::kCmdSave: cmdSave_Click(); return 0;
+        case ids::kCmdRecheck: cmdRecheck_Click(); return 0;
         case ids::kChkExtras:
           run_.ShowExtras(SendMessageW(chkExtras, BM_GETCHECK, 0, 0) == BST_CHECKED, *this);
           return 0;
@@ -382,6 +386,17 @@ void FrmFindingsWin::ShowStatus(const std::string& status) { SetText(lblStatus, 
 void FrmFindingsWin::ShowShare(std::optional<int> percent) {
   if (percent) SendMessageW(prgCheck, PBM_SETPOS, WPARAM(*percent), 0);
   ShowWindow(prgCheck, percent ? SW_SHOWNA : SW_HIDE);
+}
+
+// The focus, when on the button, goes to the list first: a disabled
+// control would keep it, and the keys with it.
+void FrmFindingsWin::ShowRecheckable(bool can) {
+  if (!can && GetFocus() == cmdRecheck) SetFocus(lstFindings);
+  EnableWindow(cmdRecheck, can ? TRUE : FALSE);
+}
+
+void FrmFindingsWin::cmdRecheck_Click() {
+  if (run_.Recheck(*this)) SetTimer(hwnd, kFrameTimer, UINT(RunSession::kFrame.count()), nullptr);
 }
 
 // Over the main window: its class answers WM_SETCURSOR from WaitPointer;

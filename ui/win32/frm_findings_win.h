@@ -35,6 +35,8 @@ class FrmFindingsWin final : private FindingsView {
   HWND chkExtras = nullptr;
   HWND cmdCopy = nullptr;
   HWND cmdSave = nullptr;
+  // «Проверить снова»: unavailable during a re-check.
+  HWND cmdRecheck = nullptr;
   // Shown while the check goes on.
   HWND prgCheck = nullptr;
   HWND cmdClose = nullptr;
@@ -53,6 +55,7 @@ class FrmFindingsWin final : private FindingsView {
   void Close();
   void cmdCopy_Click();
   void cmdSave_Click();
+  void cmdRecheck_Click();
   // text, UTF-8, on the clipboard.
   void CopyText(const std::string& text);
   // A double click or Enter on a row: its folder in the copy.
@@ -73,6 +76,7 @@ class FrmFindingsWin final : private FindingsView {
   void ShowRows(std::size_t kept, const std::vector<std::size_t>& grown) override;
   void ShowStatus(const std::string& text) override;
   void ShowShare(std::optional<int> percent) override;
+  void ShowRecheckable(bool can) override;
   void ShowWaitPointer(bool wait) override;
   void ShowMessage(const std::string& text) override;
 

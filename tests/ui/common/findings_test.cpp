@@ -4,6 +4,7 @@
 // over, and closing the window stopping the check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -300,7 +301,8 @@ TEST(ArrangeFindings, ListFillsTheWindowAboveTheStatusAndTheButtons) {
   EXPECT_EQ(a.chkExtras, (Twips{120, check_top, 3600, 255}));
   EXPECT_EQ(a.cmdCopy, (Twips{120, 5000 - 495, 1455, 375}));
   EXPECT_EQ(a.cmdSave, (Twips{1695, 5000 - 495, 1455, 375}));
-  EXPECT_EQ(a.prgCheck, (Twips{3270, 5000 - 495 + 60, 8000 - 120 - 1455 - 120 - 3270, 255}))
+  EXPECT_EQ(a.cmdRecheck, (Twips{3270, 5000 - 495, 1935, 375})) << "after «Сохранить…»";
+  EXPECT_EQ(a.prgCheck, (Twips{5325, 5000 - 495 + 60, 8000 - 120 - 1455 - 120 - 5325, 255}))
       << "between the buttons, its middle theirs";
   EXPECT_EQ(a.cmdClose, (Twips{8000 - 120 - 1455, 5000 - 495, 1455, 375}));
   const layout::FindingsPlaces narrowest = layout::ArrangeFindings(
@@ -313,6 +315,7 @@ TEST(ArrangeFindings, ListFillsTheWindowAboveTheStatusAndTheButtons) {
   EXPECT_EQ(b.cmdClose.left - a.cmdClose.left, 700);
   EXPECT_EQ(b.cmdSave.left, a.cmdSave.left);
   EXPECT_EQ(b.cmdSave.top - a.cmdSave.top, 300);
+  EXPECT_EQ(b.cmdRecheck.left, a.cmdRecheck.left);
   EXPECT_EQ(b.prgCheck.width - a.prgCheck.width, 700);
   EXPECT_EQ(b.chkExtras.top - a.chkExtras.top, 300);
 }
@@ -345,12 +348,14 @@ class RecordingView final : public FindingsView {
   }
   void ShowStatus(const std::string& text) override { status = text; }
   void ShowShare(std::optional<int> percent) override { share = percent; }
+  void ShowRecheckable(bool can) override { recheckable = can; }
   void ShowWaitPointer(bool on) override { wait = on; }
   void ShowMessage(const std::string& text) override { boxes.push_back(text); }
 
   std::vector<std::size_t> shown;
   std::string status;
   std::optional<int> share;
+  bool recheckable = false;
   bool wait = false;
   std::vector<std::string> boxes;
 };
@@ -610,6 +615,137 @@ TEST_F(FindingsCheck, TheExtrasBoxAppliesFromTheNextCheck) {
   EXPECT_EQ(view_.status,
             "Различий: 2, отсутствует: 1, не проверено: 0, только в копии: 2\n"
             "Лишнее в копии не будет показано со следующей проверки");
+}
+
+// «Проверить снова» after the check: the rows' pairs alone, in the folders
+// of the check that made them; repaired rows go, a file still damaged
+// keeps its row with what the re-check found, a file damaged since that was
+// no row is not looked at, and the rows keep their sort.
+TEST_F(FindingsCheck, RecheckComparesTheRowsPairsAlone) {
+  MainRun(Dir("R"), Dir("C"));
+  ASSERT_TRUE(findings_.Start(Dir("R"), Dir("C"), view_));
+  FrameToTheEnd(findings_);
+  ASSERT_EQ(Paths(findings_), (std::vector<std::string>{"a", "b", "d"}));
+  EXPECT_TRUE(view_.recheckable);
+  findings_.SortBy(FindingsModel::kPath);
+  findings_.SortBy(FindingsModel::kPath);
+  const std::string was = findings_.Model().Findings()[2].difference;
+  Write("C/a", "one");
+  Write("C/b", "only here");
+  Write("C/d", "five and more");
+  Write("C/c", "damaged since");
+  ASSERT_TRUE(findings_.Recheck(view_));
+  EXPECT_EQ(view_.status.substr(0, view_.status.find('\n')), "Проверяется снова: 3");
+  EXPECT_FALSE(view_.recheckable) << "unavailable during the re-check";
+  EXPECT_FALSE(findings_.Recheck(view_));
+  view_.shown.clear();
+  FrameToTheEnd(findings_);
+  EXPECT_FALSE(session_.Active()) << "its run's end delivered: the main window's next may start";
+  ASSERT_EQ(Paths(findings_), std::vector<std::string>{"d"});
+  EXPECT_NE(findings_.Model().Findings()[0].difference, was) << "what the re-check found";
+  EXPECT_EQ(view_.status,
+            "Проверено снова: 3; исправлено: 2, осталось: 1\n"
+            "Различий: 1, отсутствует: 0, не проверено: 0");
+  EXPECT_EQ(view_.shown, std::vector<std::size_t>{0});
+  EXPECT_TRUE(view_.recheckable);
+  EXPECT_EQ(findings_.Model().SortColumn(), FindingsModel::kPath);
+  EXPECT_TRUE(findings_.Model().Descending());
+  EXPECT_TRUE(view_.boxes.empty());
+
+  // Framed as fast as can be: each re-check's run has ended when it has.
+  for (int again = 0; again < 100; ++again) {
+    ASSERT_TRUE(findings_.Recheck(view_)) << again;
+    while (findings_.Active()) findings_.Frame(view_);
+    ASSERT_FALSE(session_.Active()) << again;
+  }
+
+  Write("C/d", "four");
+  ASSERT_TRUE(findings_.Recheck(view_));
+  FrameToTheEnd(findings_);
+  EXPECT_TRUE(Paths(findings_).empty());
+  EXPECT_FALSE(view_.recheckable) << "no rows";
+  EXPECT_FALSE(findings_.Recheck(view_));
+  EXPECT_TRUE(view_.boxes.empty()) << "no success box";
+}
+
+// What only the copy held goes once it is not there; a folder's row looks
+// at every file under it and shows what is left of it.
+TEST_F(FindingsCheck, RecheckLooksForExtrasAndAFoldersFiles) {
+  Write("C/n/new", "only in the copy");
+  Write("C/s/z", "only in the copy");
+  Write("R/m/1", "1");
+  Write("R/m/2", "2");
+  MainRun(Dir("R"), Dir("C"));
+  findings_.ShowExtras(true, view_);
+  ASSERT_TRUE(findings_.Start(Dir("R"), Dir("C"), view_));
+  FrameToTheEnd(findings_);
+  ASSERT_EQ(Paths(findings_), (std::vector<std::string>{Sep("m/1"), Sep("m/2"), Sep("s/z"), "a",
+                                                        "b", "d", "n"}));
+  EXPECT_EQ(findings_.Model().Rows().size(), 6u) << "m/ one row";
+  fs::remove_all(root_ / "C/n");
+  Write("C/m/1", "1");
+  ASSERT_TRUE(findings_.Recheck(view_));
+  FrameToTheEnd(findings_);
+  EXPECT_EQ(Paths(findings_),
+            (std::vector<std::string>{Sep("m/2"), Sep("s/z"), "a", "b", "d"}));
+  EXPECT_EQ(findings_.Model().Cells(0)[0], "Отсутствует") << "m/ is there now: a file's row";
+  EXPECT_EQ(view_.status.substr(0, view_.status.find('\n')),
+            "Проверено снова: 7; исправлено: 2, осталось: 5");
+}
+
+// Pressed while the check runs: the check waits after its current pair,
+// the rows found so far are re-checked, and it goes on to add what it
+// finds after them.
+TEST_F(FindingsCheck, RecheckDuringTheCheckWaitsBetweenItsPairs) {
+  MainRun(Dir("R"), Dir("C"));
+  // b long enough to press the button during it, e to see the check go on.
+  for (const char* side : {"R/b", "C/b", "R/e", "C/e"}) {
+    std::ofstream(root_ / side, std::ios::trunc);
+    fs::resize_file(root_ / side, std::uintmax_t{2} << 30);
+  }
+  ASSERT_TRUE(findings_.Start(Dir("R"), Dir("C"), view_));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!view_.wait) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up);
+    findings_.Frame(view_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  Write("C/a", "one");
+  ASSERT_TRUE(findings_.Recheck(view_));
+  std::optional<std::string> rechecked;  // the line once the re-check is done
+  while (findings_.Active()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the check did not end";
+    findings_.Frame(view_);
+    if (!rechecked && view_.status.starts_with("Проверено снова")) {
+      rechecked = view_.status;
+      const std::vector<std::string> paths = Paths(findings_);
+      EXPECT_EQ(std::count(paths.begin(), paths.end(), "a"), 0) << "a repaired";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(rechecked);
+  EXPECT_EQ(rechecked->substr(0, rechecked->find('\n')),
+            "Проверено снова: 1; исправлено: 1, осталось: 0");
+  EXPECT_NE(rechecked->find("\nПроверено файлов: "), std::string::npos)
+      << "the check still going on: " << *rechecked;
+  EXPECT_EQ(Paths(findings_), std::vector<std::string>{"d"}) << "found after it went on";
+  EXPECT_EQ(view_.status,
+            "Проверено снова: 1; исправлено: 1, осталось: 0\n"
+            "Различий: 1, отсутствует: 0, не проверено: 0");
+}
+
+// Closing the window during a re-check that waits for the check's pair to
+// end stops both.
+TEST_F(FindingsCheck, StopEndsTheCheckAndTheRecheck) {
+  MainRun(Dir("R"), Dir("C"));
+  HugeB();
+  ASSERT_TRUE(findings_.Start(Dir("R"), Dir("C"), view_));
+  ASSERT_TRUE(findings_.Recheck(view_));
+  findings_.Stop(view_);
+  EXPECT_FALSE(findings_.Active());
+  EXPECT_FALSE(session_.Active());
+  EXPECT_TRUE(findings_.CanRecheck());
+  EXPECT_EQ(Paths(findings_), std::vector<std::string>{"a"});
 }
 
 }  // namespace

@@ -118,6 +118,44 @@ TEST(RunSession, ABoxAskedForIsShownWithTheRunsEndNeverBefore) {
   EXPECT_EQ(view.Take(), (std::vector<std::string>{"paint", "box closing"}));
 }
 
+// Work asked for is done on the run's thread while the run waits between
+// two pairs, once; asked as the run has compared its last pair, before its
+// end; refused with no run and once the run has ended.
+TEST(RunSession, WorkBetweenPairsIsDoneOnTheRunsThread) {
+  RunSession session;
+  RecordingView view;
+  EXPECT_FALSE(session.BetweenPairs([](RunHost&) {})) << "no run";
+  for (const bool between : {true, false}) {
+    SCOPED_TRACE(between ? "between two pairs" : "after the last pair");
+    Gate asked, go_on;
+    std::thread::id run_thread, work_thread;
+    int works = 0;
+    ASSERT_TRUE(session.Start("a", "b", [&](RunHost& host, const RunFolders&) {
+      run_thread = std::this_thread::get_id();
+      asked.Wait();
+      if (between) {
+        host.BetweenPairs();
+        EXPECT_EQ(works, 1) << "done in the wait";
+        host.BetweenPairs();
+      }
+      go_on.Open();
+      return RunResult{};
+    }));
+    ASSERT_TRUE(session.BetweenPairs([&](RunHost& host) {
+      work_thread = std::this_thread::get_id();
+      ++works;
+      EXPECT_FALSE(host.StopAsked());
+    }));
+    EXPECT_FALSE(session.BetweenPairs([](RunHost&) {})) << "the first is yet to be done";
+    asked.Open();
+    go_on.Wait();
+    FrameToTheEnd(session, view);
+    EXPECT_EQ(works, 1);
+    EXPECT_EQ(work_thread, run_thread);
+  }
+  EXPECT_FALSE(session.BetweenPairs([](RunHost&) {})) << "ended";
+}
+
 // A success box after a check of a drive root names, on a line of its own,
 // the system's names that were passed over; then, once the listing was
 // done, what was compared. Any other box stays as the run said.

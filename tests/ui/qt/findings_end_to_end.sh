@@ -50,13 +50,7 @@ opened_is() { [[ $(cat "$work/opened" 2>/dev/null) == "$1" ]]; }
 
 # Whether the bottom row's left, where «Все различия» stands when shown,
 # holds nothing but the frame's grey.
-button_absent() {
-  local x y w h cx cy
-  read -r cx cy _ _ < <(client "$main")
-  read -r x y w h < <(layout_place "$main" main cmdAll)
-  import -window root "$work/row.png"
-  [[ $(convert "$work/row.png" -crop "${w}x${h}+$((cx + x))+$((cy + y))" +repage -format '%k' info:) == 1 ]]
-}
+button_absent() { layout_blank "$main" main cmdAll; }
 button_shown() { ! button_absent; }
 # Alt+В, with the Russian keyboard's own key for the letter.
 alt_ve() { keys "$main" alt+Cyrillic_ve; }

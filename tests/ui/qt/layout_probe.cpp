@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     if (control == "lstFindings") return Print(p.lstFindings);
     if (control == "cmdCopy") return Print(p.cmdCopy);
     if (control == "cmdSave") return Print(p.cmdSave);
+    if (control == "cmdRecheck") return Print(p.cmdRecheck);
     if (control == "cmdClose") return Print(p.cmdClose);
   }
   if (window == "dir" && argc == 3) {
