@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "compare/native_fs.h"
 #include "compare/run.h"
+#include "compare/system/native_fs.h"
 #include "ui/common/findings_run.h"
 #include "ui/common/window_run.h"
 

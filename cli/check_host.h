@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "compare/paint_throttle.h"
+#include "cli/paint_throttle.h"
 #include "compare/progress_count.h"
 #include "compare/run.h"
 

@@ -20,9 +20,9 @@
 #include "compare/exclusions.h"
 #include "compare/list_file.h"
 #include "compare/named_pairs.h"
-#include "compare/native_fs.h"
 #include "compare/run.h"
-#include "compare/sha256.h"
+#include "compare/sums/sha256.h"
+#include "compare/system/native_fs.h"
 
 namespace {
 

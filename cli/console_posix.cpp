@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "compare/list_file.h"
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 
 namespace mirvel::console {
 namespace {

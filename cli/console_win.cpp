@@ -8,8 +8,8 @@
 #include <windows.h>
 
 #include "compare/list_file.h"
-#include "compare/native_fs.h"
-#include "compare/windows_text.h"
+#include "compare/system/native_fs.h"
+#include "compare/system/windows_text.h"
 
 namespace mirvel::console {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "compare/native_fs.h"
-#include "compare/utf8.h"
+#include "compare/system/native_fs.h"
+#include "compare/system/utf8.h"
 
 namespace mirvel {
 namespace {

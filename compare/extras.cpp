@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "compare/exclusions.h"
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 
 namespace mirvel {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 
 namespace mirvel {
 

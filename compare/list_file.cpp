@@ -8,7 +8,7 @@
 #include <random>
 #include <utility>
 
-#include "compare/paths.h"
+#include "compare/system/paths.h"
 
 namespace mirvel {
 namespace {

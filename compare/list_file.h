@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 
 namespace mirvel {
 

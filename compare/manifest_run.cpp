@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "compare/exclusions.h"
-#include "compare/manifest.h"
 #include "compare/named_pairs.h"
-#include "compare/native_fs.h"
-#include "compare/paths.h"
 #include "compare/run.h"
 #include "compare/run_pieces.h"
+#include "compare/sums/manifest.h"
+#include "compare/system/native_fs.h"
+#include "compare/system/paths.h"
 #include "compare/texts.h"
 
 namespace mirvel {

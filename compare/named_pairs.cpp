@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "compare/native_fs.h"
-#include "compare/paths.h"
+#include "compare/system/native_fs.h"
+#include "compare/system/paths.h"
 #include "compare/texts.h"
 
 namespace mirvel {

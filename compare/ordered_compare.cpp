@@ -7,7 +7,7 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 
 namespace mirvel {
 namespace {

@@ -14,10 +14,10 @@
 #include "compare/extras.h"
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
-#include "compare/native_fs.h"
 #include "compare/ordered_compare.h"
-#include "compare/paths.h"
 #include "compare/run_pieces.h"
+#include "compare/system/native_fs.h"
+#include "compare/system/paths.h"
 #include "compare/texts.h"
 #include "compare/tree_listing.h"
 

@@ -11,7 +11,7 @@
 
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 
 namespace mirvel {
 

@@ -8,7 +8,7 @@
 #include "compare/exclusions.h"
 #include "compare/extras.h"
 #include "compare/named_pairs.h"
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 #include "compare/texts.h"
 
 namespace mirvel {

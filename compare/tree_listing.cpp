@@ -6,8 +6,8 @@
 
 #include "compare/exclusions.h"
 #include "compare/list_file.h"
-#include "compare/native_fs.h"
-#include "compare/paths.h"
+#include "compare/system/native_fs.h"
+#include "compare/system/paths.h"
 
 namespace mirvel {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compare/list_file.h"
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 
 namespace mirvel {
 

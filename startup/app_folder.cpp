@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "compare/list_file.h"
-#include "compare/native_fs.h"
 #include "compare/run.h"
+#include "compare/system/native_fs.h"
 
 namespace mirvel {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 
 namespace mirvel {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/windows_text.h"
+#include "compare/system/windows_text.h"
 #include "startup/app_folder.h"
 
 namespace mirvel {

@@ -8,8 +8,13 @@ trap 'rm -rf "$tree"' EXIT
 put() { mkdir -p "$tree/$(dirname "$1")"; printf '#include %s\n' "$2" >"$tree/$1"; }
 
 # Allowed.
-put compare/run.cpp '"compare/native_fs.h"'
-put compare/native_fs_win.cpp '<windows.h>'
+put compare/run.cpp '"compare/system/native_fs.h"'
+put compare/sums/manifest.h '"compare/file_compare.h"'
+put compare/system/native_fs_win.cpp '<windows.h>'
+put compare/system/native_fs_posix.cpp '<dirent.h>'
+put compare/system/mount_info.cpp '"compare/system/paths.h"'
+put compare/sums/sha256_win.cpp '<windows.h>'
+put compare/sums/sha256_openssl.cpp '<openssl/evp.h>'
 put startup/app_folder_win.cpp '<windows.h>'
 put startup/app_folder.cpp '"compare/run.h"'
 put ui/common/layout.cpp '"startup/app_folder.h"'
@@ -20,7 +25,14 @@ put ui/win32/frm_main_win.cpp '"startup/win32/win_platform.h"'
 # Each break, one file each.
 breaks=(
   'compare/tree_listing.cpp "startup/app_folder.h"'
-  'compare/paint_throttle.cpp <QTimer>'
+  'compare/extras.cpp <QTimer>'
+  'compare/system/paths.h "compare/run.h"'
+  'compare/system/utf8.h "compare/sums/sha256.h"'
+  'compare/system/windows_text.cpp <windows.h>'
+  'compare/system/native_fs_posix.cpp <windows.h>'
+  'compare/sums/sha256.h <windows.h>'
+  'compare/list_file.cpp <unistd.h>'
+  'compare/sums/manifest.cpp <openssl/evp.h>'
   'ui/common/look.h <QColor>'
   'ui/common/layout.h "ui/qt/frm_main.h"'
   'ui/common/picker.cpp <windows.h>'
@@ -38,7 +50,9 @@ status=0
 for entry in "${breaks[@]}"; do
   grep -q "^ *${entry% *}: " <<<"$out" || { echo "not caught: $entry"; status=1; }
 done
-for allowed in compare/run.cpp compare/native_fs_win.cpp startup/app_folder_win.cpp \
+for allowed in compare/run.cpp compare/sums/manifest.h compare/system/native_fs_win.cpp \
+               compare/system/mount_info.cpp compare/sums/sha256_win.cpp \
+               compare/sums/sha256_openssl.cpp startup/app_folder_win.cpp \
                startup/app_folder.cpp ui/common/layout.cpp ui/qt/frm_main.cpp \
                ui/win32/frm_main_win.cpp; do
   grep -q "^ *$allowed: " <<<"$out" && { echo "refused though allowed: $allowed"; status=1; }

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "compare/paths.h"
+#include "compare/system/paths.h"
 
 namespace mirvel::drives {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/mount_info.h"
+#include "compare/system/mount_info.h"
 
 namespace mirvel::drives {
 

@@ -1,7 +1,7 @@
 #include "startup/qt/start.h"
 
 #include "compare/list_file.h"
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 #include "startup/app_folder.h"
 #include "startup/qt/platform.h"
 #include "startup/qt/single_instance.h"

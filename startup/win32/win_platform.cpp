@@ -9,7 +9,7 @@
 #include <map>
 
 #include "compare/list_file.h"
-#include "compare/windows_text.h"
+#include "compare/system/windows_text.h"
 
 namespace mirvel::win {
 namespace {

@@ -13,7 +13,7 @@
 namespace mirvel::win {
 
 // UTF-8 inside, UTF-16 at every Win32 call, through the one converter
-// (compare/windows_text.h). A text of the program's for a call that shows
+// (compare/system/windows_text.h). A text of the program's for a call that shows
 // it: one that is not UTF-8 shows as "?", never with a character made up
 // inside it.
 std::wstring ScreenText(const std::string& text);

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "compare/native_fs.h"
 #include "compare/ordered_compare.h"
 #include "compare/run.h"
+#include "compare/system/native_fs.h"
 #include "compare/tree_listing.h"
 #include "tests/support/identity_fs.h"
 

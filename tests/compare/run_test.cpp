@@ -21,7 +21,7 @@
 #include "compare/exclusions.h"
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 #include "compare/tree_listing.h"
 #include "tests/compare/run_hosts.h"
 #include "tests/support/fixture.h"

@@ -17,13 +17,13 @@
 
 #include <atomic>
 
-#include "compare/windows_text.h"
+#include "compare/system/windows_text.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 
 namespace mirvel::test {
 

@@ -13,7 +13,7 @@
 
 #include <windows.h>
 
-#include "compare/windows_text.h"
+#include "compare/system/windows_text.h"
 #include "tests/support/common_fixture.h"
 
 namespace mirvel::test {

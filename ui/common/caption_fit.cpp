@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "compare/utf8.h"
+#include "compare/system/utf8.h"
 
 namespace mirvel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 
 namespace mirvel::picker {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <utility>
 
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 #include "compare/texts.h"
 #include "ui/common/findings_texts.h"
 #include "ui/common/progress_texts.h"

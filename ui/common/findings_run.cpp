@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "compare/extras.h"
-#include "compare/native_fs.h"
 #include "compare/run.h"
+#include "compare/system/native_fs.h"
 #include "compare/texts.h"
 #include "ui/common/findings_texts.h"
 #include "ui/common/progress_texts.h"

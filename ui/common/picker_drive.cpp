@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 
 namespace mirvel::picker {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "compare/native_fs.h"
 #include "compare/run.h"
+#include "compare/system/native_fs.h"
 #include "compare/texts.h"
 #include "startup/app_folder.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "compare/native_fs.h"
-#include "compare/windows_text.h"
+#include "compare/system/native_fs.h"
+#include "compare/system/windows_text.h"
 #include "startup/win32/win_platform.h"
 #include "ui/common/dir_lines.h"
 #include "ui/common/layout.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "compare/windows_text.h"
+#include "compare/system/windows_text.h"
 #include "startup/win32/win_platform.h"
 #include "ui/common/findings_layout.h"
 #include "ui/common/findings_texts.h"

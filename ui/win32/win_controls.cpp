@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "compare/windows_text.h"
+#include "compare/system/windows_text.h"
 #include "startup/win32/win_platform.h"
 
 namespace mirvel::win {

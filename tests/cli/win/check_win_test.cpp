@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include "compare/windows_text.h"
+#include "compare/system/windows_text.h"
 #include "tests/support/win_fixture.h"
 
 namespace mirvel {

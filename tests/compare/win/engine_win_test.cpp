@@ -13,10 +13,10 @@
 
 #include "compare/file_compare.h"
 #include "compare/list_file.h"
-#include "compare/native_fs.h"
 #include "compare/run.h"
+#include "compare/system/native_fs.h"
+#include "compare/system/windows_text.h"
 #include "compare/tree_listing.h"
-#include "compare/windows_text.h"
 #include "startup/app_folder.h"
 #include "tests/support/win_fixture.h"
 

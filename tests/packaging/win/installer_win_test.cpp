@@ -16,7 +16,7 @@
 #include <shobjidl.h>
 #include <tlhelp32.h>
 
-#include "compare/windows_text.h"
+#include "compare/system/windows_text.h"
 #include "tests/support/win_fixture.h"
 
 namespace mirvel {

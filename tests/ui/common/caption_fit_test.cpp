@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "compare/utf8.h"
+#include "compare/system/utf8.h"
 
 namespace mirvel {
 namespace {

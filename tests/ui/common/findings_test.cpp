@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 #include "tests/support/findings_tree.h"
 #include "ui/common/findings_layout.h"
 #include "ui/common/findings_model.h"

@@ -1,4 +1,4 @@
-#include "compare/windows_text.h"
+#include "compare/system/windows_text.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "compare/mount_info.h"
+#include "compare/system/mount_info.h"
 
 #include <algorithm>
 #include <fstream>

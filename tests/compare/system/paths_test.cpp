@@ -1,4 +1,4 @@
-#include "compare/paths.h"
+#include "compare/system/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The file-system seam on Windows. Paths arrive as UTF-8 and go to the W
 // functions only, in the \\?\ form, so that long paths work and names the
 // shell reserves (nul, con, a trailing dot or blank) are names like any other.
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,8 +16,8 @@
 #include <winioctl.h>
 #include <tlhelp32.h>
 
-#include "compare/utf8.h"
-#include "compare/windows_text.h"
+#include "compare/system/utf8.h"
+#include "compare/system/windows_text.h"
 
 namespace mirvel::native {
 namespace {

@@ -1,6 +1,6 @@
 // Manifest lines as sha256sum writes and reads them, and manifests written
 // and checked by a run's parallel readers.
-#include "compare/manifest.h"
+#include "compare/sums/manifest.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "compare/run.h"
-#include "compare/sha256.h"
+#include "compare/sums/sha256.h"
 #include "tests/support/fixture.h"
 
 namespace mirvel {

@@ -1,6 +1,6 @@
 // SHA-256 from OpenSSL's libcrypto, which uses the processor's SHA
 // instructions where there are any.
-#include "compare/sha256.h"
+#include "compare/sums/sha256.h"
 
 #include <system_error>
 

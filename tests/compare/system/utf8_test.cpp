@@ -1,4 +1,4 @@
-#include "compare/utf8.h"
+#include "compare/system/utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Paints at most once per interval; a paint asked for sooner is owed and
-// paid as soon as the interval has passed. The run's hosts use it for the
-// label, which the run asks to repaint for every pair.
+// paid as soon as the interval has passed. The check's host uses it for the
+// progress line, which the run asks to repaint for every pair.
 #pragma once
 
 #include <chrono>

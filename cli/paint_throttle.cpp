@@ -1,4 +1,4 @@
-#include "compare/paint_throttle.h"
+#include "cli/paint_throttle.h"
 
 #include <utility>
 

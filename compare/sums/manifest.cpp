@@ -1,4 +1,4 @@
-#include "compare/manifest.h"
+#include "compare/sums/manifest.h"
 
 
 namespace mirvel {

@@ -1,4 +1,4 @@
-#include "compare/native_fs.h"
+#include "compare/system/native_fs.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,8 +23,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include "compare/mount_info.h"
-#include "compare/paths.h"
+#include "compare/system/mount_info.h"
+#include "compare/system/paths.h"
 
 namespace mirvel::native {
 namespace {
