@@ -48,7 +48,7 @@ std::string List() { return native::PathText(Tree() / "TREE.DAT"); }
 
 class Quiet final : public FindingsView {
  public:
-  void ShowRows(std::size_t, const std::vector<std::size_t>&) override {}
+  void ShowRows(const ShownRows&) override {}
   void ShowStatus(const std::string&) override {}
   void ShowShare(std::optional<int>) override {}
   void ShowRecheckable(bool) override {}

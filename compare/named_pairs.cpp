@@ -33,21 +33,13 @@ std::string PathOf(std::string_view entry) {
 // The path a record names, or the entry itself when it is none; false for
 // a record that names no pair.
 bool Named(std::string_view entry, bool verbose, std::string_view& path) {
-  struct Kind {
-    std::string_view prefix;
-    bool reason;          // the last field is a reason
-    bool verbose_reason;  // it is when verbose
-  };
-  static constexpr Kind kKinds[] = {{"differs\t", false, true},
-                                    {"missing\t", false, true},
-                                    {"unreadable\t", true, true},
-                                    {"extra\t", false, false}};
   path = entry;
-  for (const Kind& kind : kKinds) {
-    if (!entry.starts_with(kind.prefix)) continue;
-    if (kind.prefix == "extra\t") return false;
-    path.remove_prefix(kind.prefix.size());
-    if (kind.reason || (verbose && kind.verbose_reason)) {
+  for (const FindingKind& kind : FindingKinds()) {
+    const std::string prefix = std::string(kind.record) + '\t';
+    if (!entry.starts_with(prefix)) continue;
+    if (kind.outcome == RunOutcome::kExtraInCopy) return false;
+    path.remove_prefix(prefix.size());
+    if ((verbose ? kind.verbose : kind.plain) != FindingKind::Tail::kNone) {
       if (const std::size_t tab = path.rfind('\t'); tab != std::string_view::npos) {
         path = path.substr(0, tab);
       }

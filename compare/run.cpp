@@ -120,24 +120,37 @@ std::string GroupedDigits(std::uint64_t count) {
   return digits;
 }
 
-std::string FindingRecord(const RunFinding& finding, bool verbose) {
-  const char* kind = "unreadable";
-  switch (finding.outcome) {
-    case RunOutcome::kMismatch: kind = "differs"; break;
-    case RunOutcome::kMissingInCopy: kind = "missing"; break;
-    case RunOutcome::kExtraInCopy: kind = "extra"; break;
-    default: break;
+const std::vector<FindingKind>& FindingKinds() {
+  using Tail = FindingKind::Tail;
+  static const std::vector<FindingKind> kinds = {
+      {RunOutcome::kMismatch, "differs", texts::kRowDiffers, texts::kMismatch, Tail::kNone,
+       Tail::kDifference},
+      {RunOutcome::kMissingInCopy, "missing", texts::kRowMissing, texts::kMissingInCopy,
+       Tail::kNone, Tail::kReason},
+      {RunOutcome::kExtraInCopy, "extra", texts::kRowExtra, nullptr, Tail::kNone, Tail::kNone},
+      {RunOutcome::kTrouble, "unreadable", texts::kRowUnchecked, nullptr, Tail::kReason,
+       Tail::kReason},
+  };
+  return kinds;
+}
+
+const FindingKind& KindOf(RunOutcome outcome) {
+  const std::vector<FindingKind>& kinds = FindingKinds();
+  for (const FindingKind& kind : kinds) {
+    if (kind.outcome == outcome) return kind;
   }
-  std::string record = kind;
+  return kinds.back();
+}
+
+std::string FindingRecord(const RunFinding& finding, bool verbose) {
+  const FindingKind& kind = KindOf(finding.outcome);
+  std::string record = kind.record;
   record += '\t';
   record += finding.relative;
-  if (finding.outcome == RunOutcome::kTrouble ||
-      (verbose && finding.outcome == RunOutcome::kMissingInCopy)) {
-    record += '\t';
-    record += finding.reason;
-  } else if (verbose && finding.outcome == RunOutcome::kMismatch) {
-    record += '\t';
-    record += finding.difference;
+  switch (verbose ? kind.verbose : kind.plain) {
+    case FindingKind::Tail::kNone: break;
+    case FindingKind::Tail::kReason: record += '\t' + finding.reason; break;
+    case FindingKind::Tail::kDifference: record += '\t' + finding.difference; break;
   }
   return record;
 }

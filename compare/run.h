@@ -151,10 +151,29 @@ struct RunResult {
   RunCounts counts{};
 };
 
-// A finding as mirvel-check --all records it: "differs", "missing", "extra"
-// or "unreadable", a tab, the path, and for "unreadable" a tab and the
-// reason; verbose, also "differs" with a tab and its difference and
-// "missing" with a tab and its reason. Without the record's end.
+// What a finding of one kind is called, once for every reader: its word in
+// mirvel-check --all's record, what the findings window's row says it is,
+// the label's last line for a pair of that kind when one line says it, and
+// what the record adds after the path, plain and verbose.
+struct FindingKind {
+  enum class Tail { kNone, kReason, kDifference };
+  RunOutcome outcome;
+  const char* record;  // "differs", "missing", "extra" or "unreadable"
+  const char* row;
+  const char* line;  // nullptr when the reason says more
+  Tail plain;
+  Tail verbose;
+};
+// The kinds of kMismatch, kMissingInCopy, kExtraInCopy and kTrouble, the
+// last for any other outcome.
+const FindingKind& KindOf(RunOutcome outcome);
+// Every kind, as KindOf gives them.
+const std::vector<FindingKind>& FindingKinds();
+
+// A finding as mirvel-check --all records it: its kind's word, a tab, the
+// path, and its kind's tail after a tab: for "unreadable" the reason;
+// verbose, also "differs" with its difference and "missing" with its
+// reason. Without the record's end.
 std::string FindingRecord(const RunFinding& finding, bool verbose = false);
 
 // count in decimal digits, grouped by threes with blanks: "400 000 001".

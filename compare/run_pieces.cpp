@@ -20,24 +20,6 @@ std::string OneLine(std::string path) {
   return path;
 }
 
-// The last line of the label for a pair that is not equal, and the outcome.
-RunOutcome Verdict(const FileComparison& comparison, std::string& line) {
-  if (comparison.result == Comparison::kDifferent) {
-    line = texts::kMismatch;
-    return RunOutcome::kMismatch;
-  }
-  if (comparison.side == Side::kControlled &&
-      (comparison.error == std::errc::no_such_file_or_directory ||
-       comparison.error == std::errc::not_a_directory)) {
-    line = texts::kMissingInCopy;
-    return RunOutcome::kMissingInCopy;
-  }
-  line = comparison.side == Side::kControl ? texts::kControlUnreadable
-                                           : texts::kControlledUnreadable;
-  line += native::Reason(comparison.error);
-  return RunOutcome::kTrouble;
-}
-
 std::string BytesText(std::uint64_t count) { return GroupedDigits(count) + texts::kBytesUnit; }
 
 // How a pair that is not equal differs; "" for a pair that is not different.
@@ -188,9 +170,22 @@ void ProgressMeter::End() {
 
 RunFinding PairFinding(const FileComparison& comparison, const std::string& relative,
                        const std::string* controlled) {
-  std::string verdict;
-  const RunOutcome outcome = Verdict(comparison, verdict);
-  RunFinding finding{outcome, std::string(Below(relative)), verdict};
+  RunOutcome outcome = RunOutcome::kTrouble;
+  if (comparison.result == Comparison::kDifferent) {
+    outcome = RunOutcome::kMismatch;
+  } else if (comparison.side == Side::kControlled &&
+             (comparison.error == std::errc::no_such_file_or_directory ||
+              comparison.error == std::errc::not_a_directory)) {
+    outcome = RunOutcome::kMissingInCopy;
+  }
+  RunFinding finding{outcome, std::string(Below(relative)), {}};
+  if (const char* line = KindOf(outcome).line) {
+    finding.reason = line;
+  } else {
+    finding.reason = comparison.side == Side::kControl ? texts::kControlUnreadable
+                                                       : texts::kControlledUnreadable;
+    finding.reason += native::Reason(comparison.error);
+  }
   finding.difference = DifferenceText(comparison);
   if (outcome == RunOutcome::kMissingInCopy && controlled != nullptr) {
     FindLackingFolder(*controlled, finding);

@@ -27,6 +27,12 @@ inline constexpr char kCopyFolderUnreadable[] = "Не читается подк�
 inline constexpr char kNotInControl[] = "Файла нет в контрольном каталоге";
 inline constexpr char kNotInSums[] = "Файла нет в файле контрольных сумм";
 
+// What a findings window's row says a finding is.
+inline constexpr char kRowDiffers[] = "Несовпадение";
+inline constexpr char kRowMissing[] = "Отсутствует";
+inline constexpr char kRowUnchecked[] = "Не проверен";
+inline constexpr char kRowExtra[] = "Только в копии";
+
 // How a pair differs: the copy's length of the control's ("короче: 50 Б из
 // 3 072 Б"), the first byte that differs, or what the copy holds instead.
 inline constexpr char kShorter[] = "короче: ";

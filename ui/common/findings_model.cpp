@@ -146,12 +146,7 @@ std::array<std::string, 3> FindingsModel::Cells(std::size_t row) const {
     if (at.files != 0) reason += text::kFilesUnder + std::to_string(at.files);
     return {text::kFolderMissing, Relative(row) + kSeparator, std::move(reason)};
   }
-  switch (finding.outcome) {
-    case RunOutcome::kMismatch: return {text::kDiffers, finding.relative, finding.reason};
-    case RunOutcome::kMissingInCopy: return {text::kMissing, finding.relative, finding.reason};
-    case RunOutcome::kExtraInCopy: return {text::kExtra, finding.relative, finding.reason};
-    default: return {text::kUnchecked, finding.relative, finding.reason};
-  }
+  return {KindOf(finding.outcome).row, finding.relative, finding.reason};
 }
 
 void FindingsModel::SortBy(Column column) {

@@ -15,31 +15,6 @@
 namespace mirvel {
 namespace {
 
-// Hands the session's frames to the model and the findings view.
-class SessionView final : public RunView {
- public:
-  SessionView(FindingsModel& model, FindingsView& view, const RunSession& session)
-      : model_(model), view_(view), session_(session) {}
-
-  void ShowCaption(const std::string&) override {}
-  void PaintCaptionNow() override {}
-  void ShowWaitPointer(bool wait) override { view_.ShowWaitPointer(wait); }
-  void ShowMessage(const std::string& text) override { view_.ShowMessage(text); }
-  void ShowFindings(const std::vector<RunFinding>& found) override {
-    const std::size_t kept = model_.Rows().size();
-    const std::vector<std::size_t> grown = model_.Add(found);
-    view_.ShowRows(kept, grown);
-  }
-  void ShowProgress(const RunProgress& progress) override {
-    model_.SetProgress(progress, session_.Now());
-  }
-
- private:
-  FindingsModel& model_;
-  FindingsView& view_;
-  const RunSession& session_;
-};
-
 // Whether a finding names a pair to compare again; what only the copy
 // holds is looked for, and a copy's folder that could not be read needs a
 // walk of both trees.
@@ -156,7 +131,6 @@ bool FindingsRun::Start(const std::string& control_text, const std::string& cont
   where.files_total = place.entries;
   model_.Reset(was.control, was.controlled);
   model_.SetProgress(where, session_.Now());
-  model_.Add({*origin_->finding});
   continued_ = true;
   checking_ = session_.Start(
       control_text, controlled_text,
@@ -164,7 +138,7 @@ bool FindingsRun::Start(const std::string& control_text, const std::string& cont
         return ComparisonRun(host, folders, place.list_path).ExecuteFrom(place);
       },
       RunSession::Mode::kEveryFinding);
-  ShowStarted(view);
+  ShowStarted(view, {*origin_->finding});
   return checking_;
 }
 
@@ -183,11 +157,30 @@ bool FindingsRun::StartWhole(const std::string& control_text, const std::string&
   return checking_;
 }
 
-void FindingsRun::ShowStarted(FindingsView& view) {
+void FindingsRun::ShowStarted(FindingsView& view, const std::vector<RunFinding>& first) {
   recheck_.reset();
   recheck_line_.clear();
-  view.ShowRows(0, {});
+  ShowFound(view, first, true);
   ShowWhere(view);
+}
+
+void FindingsRun::ShowFound(FindingsView& view, const std::vector<RunFinding>& found, bool anew) {
+  ShownRows shown;
+  shown.from = anew ? 0 : model_.Rows().size();
+  const std::vector<std::size_t> grown = model_.Add(found);
+  for (std::size_t row : grown) {
+    if (row < shown.from) shown.rows.push_back({row, model_.Cells(row)});
+  }
+  for (std::size_t row = shown.from; row < model_.Rows().size(); ++row) {
+    shown.rows.push_back({row, model_.Cells(row)});
+  }
+  view.ShowRows(shown);
+}
+
+void FindingsRun::Framed(FindingsView& view, void (RunSession::*step)(RunView&)) {
+  framing_ = &view;
+  (session_.*step)(*this);
+  framing_ = nullptr;
 }
 
 void FindingsRun::ShowWhere(FindingsView& view) {
@@ -208,8 +201,7 @@ void FindingsRun::ShowWhere(FindingsView& view) {
 
 void FindingsRun::Frame(FindingsView& view) {
   if (!Active()) return;
-  SessionView frame(model_, view, session_);
-  session_.Frame(frame);
+  Framed(view, &RunSession::Frame);
   // A re-check in a run of its own ends with that run, once the session is free.
   if (recheck_ && recheck_->started && recheck_->Done() && (checking_ || !session_.Active())) {
     EndRecheck(view);
@@ -245,8 +237,7 @@ void FindingsRun::Stop(FindingsView& view) {
   if (!Active()) return;
   recheck_.reset();
   if (session_.Active()) {
-    SessionView frame(model_, view, session_);
-    session_.Stop(frame);
+    Framed(view, &RunSession::Stop);
   }
   if (checking_) {
     checking_ = false;
@@ -305,7 +296,7 @@ void FindingsRun::EndRecheck(FindingsView& view) {
   namespace text = findings_texts;
   const std::size_t asked = recheck->asked.size(), left = after.size();
   model_.Replace(asked, std::move(after));
-  view.ShowRows(0, {});
+  ShowFound(view, {}, true);
   recheck_line_ = text::kRechecked + progress_texts::Count(asked) + text::kRepaired +
                   progress_texts::Count(asked - left) + text::kStillLeft +
                   progress_texts::Count(left);

@@ -4,6 +4,7 @@
 // run, and its ending ends the program at once.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -16,14 +17,25 @@
 
 namespace mirvel {
 
+// A row of the model as the list shows it: its place and its cells.
+struct ShownRow {
+  std::size_t row = 0;
+  std::array<std::string, 3> cells;
+};
+
+// The rows that changed: every row from `from` on, new, and those before it
+// whose cells changed; the others stand. From 0 the list begins again.
+struct ShownRows {
+  std::size_t from = 0;
+  std::vector<ShownRow> rows;
+};
+
 // What the findings window shows of its check; called on the window's
 // thread only.
 class FindingsView {
  public:
   virtual ~FindingsView() = default;
-  // The model's rows from kept on are new; of the rows before kept, those
-  // in grown have new cells, the others stand.
-  virtual void ShowRows(std::size_t kept, const std::vector<std::size_t>& grown) = 0;
+  virtual void ShowRows(const ShownRows& rows) = 0;
   virtual void ShowStatus(const std::string& text) = 0;
   // The progress bar at percent while the check goes on; none once it has ended.
   virtual void ShowShare(std::optional<int> percent) = 0;
@@ -35,7 +47,7 @@ class FindingsView {
   virtual void ShowMessage(const std::string& text) = 0;
 };
 
-class FindingsRun {
+class FindingsRun final : private RunView {
  public:
   // The line under the list and the bar are told where the check stands no
   // more often.
@@ -86,7 +98,23 @@ class FindingsRun {
   bool StartWhole(const std::string& control_text, const std::string& controlled_text,
                   bool extras, FindingsView& view);
   // The rows from the first, the line under them and the bar.
-  void ShowStarted(FindingsView& view);
+  void ShowStarted(FindingsView& view, const std::vector<RunFinding>& first = {});
+  // Adds found to the model and hands the view the rows that changed; all
+  // of them when anew.
+  void ShowFound(FindingsView& view, const std::vector<RunFinding>& found, bool anew);
+  // The session's frame, as the view it is handed: the findings and the
+  // progress for the model and framing_, the rest for framing_.
+  void Framed(FindingsView& view, void (RunSession::*step)(RunView&));
+  void ShowCaption(const std::string&) override {}
+  void PaintCaptionNow() override {}
+  void ShowWaitPointer(bool wait) override { framing_->ShowWaitPointer(wait); }
+  void ShowMessage(const std::string& text) override { framing_->ShowMessage(text); }
+  void ShowFindings(const std::vector<RunFinding>& found) override {
+    ShowFound(*framing_, found, false);
+  }
+  void ShowProgress(const RunProgress& progress) override {
+    model_.SetProgress(progress, session_.Now());
+  }
   // The line under the list and the bar, as they stand now.
   void ShowWhere(FindingsView& view);
   // Hands the re-check to the check's run, or to a run of its own when
@@ -110,6 +138,7 @@ class FindingsRun {
   bool continued_ = false;
   bool extras_ticked_ = false;
   RunSession::Clock::time_point shown_at_{};
+  FindingsView* framing_ = nullptr;  // during Framed
 };
 
 }  // namespace mirvel

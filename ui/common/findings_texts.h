@@ -16,14 +16,11 @@ inline constexpr char kSaveName[] = "Различия.txt";
 inline constexpr char kSaveFilter[] = "Текстовые файлы";
 inline constexpr char kNotSaved[] = "Не удалось записать файл";
 
-// The list's columns, and what a row says it is.
+// The list's columns; what a finding's row says it is, its kind's
+// (KindOf, compare/run.h).
 inline constexpr char kColumnWhat[] = "Что";
 inline constexpr char kColumnPath[] = "Файл";
 inline constexpr char kColumnReason[] = "Причина";
-inline constexpr char kDiffers[] = "Несовпадение";
-inline constexpr char kMissing[] = "Отсутствует";
-inline constexpr char kUnchecked[] = "Не проверен";
-inline constexpr char kExtra[] = "Только в копии";
 // A folder the copy lacks: what the row is, why, and how many files.
 inline constexpr char kFolderMissing[] = "Подкаталог отсутствует";
 inline constexpr char kFolderAbsent[] = "Нет в контролируемом каталоге";

@@ -272,35 +272,36 @@ void FrmFindings::done(int result) {
   QDialog::done(result);
 }
 
-void FrmFindings::ShowRows(std::size_t kept, const std::vector<std::size_t>& grown) {
+void FrmFindings::ShowRows(const ShownRows& shown) {
   const FindingsModel& model = run_.Model();
-  if (kept == 0) {
+  if (shown.from == 0) {
     lstFindings->clear();
     items_.clear();
     std::fill(std::begin(widest_), std::end(widest_), 0);
   }
   const QFontMetrics metrics(lstFindings->font());
-  const auto fill = [&](QTreeWidgetItem* item, std::size_t row) {
+  QList<QTreeWidgetItem*> added;
+  for (const ShownRow& row : shown.rows) {
+    QTreeWidgetItem* item = nullptr;
+    if (row.row < items_.size()) {
+      item = items_[row.row];
+    } else {
+      item = new RowItem(model, row.row);
+      items_.push_back(item);
+      added << item;
+    }
     int column = 0;
-    for (const std::string& cell : model.Cells(row)) {
+    for (const std::string& cell : row.cells) {
       const QString text = platform::FromNative(cell);
       item->setText(column, text);
       widest_[column] = std::max(widest_[column], metrics.horizontalAdvance(text));
       ++column;
     }
-  };
-  for (std::size_t row : grown) fill(items_.at(row), row);
-  QList<QTreeWidgetItem*> added;
-  for (std::size_t row = kept; row < model.Rows().size(); ++row) {
-    auto* item = new RowItem(model, row);
-    fill(item, row);
-    items_.push_back(item);
-    added << item;
   }
   lstFindings->addTopLevelItems(added);
   if (model.SortColumn() != FindingsModel::kNoColumn) {
     SortRows();
-  } else if (kept == 0) {
+  } else if (shown.from == 0) {
     lstFindings->header()->setSortIndicator(-1, Qt::AscendingOrder);
   }
   if (lstFindings->currentItem() == nullptr && lstFindings->topLevelItemCount() > 0) {

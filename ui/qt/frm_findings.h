@@ -71,7 +71,7 @@ class FrmFindings final : public QDialog, private FindingsView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void ShowRows(std::size_t kept, const std::vector<std::size_t>& grown) override;
+  void ShowRows(const ShownRows& shown) override;
   void ShowStatus(const std::string& text) override;
   void ShowShare(std::optional<int> percent) override;
   void ShowRecheckable(bool can) override;

@@ -260,36 +260,36 @@ LRESULT FrmFindingsWin::Handle(UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(hwnd, message, w, l);
 }
 
-void FrmFindingsWin::ShowRows(std::size_t kept, const std::vector<std::size_t>& grown) {
+void FrmFindingsWin::ShowRows(const ShownRows& shown) {
   const FindingsModel& model = run_.Model();
-  if (kept == 0) {
+  if (shown.from == 0) {
     ListView_DeleteAllItems(lstFindings);
     std::fill(std::begin(widest_), std::end(widest_), 0);
   }
-  const auto fill = [&](int item, std::size_t row) {
+  for (const ShownRow& row : shown.rows) {
+    int item = -1;
+    if (row.row < shown.from) {
+      LVFINDINFOW find{};
+      find.flags = LVFI_PARAM;
+      find.lParam = LPARAM(row.row);
+      item = ListView_FindItem(lstFindings, -1, &find);
+    } else {
+      LVITEMW added{};
+      added.mask = LVIF_PARAM;
+      added.iItem = ListView_GetItemCount(lstFindings);
+      added.lParam = LPARAM(row.row);
+      item = ListView_InsertItem(lstFindings, &added);
+    }
+    if (item < 0) continue;
     int column = 0;
-    for (const std::string& cell : model.Cells(row)) {
+    for (const std::string& cell : row.cells) {
       std::wstring wide = ScreenText(cell);
       ListView_SetItemText(lstFindings, item, column, wide.data());
       widest_[column] = std::max(widest_[column], TextWidth(lstFindings, wide, dpi_));
       ++column;
     }
-  };
-  for (std::size_t row : grown) {
-    LVFINDINFOW find{};
-    find.flags = LVFI_PARAM;
-    find.lParam = LPARAM(row);
-    const int item = ListView_FindItem(lstFindings, -1, &find);
-    if (item >= 0) fill(item, row);
   }
-  for (std::size_t row = kept; row < model.Rows().size(); ++row) {
-    LVITEMW item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = ListView_GetItemCount(lstFindings);
-    item.lParam = LPARAM(row);
-    fill(ListView_InsertItem(lstFindings, &item), row);
-  }
-  if (model.SortColumn() != FindingsModel::kNoColumn || kept == 0) SortRows();
+  if (model.SortColumn() != FindingsModel::kNoColumn || shown.from == 0) SortRows();
   if (ListView_GetNextItem(lstFindings, -1, LVNI_FOCUSED) < 0 &&
       ListView_GetItemCount(lstFindings) > 0) {
     ListView_SetItemState(lstFindings, 0, LVIS_FOCUSED | LVIS_SELECTED,

@@ -73,7 +73,7 @@ class FrmFindingsWin final : private FindingsView {
   // The folder in Explorer, or a box that names it.
   void Open(const FolderToOpen& open);
 
-  void ShowRows(std::size_t kept, const std::vector<std::size_t>& grown) override;
+  void ShowRows(const ShownRows& shown) override;
   void ShowStatus(const std::string& text) override;
   void ShowShare(std::optional<int> percent) override;
   void ShowRecheckable(bool can) override;

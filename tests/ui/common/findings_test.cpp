@@ -343,8 +343,19 @@ TEST(ArrangeColumns, EachColumnTakesItsWidestTextAndTheReasonTheRest) {
 // Records what the findings window is told.
 class RecordingView final : public FindingsView {
  public:
-  void ShowRows(std::size_t kept, const std::vector<std::size_t>&) override {
-    shown.push_back(kept);
+  // The rows kept as a window keeps them: a row before `from` replaced,
+  // the others appended in order.
+  void ShowRows(const ShownRows& changed) override {
+    shown.push_back(changed.from);
+    if (changed.from == 0) rows.clear();
+    for (const ShownRow& row : changed.rows) {
+      if (row.row < changed.from) {
+        rows.at(row.row) = row.cells;
+      } else {
+        EXPECT_EQ(row.row, rows.size()) << "new rows in order";
+        rows.push_back(row.cells);
+      }
+    }
   }
   void ShowStatus(const std::string& text) override { status = text; }
   void ShowShare(std::optional<int> percent) override { share = percent; }
@@ -353,6 +364,7 @@ class RecordingView final : public FindingsView {
   void ShowMessage(const std::string& text) override { boxes.push_back(text); }
 
   std::vector<std::size_t> shown;
+  std::vector<std::array<std::string, 3>> rows;
   std::string status;
   std::optional<int> share;
   bool recheckable = false;
@@ -469,6 +481,20 @@ TEST_F(FindingsCheck, GoesOnAfterTheLabelsFindingWhichIsTheFirstRow) {
   EXPECT_TRUE(view_.boxes.empty());
   EXPECT_TRUE(fs::exists(list_)) << "kept after findings";
   EXPECT_EQ(findings_.Model().InCopy(0), (FolderToOpen{Dir("C"), native::PathText(root_ / "C/a")}));
+}
+
+// The window is handed its rows themselves, the label's finding (the
+// folder m the copy lacks) first: at the end they are the model's, the
+// folder's count grown as its files came in, whatever the frames brought.
+TEST_F(FindingsCheck, TheViewGetsEveryRowWithItsCellsTheFirstIncluded) {
+  for (int i = 0; i < 40; ++i) Write("R/m/" + std::to_string(i), "lacked");
+  MainRun(Dir("R"), Dir("C"));
+  ASSERT_TRUE(findings_.Start(Dir("R"), Dir("C"), view_));
+  ASSERT_EQ(view_.rows.size(), 1u) << "the label's finding, before any frame";
+  EXPECT_EQ(view_.rows, AllCells(findings_.Model()));
+  FrameToTheEnd(findings_);
+  EXPECT_EQ(view_.rows, AllCells(findings_.Model()));
+  EXPECT_EQ(view_.rows.size(), 4u) << "a, b, d and the folder m";
 }
 
 // Another copy in the box, the kept list gone, or edited in place (the same
