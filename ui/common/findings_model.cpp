@@ -146,7 +146,9 @@ std::array<std::string, 3> FindingsModel::Cells(std::size_t row) const {
     if (at.files != 0) reason += text::kFilesUnder + std::to_string(at.files);
     return {text::kFolderMissing, Relative(row) + kSeparator, std::move(reason)};
   }
-  return {KindOf(finding.outcome).row, finding.relative, finding.reason};
+  // How a pair differs says more than the label's line for it.
+  return {KindOf(finding.outcome).row, finding.relative,
+          finding.difference.empty() ? finding.reason : finding.difference};
 }
 
 void FindingsModel::SortBy(Column column) {

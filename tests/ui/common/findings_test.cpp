@@ -72,6 +72,17 @@ TEST(FindingsModel, RowsSayWhatThePathAndTheFindingsReason) {
                              }));
 }
 
+TEST(FindingsModel, ARowOfAPairThatDiffersSaysHow) {
+  FindingsModel model;
+  model.Reset(Sep("/r/control"), Sep("/r/copy"));
+  model.Add({{RunOutcome::kMismatch, "a", kMismatch, 0, false, "с байта 5"},
+             {RunOutcome::kMismatch, "b", kMismatch, 0, false, "короче: 1 Б из 2 Б"}});
+  EXPECT_EQ(AllCells(model), (std::vector<std::array<std::string, 3>>{
+                                 {"Несовпадение", "a", "с байта 5"},
+                                 {"Несовпадение", "b", "короче: 1 Б из 2 Б"},
+                             }));
+}
+
 // Missing files under a folder the copy lacks are one row, wherever they
 // come in the list; a file in the folder's place gives its own reason. A
 // folder's own record (a folder link the copy lacks) is such a row too, and

@@ -118,9 +118,9 @@ TEST_F(FindingsTest, ShowsEveryFindingCopiesTheRecordsAndOpensAFolder) {
   EXPECT_TRUE(findings->windowTitle().startsWith("Различия"));
   const QString missing = "Файл отсутствует в контролируемом каталоге";
   EXPECT_EQ(Rows(findings), (std::vector<QStringList>{{"Отсутствует", "s/g", missing},
-                                                      {"Несовпадение", "a", "Несовпадение файлов"},
+                                                      {"Несовпадение", "a", "с байта 1"},
                                                       {"Отсутствует", "b", missing},
-                                                      {"Несовпадение", "d", "Несовпадение файлов"}}));
+                                                      {"Несовпадение", "d", "с байта 2"}}));
   EXPECT_EQ(findings->lblStatus->text(), "Различий: 2, отсутствует: 2, не проверено: 0");
   EXPECT_EQ(frm_->lblMsg->text(), label);
   EXPECT_TRUE(std::filesystem::exists(list_));
@@ -293,8 +293,8 @@ TEST_F(FindingsTest, TheBarWhileTheCheckGoesOnAndTheExtrasBoxFromTheNextCheck) {
   std::filesystem::resize_file(Path("C/b"), 0);
   ASSERT_EQ(OpenToTheEnd(), findings);
   EXPECT_EQ(Rows(findings), (std::vector<QStringList>{
-                                {"Несовпадение", "a", "Несовпадение файлов"},
-                                {"Несовпадение", "d", "Несовпадение файлов"},
+                                {"Несовпадение", "a", "с байта 1"},
+                                {"Несовпадение", "d", "с байта 2"},
                                 {"Только в копии", "z", "Файл есть только в контролируемом каталоге"}}));
   EXPECT_EQ(findings->lblStatus->text(),
             "Различий: 2, отсутствует: 0, не проверено: 0, только в копии: 1");

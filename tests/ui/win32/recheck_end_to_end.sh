@@ -32,9 +32,9 @@ printf two >"$work/copy/a"
 printf 'only here' >"$work/control/b"
 printf four >"$work/control/d"
 printf five >"$work/copy/d"
-a_row=$'Несовпадение\ta\tНесовпадение файлов'
+a_row=$'Несовпадение\ta\tс байта 1'
 b_row=$'Отсутствует\tb\tФайл отсутствует в контролируемом каталоге'
-d_row=$'Несовпадение\td\tНесовпадение файлов'
+d_row=$'Несовпадение\td\tс байта 2'
 
 M=Мирвель
 F=Различия
