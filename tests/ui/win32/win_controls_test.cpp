@@ -13,12 +13,15 @@ namespace {
 // What a box holds comes back whole, or is refused: a lone surrogate has no
 // UTF-8, and no character is made up in its place.
 TEST(TextOfTest, TheBoxTextWholeOrRefused) {
-  // A message-only edit box: no display needed. Its parent is the desktop's
-  // message window, there only once the desktop has started, which asking
-  // for the desktop waits for (under wine another test may be ending it).
-  ASSERT_NE(GetDesktopWindow(), nullptr);
-  HWND box = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 100, 20, HWND_MESSAGE, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
+  // A message-only edit box: no display needed. Under wine the prefix's
+  // desktop, its parent's owner, may be ending as another test's last window
+  // goes; the next try meets a new one.
+  HWND box = nullptr;
+  for (int tries = 0; box == nullptr && tries < 50; ++tries) {
+    if (tries > 0) Sleep(100);
+    box = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 100, 20, HWND_MESSAGE, nullptr,
+                          GetModuleHandleW(nullptr), nullptr);
+  }
   ASSERT_NE(box, nullptr);
   struct Case {
     const wchar_t* wide;
